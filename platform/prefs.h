@@ -1,0 +1,91 @@
+#pragma once
+// The persistent key-value preference store: everything the game remembers between scenes and
+// between runs. Values are int32, float or string by case-sensitive key. Reads are served from
+// memory; the real backend (platform/sqlite) commits every write before the call returns.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace md {
+
+using PrefValue = std::variant<int32_t, float, std::string>;
+
+enum class PrefType { kInt, kFloat, kString };
+PrefType TypeOf(const PrefValue& v);
+std::string_view PrefTypeName(PrefType t);  // "int", "float", "string"
+
+class PrefStore {
+ public:
+  virtual ~PrefStore() = default;
+
+  // A read of an absent key gives the default. A read under another type than the key was
+  // written with also gives the default, and logs a warning naming the key and both types.
+  int32_t GetInt(std::string_view key, int32_t def = 0) const;
+  float GetFloat(std::string_view key, float def = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view def = {}) const;
+
+  void SetInt(std::string_view key, int32_t value) { Put(key, PrefValue(value)); }
+  void SetFloat(std::string_view key, float value) { Put(key, PrefValue(value)); }
+  void SetString(std::string_view key, std::string_view value) {
+    Put(key, PrefValue(std::string(value)));
+  }
+
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  // Explicit flush to the device. Every write is already durable against a killed process;
+  // a flush additionally checkpoints the journal.
+  virtual void Flush() {}
+
+  // Every entry, in key order (the automation report prints them).
+  const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }
+
+ protected:
+  // Backends persist here; they are called after the in-memory map has been updated.
+  virtual void Persist(std::string_view key, const PrefValue& value) = 0;
+  virtual void Erase(std::string_view key) = 0;
+  // Backends fill the map when they open their file.
+  std::map<std::string, PrefValue, std::less<>>& MutableValues() { return values_; }
+
+ private:
+  void Put(std::string_view key, PrefValue value);
+  const PrefValue* Find(std::string_view key, PrefType wanted) const;
+
+  std::map<std::string, PrefValue, std::less<>> values_;
+};
+
+// Keeps values in memory only: tests and throwaway runs.
+class MemoryPrefStore final : public PrefStore {
+ protected:
+  void Persist(std::string_view, const PrefValue&) override {}
+  void Erase(std::string_view) override {}
+};
+
+// The game reaches the store of the running game through this facade.
+class Prefs {
+ public:
+  static void Bind(PrefStore* store) { store_ = store; }
+  static PrefStore& Store();
+
+  static int32_t GetInt(std::string_view key, int32_t def = 0) { return Store().GetInt(key, def); }
+  static float GetFloat(std::string_view key, float def = 0.0f) {
+    return Store().GetFloat(key, def);
+  }
+  static std::string GetString(std::string_view key, std::string_view def = {}) {
+    return Store().GetString(key, def);
+  }
+  static void SetInt(std::string_view key, int32_t v) { Store().SetInt(key, v); }
+  static void SetFloat(std::string_view key, float v) { Store().SetFloat(key, v); }
+  static void SetString(std::string_view key, std::string_view v) { Store().SetString(key, v); }
+  static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+  static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+  static void Flush() { Store().Flush(); }
+
+ private:
+  static inline PrefStore* store_ = nullptr;
+};
+
+}  // namespace md

@@ -1,0 +1,16 @@
+# Runs one scenario in a fresh data folder; a scenario may carry a sibling .args file with extra
+# command-line flags (one per line).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(extra_args)
+string(REGEX REPLACE "\\.json$" ".args" args_file ${SCRIPT})
+if(EXISTS ${args_file})
+  file(STRINGS ${args_file} extra_args)
+endif()
+execute_process(
+  COMMAND ${GAME} --headless --script ${SCRIPT} --data-dir ${WORK} ${extra_args}
+  OUTPUT_VARIABLE report ERROR_VARIABLE errors RESULT_VARIABLE rc)
+file(WRITE ${WORK}/report.json "${report}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "scenario failed (exit ${rc})\n${report}\n${errors}")
+endif()
