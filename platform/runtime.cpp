@@ -290,27 +290,20 @@ void Runtime::StopRoutine(RoutineRecord* rec) {
 void Runtime::AddWait(Routine::Handle h, WaitKind kind, double seconds,
                       std::function<bool()> condition, std::shared_ptr<AsyncOperation> op) {
   RoutineRecord* rec = h.promise().record;
-  Wait w{h, rec, rec ? rec->generation : 0u, 0.0, time_.frame, std::move(condition), std::move(op)};
-  switch (kind) {
-    case WaitKind::kScaled:
-      w.due = time_.time + seconds;
-      scaled_waits_.push(TimedWait{w.due, wait_seq_++, std::move(w)});
-      break;
-    case WaitKind::kReal:
-      w.due = time_.realtime + seconds;
-      real_waits_.push(TimedWait{w.due, wait_seq_++, std::move(w)});
-      break;
-    case WaitKind::kFrame:
-      frame_waits_.push_back(std::move(w));
-      break;
-    case WaitKind::kEndOfFrame:
-      end_of_frame_waits_.push_back(std::move(w));
-      break;
-    case WaitKind::kCondition:
-    case WaitKind::kOperation:
-      polled_waits_.push_back(std::move(w));
-      break;
+  const uint32_t gen = rec ? rec->generation : 0u;
+  if (kind == WaitKind::kScaled || kind == WaitKind::kReal) {
+    const bool scaled = kind == WaitKind::kScaled;
+    TimedWait t{(scaled ? time_.time : time_.realtime) + seconds, wait_seq_++, h, rec, gen,
+                time_.frame};
+    (scaled ? scaled_waits_ : real_waits_).push(t);
+    return;
   }
+  if (kind == WaitKind::kFrame || kind == WaitKind::kEndOfFrame) {
+    TimedWait t{0.0, 0, h, rec, gen, time_.frame};
+    (kind == WaitKind::kFrame ? frame_waits_ : end_of_frame_waits_).push_back(t);
+    return;
+  }
+  polled_waits_.push_back(Wait{h, rec, gen, 0.0, time_.frame, std::move(condition), std::move(op)});
 }
 
 size_t Runtime::PendingRoutineWaits() const {
@@ -318,11 +311,11 @@ size_t Runtime::PendingRoutineWaits() const {
          end_of_frame_waits_.size() + polled_waits_.size();
 }
 
-void Runtime::ResumeWait(const Wait& w) {
-  RoutineRecord* rec = w.record;
-  if (!rec || !rec->alive || rec->generation != w.generation) return;  // stopped meanwhile
+void Runtime::ResumeWait(std::coroutine_handle<> handle, RoutineRecord* rec,
+                         uint32_t generation) {
+  if (!rec || !rec->alive || rec->generation != generation) return;  // stopped meanwhile
   rec->running = true;
-  w.handle.resume();
+  handle.resume();
   rec->running = false;
   if (rec->stop_requested || (rec->root && rec->root.done())) StopRoutine(rec);
 }
@@ -330,22 +323,23 @@ void Runtime::ResumeWait(const Wait& w) {
 void Runtime::RunRoutineWaits() {
   const uint64_t frame = time_.frame;
   if (!frame_waits_.empty()) {
-    std::vector<Wait> waits;
-    waits.swap(frame_waits_);
-    for (Wait& w : waits) {
-      if (w.frame < frame) ResumeWait(w);
-      else frame_waits_.push_back(std::move(w));
+    // Swap with a scratch vector that keeps its capacity: an idle frame allocates nothing.
+    frame_scratch_.swap(frame_waits_);
+    for (const TimedWait& w : frame_scratch_) {
+      if (w.frame < frame) ResumeWait(w.handle, w.record, w.generation);
+      else frame_waits_.push_back(w);
     }
+    frame_scratch_.clear();
   }
   auto drain = [&](TimedQueue& queue, double now) {
     std::vector<TimedWait> later;  // due, but registered this frame: a wait is at least a frame
     while (!queue.empty() && queue.top().due <= now + kTimeEpsilon) {
-      TimedWait t = queue.top();
+      const TimedWait t = queue.top();
       queue.pop();
-      if (t.wait.frame >= frame) later.push_back(std::move(t));
-      else ResumeWait(t.wait);
+      if (t.frame >= frame) later.push_back(t);
+      else ResumeWait(t.handle, t.record, t.generation);
     }
-    for (TimedWait& t : later) queue.push(std::move(t));
+    for (const TimedWait& t : later) queue.push(t);
   };
   drain(scaled_waits_, time_.time);
   drain(real_waits_, time_.realtime);
@@ -363,7 +357,7 @@ void Runtime::RunRoutineWaits() {
           ready = true;
         }
       }
-      if (ready) ResumeWait(w);
+      if (ready) ResumeWait(w.handle, w.record, w.generation);
       else polled_waits_.push_back(std::move(w));
     }
   }
@@ -371,9 +365,9 @@ void Runtime::RunRoutineWaits() {
 
 void Runtime::RunEndOfFrameWaits() {
   if (end_of_frame_waits_.empty()) return;
-  std::vector<Wait> waits;
+  std::vector<TimedWait> waits;
   waits.swap(end_of_frame_waits_);
-  for (Wait& w : waits) ResumeWait(w);
+  for (const TimedWait& w : waits) ResumeWait(w.handle, w.record, w.generation);
 }
 
 // --- objects --------------------------------------------------------------------------------------

@@ -197,10 +197,14 @@ class Runtime {
     std::function<bool()> condition;
     std::shared_ptr<AsyncOperation> op;
   };
+  // Kept trivially copyable: thousands of these move through the heap every frame.
   struct TimedWait {
     double due;
     uint64_t seq;
-    Wait wait;
+    std::coroutine_handle<> handle;
+    RoutineRecord* record;
+    uint32_t generation;
+    uint64_t frame;
     bool operator>(const TimedWait& o) const { return due != o.due ? due > o.due : seq > o.seq; }
   };
   using TimedQueue = std::priority_queue<TimedWait, std::vector<TimedWait>, std::greater<>>;
@@ -215,7 +219,7 @@ class Runtime {
   void StepBackgroundLoads();
   void FlushDestroyed();
   void ApplyPendingScene();
-  void ResumeWait(const Wait& w);
+  void ResumeWait(std::coroutine_handle<> handle, RoutineRecord* record, uint32_t generation);
   void DestroyTreeNow(std::unique_ptr<GameObject> tree);
   void ReplaceScene(std::string name, std::vector<std::unique_ptr<GameObject>> roots);
   void CompactLive();
@@ -248,8 +252,9 @@ class Runtime {
   uint64_t wait_seq_ = 0;
   TimedQueue scaled_waits_;
   TimedQueue real_waits_;
-  std::vector<Wait> frame_waits_;
-  std::vector<Wait> end_of_frame_waits_;
+  std::vector<TimedWait> frame_waits_;
+  std::vector<TimedWait> end_of_frame_waits_;
+  std::vector<TimedWait> frame_scratch_;
   std::vector<Wait> polled_waits_;  // conditions and operations
 
   struct Contact {
