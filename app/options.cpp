@@ -1,1 +1,36 @@
 #include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace md {
+
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
+  CLI::App app{"Mission Drive"};
+  app.add_flag("--headless", out.headless, "Run without a window or audio device");
+  app.add_option("--script", out.script,
+                 "Automation scenario (JSON) to run headless; prints a JSON report")
+      ->check(CLI::ExistingFile);
+  app.add_option("--data-dir", out.data_dir,
+                 "Folder for saved state (default: $XDG_DATA_HOME/<app id>)");
+  app.add_option("--platform", out.platform, "Platform the game behaves as: android, ios, desktop")
+      ->check(CLI::IsMember({"android", "ios", "desktop"}));
+  app.add_option("--frame-step", out.frame_step, "Seconds per frame in headless runs")
+      ->check(CLI::Range(0.0005, 1.0));
+  app.add_option("--seed-prefs", out.seed_prefs,
+                 "JSON file of preferences to store before start: {\"int\":{..},\"float\":{..},\"string\":{..}}")
+      ->check(CLI::ExistingFile);
+  app.add_option("--scene", out.scene,
+                 "Run the start-up scene for one frame, then load this scene directly");
+  app.add_option("--content", out.content_dir, "Content folder (scenes, config, assets)");
+  app.add_option("--config", out.config_overrides, "Override a configuration value: key=value");
+  app.add_option("--frames", out.frames, "Headless without a script: number of frames to run");
+  app.add_flag("-v,--verbose", out.verbose, "Log debug lines to the console");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  return std::nullopt;
+}
+
+}  // namespace md

@@ -16,6 +16,13 @@ struct AppOptions {
   std::optional<std::string> seed_prefs;
   std::optional<std::string> scene;
   std::string content_dir;
+  std::vector<std::string> config_overrides;  // key=value
+  int frames = -1;                            // headless without a script: frames to run (-1: until quit)
+  bool verbose = false;
 };
+
+// Parses the command line. Returns the process exit code to leave with when parsing ends the run
+// (--help, a bad flag), nullopt to go on.
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out);
 
 }  // namespace md

@@ -26,7 +26,11 @@ void Guarded(Component& c, const char* hook, F&& f) {
 
 }  // namespace
 
-Runtime::Runtime() { current_ = this; }
+Runtime::Runtime() {
+  static uint64_t next_serial = 1;
+  serial_ = next_serial++;
+  current_ = this;
+}
 
 Runtime::~Runtime() {
   // Tear the scene down with full hooks so components release what they hold.
@@ -135,6 +139,16 @@ void Runtime::RunUpdates() {
     Component* c = live_[i];
     if (c && c->started_) Guarded(*c, "OnUpdate", [c] { c->OnUpdate(); });
   }
+  for (size_t i = 0; i < update_hooks_.size(); ++i) update_hooks_[i].second();
+}
+
+uint64_t Runtime::AddUpdateHook(std::function<void()> hook) {
+  update_hooks_.emplace_back(next_hook_id_, std::move(hook));
+  return next_hook_id_++;
+}
+
+void Runtime::RemoveUpdateHook(uint64_t id) {
+  std::erase_if(update_hooks_, [id](const auto& h) { return h.first == id; });
 }
 
 void Runtime::RunLateUpdates() {

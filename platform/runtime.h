@@ -5,7 +5,7 @@
 //   1. zero or more fixed steps of 0.02 s scaled time: OnFixedUpdate, the physics simulation,
 //      then the trigger and contact events of that step (new contacts only);
 //   2. OnStart of components that became live since the last frame;
-//   3. OnUpdate of every live component;
+//   3. OnUpdate of every live component, then the engine's update hooks (tweens);
 //   4. background scene loads step; due delayed calls; resumed routines (frame, scaled, real,
 //      asynchronous and condition waits);
 //   5. OnLateUpdate (components that must run last in the frame);
@@ -107,12 +107,17 @@ class Runtime {
   // The runtime the game code talks to (set by the constructor, cleared by the destructor).
   static Runtime& Current();
   static Runtime* CurrentOrNull();
+  // Distinguishes runtimes over a process's life (tests make many at the same address).
+  uint64_t serial() const { return serial_; }
 
   // Advances one frame by `unscaled_dt` real seconds.
   void Frame(double unscaled_dt);
   // Drawing hook, called in the frame's drawing phase.
   std::function<void()> on_draw;
   void SetPhysics(PhysicsStepper* physics) { physics_ = physics; }
+  // Engine systems (tweens, ...) that step once per frame right after the per-frame hooks.
+  uint64_t AddUpdateHook(std::function<void()> hook);
+  void RemoveUpdateHook(uint64_t id);
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -226,6 +231,7 @@ class Runtime {
 
   static inline Runtime* current_ = nullptr;
 
+  uint64_t serial_;
   TimeState time_;
   double fixed_accumulator_ = 0.0;
   bool in_frame_ = false;
@@ -256,6 +262,9 @@ class Runtime {
   std::vector<TimedWait> end_of_frame_waits_;
   std::vector<TimedWait> frame_scratch_;
   std::vector<Wait> polled_waits_;  // conditions and operations
+
+  std::vector<std::pair<uint64_t, std::function<void()>>> update_hooks_;
+  uint64_t next_hook_id_ = 1;
 
   struct Contact {
     GameObject* a;

@@ -1,0 +1,47 @@
+#pragma once
+// The game as one object: the runtime with its services wired to the backends chosen for this
+// run (headless for tests and the automation runner).
+
+#include "app/options.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace md {
+
+class Game {
+ public:
+  explicit Game(AppOptions options);
+  ~Game();
+
+  // Opens the saved state, seeds preferences, and loads build position 0 (or --scene after one
+  // frame of the start-up scene). False with `error()` set when the game cannot start.
+  bool Start();
+  // One frame of `dt` real seconds, with the per-frame input bookkeeping around it.
+  void Frame(double dt);
+
+  Runtime& runtime() { return *runtime_; }
+  PrefStore& prefs() { return *prefs_; }
+  const AppOptions& options() const { return options_; }
+  const std::string& error() const { return error_; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+
+  // Stores the values of a set_pref object: {"int": {...}, "float": {...}, "string": {...}}.
+  // False with a message on a malformed object (nothing is stored then).
+  static bool SeedPrefs(PrefStore& store, const std::string& json_text, std::string* error);
+
+ private:
+  struct Services;
+
+  AppOptions options_;
+  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<PrefStore> prefs_;
+  std::unique_ptr<Services> services_;
+  std::filesystem::path data_dir_;
+  std::string error_;
+};
+
+}  // namespace md

@@ -1,0 +1,374 @@
+#include "app/runner.h"
+
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/registry.h"
+#include "platform/ui/button.h"
+#include "platform/ui/hit_test.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace md {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string Short(const Json& j) {
+  std::string s = j.dump();
+  return s.size() > 200 ? s.substr(0, 200) + "..." : s;
+}
+
+Json PrefToJson(const PrefValue& v) {
+  return std::visit([](const auto& x) { return Json(x); }, v);
+}
+
+// Values from scripts compare loosely by kind: numbers by value (floats within a small
+// tolerance), strings and the rest exactly.
+bool JsonEquals(const Json& actual, const Json& expected) {
+  if (actual.is_number() && expected.is_number()) {
+    const double a = actual.get<double>();
+    const double e = expected.get<double>();
+    return std::abs(a - e) <= 1e-4 * std::max(1.0, std::abs(e));
+  }
+  if (actual.is_boolean() && expected.is_number_integer()) {
+    return actual.get<bool>() == (expected.get<int64_t>() != 0);
+  }
+  return actual == expected;
+}
+
+// The components of a registered class among the loaded objects; `live` ones first choice.
+std::vector<Component*> ComponentsOf(Runtime& rt, std::string_view class_name, bool live_only) {
+  std::vector<Component*> out;
+  rt.ForEachObject([&](GameObject& o) {
+    for (const auto& c : o.components()) {
+      if (c->IsDestroyed() || c->TypeName() != class_name) continue;
+      if (live_only && !c->IsActiveAndEnabled()) continue;
+      out.push_back(c.get());
+    }
+  });
+  return out;
+}
+
+// The one component a `call` or `field` names: the live one, or failing that the only one.
+Component* PickComponent(Runtime& rt, std::string_view class_name, std::string* why) {
+  if (!Registry::Global().Find(class_name)) {
+    *why = "no component class \"" + std::string(class_name) + "\"";
+    return nullptr;
+  }
+  auto live = ComponentsOf(rt, class_name, true);
+  if (live.size() == 1) return live[0];
+  if (live.size() > 1) {
+    *why = std::to_string(live.size()) + " live " + std::string(class_name) + " components";
+    return nullptr;
+  }
+  auto all = ComponentsOf(rt, class_name, false);
+  if (all.size() == 1) return all[0];
+  *why = all.empty() ? "no " + std::string(class_name) + " in scene \"" + rt.ActiveSceneName() + "\""
+                     : std::to_string(all.size()) + " " + std::string(class_name) +
+                           " components, none live";
+  return nullptr;
+}
+
+bool SplitCall(const std::string& call, std::string& cls, std::string& member) {
+  const size_t dot = call.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == call.size()) return false;
+  cls = call.substr(0, dot);
+  member = call.substr(dot + 1);
+  return true;
+}
+
+bool ArgMatches(const OpArg& arg, const Json& expected) {
+  return std::visit(
+      [&](const auto& v) -> bool {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::monostate>) return expected.is_null();
+        else return JsonEquals(Json(v), expected);
+      },
+      arg);
+}
+
+double StepSeconds(const Json& v, const char* what) {
+  if (!v.is_number() || v.get<double>() < 0) {
+    throw std::invalid_argument(std::string(what) + " must be a non-negative number of seconds");
+  }
+  return v.get<double>();
+}
+
+// --- the built-in steps -------------------------------------------------------------------------
+
+StepResult StepWait(Runner& r, const Json& step) {
+  const double seconds = StepSeconds(step["wait"], "wait");
+  const double dt = r.game().options().frame_step;
+  const int frames = static_cast<int>(std::llround(seconds / dt));
+  for (int i = 0; i < frames; ++i) r.AdvanceFrame();
+  return {true, "waited " + std::to_string(frames) + " frames"};
+}
+
+StepResult StepFrames(Runner& r, const Json& step) {
+  if (!step["frames"].is_number_integer() || step["frames"].get<int64_t>() < 0) {
+    return {false, "frames must be a non-negative integer"};
+  }
+  const auto n = step["frames"].get<int64_t>();
+  for (int64_t i = 0; i < n; ++i) r.AdvanceFrame();
+  return {true, "ran " + std::to_string(n) + " frames"};
+}
+
+StepResult StepTap(Runner& r, const Json& step) {
+  if (!step["tap"].is_string()) return {false, "tap needs an object path or name"};
+  const std::string path = step["tap"].get<std::string>();
+  std::string error;
+  GameObject* target = r.game().runtime().Find(path, &error);
+  if (!target) return {false, "cannot tap \"" + path + "\": " + error};
+  ui::TapResult tap = ui::Tap(r.game().runtime(), *target);
+  if (!tap.ok) return {false, "cannot tap \"" + path + "\": " + tap.message};
+  r.AdvanceFrame();
+  return {true, "tapped " + target->Path()};
+}
+
+StepResult StepBack(Runner& r, const Json&) {
+  Input::PressBack();
+  r.AdvanceFrame();
+  return {true, "back key pressed"};
+}
+
+StepResult StepNetwork(Runner& r, const Json& step) {
+  if (!step["network"].is_boolean()) return {false, "network takes true or false"};
+  const bool on = step["network"].get<bool>();
+  HeadlessDevice* device = dynamic_cast<HeadlessDevice*>(&Device::Get());
+  if (!device) return {false, "the device of this run cannot change its network"};
+  device->SetInternetReachable(on);
+  (void)r;
+  return {true, on ? "network on" : "network off"};
+}
+
+StepResult StepSetPref(Runner& r, const Json& step) {
+  std::string error;
+  if (!Game::SeedPrefs(r.game().prefs(), step["set_pref"].dump(), &error)) return {false, error};
+  return {true, "stored " + Short(step["set_pref"])};
+}
+
+StepResult StepUntil(Runner& r, const Json& step) {
+  double timeout = 10.0;
+  if (step.contains("timeout")) timeout = StepSeconds(step["timeout"], "timeout");
+  std::string why;
+  const Json& cond = step["until"];
+  if (!r.Check(cond, &why) && why.rfind("bad condition", 0) == 0) return {false, why};
+  const bool ok = r.RunUntil([&] { return r.Check(cond, &why); }, timeout);
+  if (!ok) {
+    std::ostringstream msg;
+    msg << "timed out after " << timeout << " s waiting for " << Short(cond) << ": " << why;
+    return {false, msg.str()};
+  }
+  return {true, "reached " + Short(cond)};
+}
+
+StepResult StepExpect(Runner& r, const Json& step) {
+  std::string why;
+  if (!r.Check(step["expect"], &why)) return {false, "expected " + Short(step["expect"]) + ": " + why};
+  return {true, "as expected: " + Short(step["expect"])};
+}
+
+StepResult StepPress(Runner& r, const Json& step) {
+  if (!step["press"].is_string()) return {false, "press needs \"Class.Operation\""};
+  const std::string call = step["press"].get<std::string>();
+  const bool with_arg = step.contains("arg");
+  std::vector<ui::Button*> matches;
+  for (ui::Button* b : ui::AllButtons(r.game().runtime())) {
+    if (!ui::IsVisible(b->gameObject()) || !b->IsInteractable()) continue;
+    for (const OpBinding& binding : b->onClick) {
+      if (binding.Describe() != call) continue;
+      if (with_arg && !ArgMatches(binding.arg, step["arg"])) continue;
+      matches.push_back(b);
+      break;
+    }
+  }
+  const std::string what = call + (with_arg ? " with " + step["arg"].dump() : std::string());
+  if (matches.empty()) return {false, "no visible, interactable button is bound to " + what};
+  if (matches.size() > 1) {
+    std::string list;
+    for (auto* b : matches) list += (list.empty() ? "" : ", ") + b->gameObject().Path();
+    return {false, std::to_string(matches.size()) + " buttons are bound to " + what + ": " + list};
+  }
+  ui::TapResult tap = ui::Tap(r.game().runtime(), matches[0]->gameObject());
+  if (!tap.ok) return {false, "cannot press " + what + ": " + tap.message};
+  r.AdvanceFrame();
+  return {true, "pressed " + matches[0]->gameObject().Path()};
+}
+
+StepResult StepCall(Runner& r, const Json& step) {
+  if (!step["call"].is_string()) return {false, "call needs \"Class.Operation\""};
+  std::string cls, op_name, why;
+  if (!SplitCall(step["call"].get<std::string>(), cls, op_name)) {
+    return {false, "call needs \"Class.Operation\""};
+  }
+  Component* c = PickComponent(r.game().runtime(), cls, &why);
+  if (!c) return {false, "cannot call " + cls + "." + op_name + ": " + why};
+  const OpInfo* op = c->class_info()->FindOp(op_name);
+  if (!op) return {false, cls + " has no operation \"" + op_name + "\""};
+  auto arg = ArgFromJson(step.contains("arg") ? step["arg"] : Json(), op->arg);
+  if (!arg) {
+    return {false, cls + "." + op_name + " takes " + std::string(ArgKindName(op->arg))};
+  }
+  op->call(*c, *arg);
+  r.AdvanceFrame();
+  return {true, "called " + cls + "." + op_name};
+}
+
+}  // namespace
+
+// --- runner ---------------------------------------------------------------------------------------
+
+std::map<std::string, Runner::StepFn>& Runner::Steps() {
+  static std::map<std::string, StepFn> steps = {
+      {"wait", StepWait},     {"frames", StepFrames},   {"tap", StepTap},
+      {"back", StepBack},     {"network", StepNetwork}, {"set_pref", StepSetPref},
+      {"until", StepUntil},   {"expect", StepExpect},   {"press", StepPress},
+      {"call", StepCall},
+  };
+  return steps;
+}
+
+void Runner::AddStep(const std::string& key, StepFn fn) { Steps()[key] = std::move(fn); }
+
+Runner::Runner(Game& game) : game_(game) {}
+
+void Runner::AdvanceFrame() { game_.Frame(game_.options().frame_step); }
+
+bool Runner::RunUntil(const std::function<bool()>& condition, double timeout) {
+  if (condition()) return true;
+  const double dt = game_.options().frame_step;
+  const int64_t frames = static_cast<int64_t>(std::ceil(timeout / dt));
+  for (int64_t i = 0; i < frames; ++i) {
+    AdvanceFrame();
+    if (condition()) return true;
+  }
+  return false;
+}
+
+bool Runner::Check(const Json& cond, std::string* why) {
+  Runtime& rt = game_.runtime();
+  if (!cond.is_object()) {
+    *why = "bad condition: expected an object";
+    return false;
+  }
+  if (cond.contains("scene")) {
+    if (rt.ActiveSceneName() == cond["scene"]) return true;
+    *why = "scene is \"" + rt.ActiveSceneName() + "\"";
+    return false;
+  }
+  if (cond.contains("text")) {
+    if (!cond["text"].is_string()) {
+      *why = "bad condition: text must be a string";
+      return false;
+    }
+    const auto texts = ui::VisibleTexts(rt);
+    for (const auto& t : texts) {
+      if (t == cond["text"].get<std::string>()) return true;
+    }
+    Json shown = texts;
+    *why = "visible texts are " + Short(shown);
+    return false;
+  }
+  if (cond.contains("pref")) {
+    if (!cond["pref"].is_string() || !cond.contains("equals")) {
+      *why = "bad condition: pref needs a key and \"equals\"";
+      return false;
+    }
+    const auto& entries = game_.prefs().Entries();
+    auto it = entries.find(cond["pref"].get<std::string>());
+    if (it == entries.end()) {
+      *why = "\"" + cond["pref"].get<std::string>() + "\" is absent";
+      return false;
+    }
+    const Json actual = PrefToJson(it->second);
+    if (JsonEquals(actual, cond["equals"])) return true;
+    *why = "\"" + it->first + "\" is " + actual.dump();
+    return false;
+  }
+  if (cond.contains("field")) {
+    std::string cls, field;
+    if (!cond["field"].is_string() || !SplitCall(cond["field"].get<std::string>(), cls, field) ||
+        !cond.contains("equals")) {
+      *why = "bad condition: field needs \"Class.field\" and \"equals\"";
+      return false;
+    }
+    Component* c = PickComponent(rt, cls, why);
+    if (!c) return false;
+    const FieldInfo* f = c->class_info()->FindField(field);
+    if (!f) {
+      *why = "bad condition: " + cls + " has no field \"" + field + "\"";
+      return false;
+    }
+    const Json actual = f->write(*c);
+    if (JsonEquals(actual, cond["equals"])) return true;
+    *why = cls + "." + field + " is " + Short(actual);
+    return false;
+  }
+  *why = "bad condition: " + Short(cond);
+  return false;
+}
+
+Runner::Json Runner::Report(bool passed, const Json& steps) const {
+  Json prefs = Json::object();
+  for (const auto& [key, value] : game_.prefs().Entries()) {
+    prefs[key] = {{"type", PrefTypeName(TypeOf(value))}, {"value", PrefToJson(value)}};
+  }
+  Json log = Json::array();
+  for (const auto& rec : Log::Journal()) {
+    if (rec.level < LogLevel::kWarning) continue;
+    log.push_back({{"level", LogLevelName(rec.level)}, {"text", rec.text}});
+  }
+  return Json{{"passed", passed},
+              {"scene", game_.runtime().ActiveSceneName()},
+              {"prefs", prefs},
+              {"steps", steps},
+              {"log", log}};
+}
+
+Runner::Json Runner::Run(const std::string& script_text) {
+  Json steps = Json::array();
+  Json script;
+  try {
+    script = Json::parse(script_text);
+  } catch (const Json::parse_error& e) {
+    steps.push_back({{"index", 0}, {"ok", false}, {"message", std::string("bad script: ") + e.what()}});
+    return Report(false, steps);
+  }
+  if (!script.is_object() || !script.contains("steps") || !script["steps"].is_array()) {
+    steps.push_back({{"index", 0}, {"ok", false}, {"message", "bad script: expected {\"steps\": [...]}"}});
+    return Report(false, steps);
+  }
+  bool passed = true;
+  const Json& list = script["steps"];
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& step = list[i];
+    StepResult result;
+    if (!passed) {
+      result = {false, "not run: an earlier step failed"};
+    } else if (!step.is_object()) {
+      result = {false, "a step must be an object"};
+    } else {
+      const StepFn* fn = nullptr;
+      for (auto it = step.begin(); it != step.end() && !fn; ++it) {
+        auto found = Steps().find(it.key());
+        if (found != Steps().end()) fn = &found->second;
+      }
+      if (!fn) {
+        result = {false, "unknown step " + Short(step)};
+      } else {
+        try {
+          result = (*fn)(*this, step);
+        } catch (const std::exception& e) {
+          result = {false, std::string("bad step: ") + e.what()};
+        }
+      }
+    }
+    if (!result.ok) passed = false;
+    steps.push_back({{"index", i}, {"ok", result.ok}, {"message", result.message}});
+  }
+  return Report(passed, steps);
+}
+
+}  // namespace md

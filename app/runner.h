@@ -1,0 +1,65 @@
+#pragma once
+// The automation runner: plays a scenario script against a headless game at a fixed frame step
+// and reports, as one JSON object, how every step went.
+//
+// Script: {"steps": [step, ...]}. A step is an object whose first recognised key names it:
+//   {"wait": 3.5}                     real seconds of frames
+//   {"frames": 10}
+//   {"tap": "Canvas/Panel/Accept"}    an object path from the scene root, or a unique name
+//   {"back": true}                    the back key, for one frame
+//   {"network": false}                internet reachability
+//   {"set_pref": {"int": {"UnLockLevel": 7}, "float": {"Sound": -20}, "string": {"R": "Single"}}}
+//   {"until": COND, "timeout": 10}    frames until COND holds; fails after `timeout` seconds (default 10)
+//   {"expect": COND}
+//   {"press": "GameOver.NoThanksDoubleReward", "arg": 3}   taps the one visible, interactable
+//                                     button bound to that operation (with that argument)
+//   {"call": "OnRewardedComplete.GiveReward", "arg": ...}  calls it on the live component
+// COND is one of {"scene": name}, {"text": visible text}, {"pref": key, "equals": value},
+// {"field": "Class.field", "equals": value}.
+// Steps run in order; the first failing step ends the run and the rest are reported as not run.
+// Later work adds steps through AddStep(); the keys above never change meaning.
+
+#include "app/game.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace md {
+
+struct StepResult {
+  bool ok = true;
+  std::string message;
+};
+
+class Runner {
+ public:
+  using Json = nlohmann::json;
+  using StepFn = std::function<StepResult(Runner&, const Json& step)>;
+
+  explicit Runner(Game& game);
+
+  // Adds (or replaces) the step named `key`.
+  static void AddStep(const std::string& key, StepFn fn);
+
+  // Runs the script text; the report is returned whatever happens.
+  Json Run(const std::string& script_text);
+
+  // Helpers for step implementations.
+  Game& game() { return game_; }
+  void AdvanceFrame();
+  // Runs frames until `condition` holds; false after `timeout` seconds of frames.
+  bool RunUntil(const std::function<bool()>& condition, double timeout);
+  // Evaluates a condition object; `why` tells what was found instead.
+  bool Check(const Json& cond, std::string* why);
+
+ private:
+  static std::map<std::string, StepFn>& Steps();
+  Json Report(bool passed, const Json& steps) const;
+
+  Game& game_;
+};
+
+}  // namespace md
