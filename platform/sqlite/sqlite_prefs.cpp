@@ -9,7 +9,6 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
-#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -48,30 +47,36 @@ std::string_view ColumnText(sqlite3_stmt* stmt, int column) {
   return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
-// Decodes one row; nullopt when the row does not hold a value this store could have written.
-std::optional<PrefValue> DecodeRow(sqlite3_stmt* row) {
+// Decodes one row; false when the row does not hold a value this store could have written.
+bool DecodeRow(sqlite3_stmt* row, PrefValue& out) {
   if (sqlite3_column_type(row, 0) != SQLITE_TEXT || sqlite3_column_type(row, 1) != SQLITE_TEXT) {
-    return std::nullopt;
+    return false;
   }
   const std::string_view type = ColumnText(row, 1);
   const int storage = sqlite3_column_type(row, 2);
   if (type == PrefTypeName(PrefType::kInt) && storage == SQLITE_INTEGER) {
     const sqlite3_int64 v = sqlite3_column_int64(row, 2);
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-      return std::nullopt;
+      return false;
     }
-    return PrefValue(static_cast<int32_t>(v));
+    out = static_cast<int32_t>(v);
+    return true;
   }
   if (type == PrefTypeName(PrefType::kFloat)) {
     // SQLite has no NaN: it stores one as NULL, so NULL under "float" reads back as NaN.
-    if (storage == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
-    if (storage == SQLITE_FLOAT) return PrefValue(static_cast<float>(sqlite3_column_double(row, 2)));
-    return std::nullopt;
+    if (storage == SQLITE_NULL) {
+      out = std::numeric_limits<float>::quiet_NaN();
+      return true;
+    }
+    if (storage != SQLITE_FLOAT) return false;
+    out = static_cast<float>(sqlite3_column_double(row, 2));
+    return true;
   }
   if (type == PrefTypeName(PrefType::kString) && storage == SQLITE_TEXT) {
-    return PrefValue(std::string(ColumnText(row, 2)));
+    out = std::string(ColumnText(row, 2));
+    return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 std::string UtcStamp() {
@@ -258,15 +263,15 @@ SqlitePrefStore::OpenResult SqlitePrefStore::TryOpen(std::string& reason) {
   values.clear();
   std::size_t skipped = 0;
   rc = query("SELECT key, type, value FROM prefs", [&](sqlite3_stmt* row) {
-    std::optional<PrefValue> value = DecodeRow(row);
-    if (!value) {
+    PrefValue value;
+    if (!DecodeRow(row, value)) {
       // One bad row costs that key only; it stays in the file untouched until rewritten.
       Log::Error("prefs: {}: ignoring the unreadable entry \"{}\"", path_.string(),
                  ColumnText(row, 0));
       ++skipped;
       return;
     }
-    values.insert_or_assign(std::string(ColumnText(row, 0)), std::move(*value));
+    values.insert_or_assign(std::string(ColumnText(row, 0)), std::move(value));
   });
   if (rc != SQLITE_OK) return fail(rc, "loading");
 
@@ -325,7 +330,10 @@ bool SqlitePrefStore::Write(std::string_view key, const PrefValue* value) {
 void SqlitePrefStore::Changed(std::string_view key, const PrefValue* value) {
   if (!db_) return;
   if (Write(key, value)) {
-    if (!unsaved_.empty()) RetryUnsaved();
+    if (!unsaved_.empty()) {
+      if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+      RetryUnsaved();
+    }
     return;
   }
   // One line per key, not per write: a screen that keeps writing into a full disk must not flood

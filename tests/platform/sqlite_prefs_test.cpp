@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -14,7 +16,6 @@
 #include <limits>
 #include <map>
 #include <random>
-#include <regex>
 
 namespace md {
 namespace {
@@ -81,11 +82,29 @@ bool SameValue(const PrefValue& a, const PrefValue& b) {
   return a == b;
 }
 
+// "prefs.db.corrupt-" YYYYMMDD "T" HHMMSS "Z", then "-n" when that second was taken already.
+bool IsMovedAsideName(std::string_view name) {
+  constexpr std::string_view kPrefix = "prefs.db.corrupt-";
+  if (!name.starts_with(kPrefix)) return false;
+  name.remove_prefix(kPrefix.size());
+  const std::string_view shape = "ddddddddTddddddZ";
+  if (name.size() < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool ok = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(name[i])) != 0
+                                    : name[i] == shape[i];
+    if (!ok) return false;
+  }
+  name.remove_prefix(shape.size());
+  if (name.empty()) return true;
+  if (name.size() < 2 || name.front() != '-') return false;
+  return std::all_of(name.begin() + 1, name.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
 std::vector<fs::path> MovedAside(const fs::path& dir) {
-  static const std::regex kName(R"(prefs\.db\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (std::regex_match(entry.path().filename().string(), kName)) found.push_back(entry.path());
+    if (IsMovedAsideName(entry.path().filename().string())) found.push_back(entry.path());
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -318,20 +337,29 @@ TEST_F(SqlitePrefStoreTest, UnusableLocationKeepsValuesInMemoryAndTouchesNothing
          return dir;
        }},
   };
+  // Every entry under dir with its kind and bytes.
+  auto listing = [](const fs::path& dir) {
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      entries[e.path().string()] = e.is_directory() ? "(folder)" : ReadBytes(e.path());
+    }
+    return entries;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
     Log::ClearJournal();
     const fs::path data_dir = c.make(dir.path());
+    const auto before = listing(dir.path());
     auto store = SqlitePrefStore::Open(data_dir);
     EXPECT_FALSE(store->Persistent());
     EXPECT_TRUE(JournalHas(LogLevel::kError, "will not be saved this run"));
     store->SetInt("TotalEarning", 100);
     EXPECT_EQ(store->GetInt("TotalEarning"), 100);
     store->Flush();
-    EXPECT_TRUE(MovedAside(dir.path()).empty());
+    store.reset();
+    EXPECT_TRUE(listing(dir.path()) == before);
   }
-  EXPECT_TRUE(fs::is_directory(dir_.path()));
 }
 
 TEST_F(SqlitePrefStoreTest, FlushPutsEveryWriteIntoTheMainFile) {
