@@ -74,7 +74,8 @@ void ReportPercentiles(benchmark::State& state, std::vector<double>& samples_us)
   if (samples_us.empty()) return;
   std::sort(samples_us.begin(), samples_us.end());
   auto at = [&](double q) {
-    return samples_us[std::min(samples_us.size() - 1, static_cast<std::size_t>(q * samples_us.size()))];
+    const auto index = static_cast<std::size_t>(q * static_cast<double>(samples_us.size()));
+    return samples_us[std::min(samples_us.size() - 1, index)];
   };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);

@@ -99,7 +99,8 @@ bool MoveAside(const std::filesystem::path& path, std::filesystem::path& moved_t
   const std::string stamp = UtcStamp();
   std::string base;
   for (int n = 1;; ++n) {
-    base = path.string() + ".corrupt-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
+    base = n > 1 ? fmt::format("{}.corrupt-{}-{}", path.string(), stamp, n)
+                 : fmt::format("{}.corrupt-{}", path.string(), stamp);
     bool taken = Exists(base);
     for (std::string_view side : kSideFiles) taken = taken || Exists(base + std::string(side));
     if (!taken) break;
@@ -121,7 +122,7 @@ bool MoveAside(const std::filesystem::path& path, std::filesystem::path& moved_t
     std::filesystem::rename(from, base + std::string(side), ec);
     if (ec) {
       // A stale journal beside a fresh database would be replayed into it: do not go on.
-      error = from.string() + ": " + ec.message();
+      error = fmt::format("{}: {}", from.string(), ec.message());
       return false;
     }
   }
@@ -137,7 +138,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) {
-    Log::Error("prefs: cannot create the data folder {}: {}; preferences will not be saved this run",
+    Log::Error("prefs: cannot create the data folder {}: {}; preferences will not be saved this "
+               "run",
                data_dir.string(), ec.message());
     return store;
   }
@@ -217,7 +219,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::TryOpen(std::string& reason) {
   if (rc != SQLITE_OK) return fail(rc, "integrity check");
   if (problems.empty() || problems.front() != "ok") {
     std::string why = "integrity check:";
-    for (const std::string& p : problems) why += " " + p + ";";
+    for (const std::string& p : problems) why += fmt::format(" {};", p);
     return damaged(why);
   }
 
@@ -226,7 +228,8 @@ SqlitePrefStore::OpenResult SqlitePrefStore::TryOpen(std::string& reason) {
   rc = query("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
              [&](sqlite3_stmt* row) { tables.emplace_back(ColumnText(row, 0)); });
   if (rc == SQLITE_OK) {
-    rc = query("PRAGMA user_version", [&](sqlite3_stmt* row) { version = sqlite3_column_int(row, 0); });
+    rc = query("PRAGMA user_version",
+               [&](sqlite3_stmt* row) { version = sqlite3_column_int(row, 0); });
   }
   if (rc != SQLITE_OK) return fail(rc, "reading the schema");
 
@@ -247,7 +250,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::TryOpen(std::string& reason) {
     if (columns != std::vector<std::string>{"key", "type", "value"} || key_pk != 1) {
       return damaged("not a preference table");
     }
-    if (version != kSchemaVersion) return damaged("schema version " + std::to_string(version));
+    if (version != kSchemaVersion) return damaged(fmt::format("schema version {}", version));
   }
 
   persist_wal = 0;
@@ -261,14 +264,12 @@ SqlitePrefStore::OpenResult SqlitePrefStore::TryOpen(std::string& reason) {
 
   auto& values = MutableValues();
   values.clear();
-  std::size_t skipped = 0;
   rc = query("SELECT key, type, value FROM prefs", [&](sqlite3_stmt* row) {
     PrefValue value;
     if (!DecodeRow(row, value)) {
       // One bad row costs that key only; it stays in the file untouched until rewritten.
       Log::Error("prefs: {}: ignoring the unreadable entry \"{}\"", path_.string(),
                  ColumnText(row, 0));
-      ++skipped;
       return;
     }
     values.insert_or_assign(std::string(ColumnText(row, 0)), std::move(value));
@@ -295,7 +296,9 @@ SqlitePrefStore::~SqlitePrefStore() {
   if (db_ && !unsaved_.empty()) RetryUnsaved();
   if (!unsaved_.empty()) {
     std::string keys;
-    for (const std::string& k : unsaved_) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+    for (const std::string& k : unsaved_) {
+      keys += fmt::format("{}\"{}\"", keys.empty() ? "" : ", ", k);
+    }
     Log::Error("prefs: closing {} with {} unsaved changes: {}", path_.string(), unsaved_.size(),
                keys);
   }
@@ -354,14 +357,17 @@ void SqlitePrefStore::RetryUnsaved() {
   Log::Info("prefs: {} is writable again; earlier unsaved changes are saved", path_.string());
 }
 
-void SqlitePrefStore::Persist(std::string_view key, const PrefValue& value) { Changed(key, &value); }
+void SqlitePrefStore::Persist(std::string_view key, const PrefValue& value) {
+  Changed(key, &value);
+}
 
 void SqlitePrefStore::Erase(std::string_view key) { Changed(key, nullptr); }
 
 void SqlitePrefStore::Flush() {
   if (!db_) return;
   if (!unsaved_.empty()) RetryUnsaved();
-  const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  const int rc =
+      sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) {
     Log::Warn("prefs: flushing {} did not complete: {}", path_.string(), sqlite3_errmsg(db_));
   }

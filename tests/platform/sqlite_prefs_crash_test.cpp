@@ -147,7 +147,8 @@ Model Replay(const std::string& output, Model& model, int& confirmed) {
   auto apply = [](Model& m, const std::string& op) {
     const char kind = op[2];
     const std::size_t key_end = op.find(' ', 4);
-    const std::string key = op.substr(4, key_end == std::string::npos ? std::string::npos : key_end - 4);
+    const std::string key =
+        op.substr(4, key_end == std::string::npos ? std::string::npos : key_end - 4);
     const std::string value = key_end == std::string::npos ? "" : op.substr(key_end + 1);
     switch (kind) {
       case 'D': m.erase(key); break;

@@ -28,8 +28,8 @@ std::string ReadBytes(const fs::path& p) {
 }
 
 void WriteBytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(),
-                                                             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string Garbage(std::size_t n, unsigned seed) {
@@ -209,7 +209,9 @@ TEST_F(SqlitePrefStoreTest, DamagedFileIsKeptAsideAndAFreshStoreStarts) {
        [](const fs::path& dir) {
          {
            auto store = SqlitePrefStore::Open(dir);
-           for (int i = 0; i < 300; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+           for (int i = 0; i < 300; ++i) {
+             store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+           }
          }
          fs::resize_file(dir / "prefs.db", fs::file_size(dir / "prefs.db") / 2);
        }},

@@ -54,27 +54,27 @@ int main(int argc, char** argv) {
 
   std::mt19937 rng(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
   for (;;) {
-    const std::string key = "k" + std::to_string(rng() % 48);
+    const std::string key = fmt::format("k{}", rng() % 48);
     const unsigned op = rng() % 100;
     if (op < 5) {
-      Line("> D " + key);
+      Line(fmt::format("> D {}", key));
       store->DeleteKey(key);
     } else if (op < 6) {
       store->Flush();  // checkpoints land under the kill too
       continue;
     } else if (op < 38) {
       const auto value = static_cast<int32_t>(rng());
-      Line("> I " + key + " " + std::to_string(value));
+      Line(fmt::format("> I {} {}", key, value));
       store->SetInt(key, value);
     } else if (op < 70) {
       const float value = static_cast<float>(static_cast<int32_t>(rng())) / 1024.0f;
       char text[64];
       std::snprintf(text, sizeof text, "%a", static_cast<double>(value));
-      Line("> F " + key + " " + text);
+      Line(fmt::format("> F {} {}", key, text));
       store->SetFloat(key, value);
     } else {
       const std::string value = RandomText(rng);
-      Line("> S " + key + " " + value);
+      Line(fmt::format("> S {} {}", key, value));
       store->SetString(key, value);
     }
     if (!store->Unsaved().empty()) return 4;  // "ok" must mean committed
