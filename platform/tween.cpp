@@ -57,7 +57,10 @@ struct TweenSystem {
         t.options.delay = 0;
       }
       t.elapsed += dt;
-      const double raw = t.duration <= 0 ? 1.0 : std::min(1.0, t.elapsed / t.duration);
+      // Frame deltas that add up to the duration may fall short by a rounding error.
+      const double raw = t.duration <= 0 || t.elapsed + 1e-6 >= t.duration
+                             ? 1.0
+                             : t.elapsed / t.duration;
       const float p = ApplyEase(t.options.ease, static_cast<float>(raw));
       const auto apply = t.apply;  // the callback may start tweens and move the vector
       apply(t.forward ? p : 1.0f - p);
