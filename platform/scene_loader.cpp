@@ -234,6 +234,8 @@ class Builder final : public FieldContext {
     }
   }
   bool Building() const { return !work_.empty(); }
+  // Lets the builder free each object's JSON once built (the caller owns a mutable document).
+  void ConsumeDocument() { consume_ = true; }
   // Builds objects until about `budget` are made; returns how many were.
   size_t BuildSome(size_t budget) {
     size_t made = 0;
@@ -305,6 +307,7 @@ class Builder final : public FieldContext {
   std::string label_;
   Errors& errors_;
   const std::string* template_name_;
+  bool consume_ = false;
 
   Site site_;
   std::vector<Work> work_;
@@ -407,6 +410,15 @@ size_t Builder::BuildObject(const Work& w) {
   if (overrides && !placeholder) {
     site_ = Site{obj, {}, "overrides"};
     ApplyOverrides(*obj, *overrides);
+  }
+  if (consume_) {
+    // The scene build owns its document: free what this object used now, so the memory goes in
+    // slices instead of one long step at the end. "children" stays: queued work points into it.
+    Json& owned_node = const_cast<Json&>(node);
+    for (auto it = owned_node.begin(); it != owned_node.end();) {
+      if (it.key() == "children") ++it;
+      else it = owned_node.erase(it);
+    }
   }
   return made;
 }
@@ -704,6 +716,7 @@ class LayoutSceneBuild final : public SceneBuild {
     }
     const TemplateSet* locals = owner_.RegisterLocals(file_, label_, templates, errors_);
     builder_ = std::make_unique<Builder>(owner_, locals, label_, errors_, nullptr);
+    builder_->ConsumeDocument();
     if (!objects) {
       errors_.Add(label_ + ": a scene needs \"objects\", the list of its root objects");
     } else if (!objects->is_array()) {
