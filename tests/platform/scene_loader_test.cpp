@@ -328,6 +328,14 @@ class GoodLayout : public ::testing::Test {
 
 TEST_F(GoodLayout, BuildsObjectsComponentsAndFields) {
   ASSERT_TRUE(rt.LoadSceneNow("Good"));
+  auto names = [](const auto& list) {
+    std::vector<std::string> out;
+    for (const auto& o : list) out.push_back(o->name());
+    return out;
+  };
+  EXPECT_EQ(names(rt.roots()), (std::vector<std::string>{"World", "Canvas"}));
+  EXPECT_EQ(names(rt.Find("World")->children()),
+            (std::vector<std::string>{"Player", "Path", "Coin 1", "LocalCrate"}));
   GameObject* player = rt.Find("World/Player");
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->tag(), "Player");
