@@ -61,6 +61,8 @@ struct LayoutOptions {
   size_t max_errors = 50;  // per file; the rest are counted
 };
 
+// Lives as long as the runtime that uses it: builds and templates (which components keep) point
+// into it.
 class LayoutSceneSource final : public SceneSource {
  public:
   // Reads scenes/build.json under `content_dir` and lists templates/*.json. Problems with the
