@@ -67,6 +67,8 @@ class SceneLoadOperation final : public AsyncOperation {
   float Progress() const override { return progress_; }
   bool allowSceneActivation = true;
   const std::string& scene() const { return scene_; }
+  // The scene could not be built (the error is logged); such a load never becomes done.
+  bool Failed() const { return failed_; }
 
  private:
   friend class Runtime;
