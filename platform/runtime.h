@@ -21,10 +21,12 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <queue>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace md {
@@ -157,6 +159,16 @@ class Runtime {
   // Queues a new contact between two objects; delivered in the next fixed step's event phase.
   void QueueContact(GameObject& a, GameObject& b, bool is_trigger);
 
+  // --- module state ------------------------------------------------------------------------
+  // State a platform module keeps per runtime (the UI model's screen size, canvases, toasts),
+  // made on first use and dropped with the runtime, after its scene.
+  template <typename T>
+  T& ModuleState() {
+    std::shared_ptr<void>& slot = module_state_[typeid(T)];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // --- internals used by objects, components and routines ----------------------------------
   std::unique_ptr<GameObject> TakeRoot(GameObject* root);
   void AddRoot(std::unique_ptr<GameObject> root);
@@ -222,6 +234,8 @@ class Runtime {
 
   static inline Runtime* current_ = nullptr;
 
+  // First member, so it is destroyed last: components may still reach it in their hooks.
+  std::map<std::type_index, std::shared_ptr<void>> module_state_;
   TimeState time_;
   double fixed_accumulator_ = 0.0;
   bool in_frame_ = false;
