@@ -156,7 +156,12 @@ void Slider::Set(float value, bool notify) {
     return;
   }
   const float before = Value();
-  value_ = Normalize(value);
+  value_ = value;
+  Settle(before, notify);
+}
+
+void Slider::Settle(float before, bool notify) {
+  value_ = Normalize(value_);
   PlaceVisuals();
   if (!notify || value_ == before) return;
   const std::string who = Who(*this);
@@ -172,18 +177,18 @@ void Slider::SetRange(float min_value, float max_value) {
     Log::Warn("{}: refused a range that is not a number", Who(*this));
     return;
   }
-  const float before = Value();
+  const float before = Value();  // under the old range
   min_value_ = min_value;
   max_value_ = max_value;
   value_ = before;
-  Set(before, true);
+  Settle(before, true);
 }
 
 void Slider::SetWholeNumbers(bool whole_numbers) {
   const float before = Value();
   whole_numbers_ = whole_numbers;
   value_ = before;
-  Set(before, true);
+  Settle(before, true);
 }
 
 float Slider::NormalizedValue() const {

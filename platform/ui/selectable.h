@@ -112,6 +112,8 @@ class Slider : public Selectable {
  private:
   float Normalize(float v) const;
   void Set(float value, bool notify);
+  // Clamps the stored value and notifies when it differs from `before`.
+  void Settle(float before, bool notify);
   void PlaceVisuals() const;
 
   float min_value_ = 0.0f;
