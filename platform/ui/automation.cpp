@@ -29,7 +29,8 @@ std::string Invisibility(const GameObject& o) {
         under_canvas = true;
         if (!canvas->enabled()) return "its canvas " + Quoted(*p) + " is disabled";
       } else if (auto* g = dynamic_cast<const CanvasGroup*>(c.get())) {
-        if (g->enabled() && g->alpha <= 0.0f) return "the CanvasGroup on " + Quoted(*p) + " has alpha 0";
+        if (g->enabled() && g->alpha <= 0.0f)
+          return "the CanvasGroup on " + Quoted(*p) + " has alpha 0";
       }
     }
   }
@@ -75,7 +76,8 @@ TapResult Tap(Runtime& rt, GameObject& target) {
     for (const GameObject* p = &target; p; p = p->parent()) {
       if (!p->activeSelf()) off = p;  // report the topmost hidden one: showing it is the fix
     }
-    return Fail(name + " is hidden" + (off == &target ? "" : " (" + Quoted(*off) + " is inactive)"));
+    return Fail(name + " is hidden" +
+                (off == &target ? "" : " (" + Quoted(*off) + " is inactive)"));
   }
   Button* button = target.GetComponent<Button>();
   if (!button) return Fail(name + " has no Button");
@@ -110,7 +112,8 @@ TapResult Tap(Runtime& rt, GameObject& target) {
   if (!takes_rays) {
     const GameObject* group = &target;
     for (const GameObject* o = &target; o; o = o->parent()) {
-      if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) group = o;
+      if (auto* g = o->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts)
+        group = o;
     }
     return Fail(name + " takes no taps: the CanvasGroup on " + Quoted(*group) +
                 " has blocksRaycasts off");
@@ -137,7 +140,9 @@ TapResult TapAt(Runtime& rt, Vec2 point) {
   GameObject* hit = HitTest(rt, point);
   if (!hit) return Fail("nothing takes a tap at " + Point(point));
   Selectable* s = NearestSelectable(*hit);
-  if (!s) return Fail("the tap at " + Point(point) + " landed on " + Quoted(*hit) + ", which is not part of a button");
+  if (!s)
+    return Fail("the tap at " + Point(point) + " landed on " + Quoted(*hit) +
+                ", which is not part of a button");
   const std::string name = Quoted(s->gameObject());
   if (!s->IsInteractable()) return Fail(name + " is not interactable");
   Operate(*s, point);

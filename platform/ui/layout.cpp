@@ -6,6 +6,7 @@
 #include "platform/ui/tree.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace md::ui {
 

@@ -21,10 +21,14 @@ std::optional<float> AlongDirection(const Rect& r, Direction d, Vec2 p) {
   const float extent = horizontal ? r.width : r.height;
   if (!(extent > 0.0f)) return std::nullopt;
   switch (d) {
-    case Direction::LeftToRight: return (p.x - r.x) / extent;
-    case Direction::RightToLeft: return (r.xMax() - p.x) / extent;
-    case Direction::BottomToTop: return (r.yMax() - p.y) / extent;  // screen y grows downwards
-    case Direction::TopToBottom: return (p.y - r.y) / extent;
+    case Direction::LeftToRight:
+      return (p.x - r.x) / extent;
+    case Direction::RightToLeft:
+      return (r.xMax() - p.x) / extent;
+    case Direction::BottomToTop:
+      return (r.yMax() - p.y) / extent;  // screen y grows downwards
+    case Direction::TopToBottom:
+      return (p.y - r.y) / extent;
   }
   return std::nullopt;
 }
@@ -81,9 +85,12 @@ SelectionState Selectable::VisualState() const {
 
 Color Selectable::Tint() const {
   switch (VisualState()) {
-    case SelectionState::Normal: return normalColor;
-    case SelectionState::Pressed: return pressedColor;
-    case SelectionState::Disabled: return disabledColor;
+    case SelectionState::Normal:
+      return normalColor;
+    case SelectionState::Pressed:
+      return pressedColor;
+    case SelectionState::Disabled:
+      return disabledColor;
   }
   return normalColor;
 }

@@ -43,7 +43,8 @@ Vec2 PreferredSize(const GameObject& o);
 // The length of a group's stacked children along its axis, padding included.
 float ContentLength(const LayoutGroup& g, const GameObject& o) {
   const int axis = g.IsVertical() ? 1 : 0;
-  float total = g.IsVertical() ? g.padding.top + g.padding.bottom : g.padding.left + g.padding.right;
+  float total =
+      g.IsVertical() ? g.padding.top + g.padding.bottom : g.padding.left + g.padding.right;
   int n = 0;
   for (const auto& child : o.children()) {
     if (!LaidOut(*child)) continue;
@@ -59,7 +60,8 @@ float ContentLength(const LayoutGroup& g, const GameObject& o) {
 Vec2 PreferredSize(const GameObject& o) {
   const Parts p = Scan(o);
   Vec2 size = p.rect ? p.rect->sizeDelta : Vec2(0.0f);
-  if (p.layout && p.layout->fitToContent) size[p.layout->IsVertical() ? 1 : 0] = ContentLength(*p.layout, o);
+  if (p.layout && p.layout->fitToContent)
+    size[p.layout->IsVertical() ? 1 : 0] = ContentLength(*p.layout, o);
   return size;
 }
 
@@ -73,7 +75,8 @@ void ApplyGroup(Node& n, const Parts& p) {
 // Viewport, clip and tint that the node hands to its children.
 void Finish(Node& n, const Parts& parts, const Parts* parent_parts) {
   ScrollRect* vp = nullptr;
-  if (parts.scroll && (!parts.scroll->viewport || &parts.scroll->viewport->gameObject() == n.object)) {
+  if (parts.scroll &&
+      (!parts.scroll->viewport || &parts.scroll->viewport->gameObject() == n.object)) {
     vp = parts.scroll;
   } else if (parent_parts && parent_parts->scroll && parent_parts->scroll->viewport &&
              &parent_parts->scroll->viewport->gameObject() == n.object) {
@@ -150,8 +153,9 @@ Node ChildNode(const Node& parent, const Parts& parent_parts, const GameObject& 
   Node n;
   n.object = &child;
   const Vec2 pivot = child_parts.rect ? child_parts.rect->pivot : Vec2(0.5f);
-  LayoutRect r = slot ? *slot : child_parts.rect ? AnchoredRect(*child_parts.rect, parent.local)
-                                                 : parent.local;
+  LayoutRect r = slot               ? *slot
+                 : child_parts.rect ? AnchoredRect(*child_parts.rect, parent.local)
+                                    : parent.local;
   if (!slot && child_parts.layout && child_parts.layout->fitToContent) {
     const int axis = child_parts.layout->IsVertical() ? 1 : 0;
     const float len = ContentLength(*child_parts.layout, child);
@@ -219,8 +223,10 @@ std::vector<std::optional<LayoutRect>> LayoutSlots(const LayoutGroup& g, const G
     total += size[axis];
     sizes.push_back(size);
   }
-  const float main_factor = vertical ? VerticalFactor(g.childAlignment) : HorizontalFactor(g.childAlignment);
-  const float cross_factor = vertical ? HorizontalFactor(g.childAlignment) : VerticalFactor(g.childAlignment);
+  const float main_factor =
+      vertical ? VerticalFactor(g.childAlignment) : HorizontalFactor(g.childAlignment);
+  const float cross_factor =
+      vertical ? HorizontalFactor(g.childAlignment) : VerticalFactor(g.childAlignment);
   const float lead = (room[axis] - total) * main_factor;
 
   float cursor = vertical ? inner.max.y - lead : inner.min.x + lead;

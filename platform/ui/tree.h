@@ -26,9 +26,9 @@ struct DrawItem {
   const GameObject* object = nullptr;
   const Graphic* graphic = nullptr;  // a Text, Image or RawImage
   const Canvas* canvas = nullptr;
-  Rect rect;          // screen pixels
-  Rect clip;          // draw only inside this (the screen, or a scroll view's viewport)
-  Color color{1.0f};  // the graphic's colour x its button's tint, alpha x group alpha
+  Rect rect;           // screen pixels
+  Rect clip;           // draw only inside this (the screen, or a scroll view's viewport)
+  Color color{1.0f};   // the graphic's colour x its button's tint, alpha x group alpha
   float scale = 1.0f;  // pixels per canvas unit here (canvas scale x transform scales): font sizes
   float rotation = 0.0f;  // degrees, counter-clockwise, about `pivot`; drawing only
   Vec2 pivot{0.0f};       // screen pixels

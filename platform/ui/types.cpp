@@ -13,13 +13,9 @@ Rect Rect::Intersect(const Rect& o) const {
   return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-float HorizontalFactor(TextAnchor a) {
-  return static_cast<float>(static_cast<int>(a) % 3) * 0.5f;
-}
+float HorizontalFactor(TextAnchor a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
 
-float VerticalFactor(TextAnchor a) {
-  return static_cast<float>(static_cast<int>(a) / 3) * 0.5f;
-}
+float VerticalFactor(TextAnchor a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
 
 void ValueBinding::Invoke(float value) const {
   if (!pass_value) {
@@ -79,7 +75,8 @@ void FieldCodec<ui::Fraction>::Read(ui::Fraction& out, const Json& j, FieldConte
 void FieldCodec<ui::Padding>::Read(ui::Padding& out, const Json& j, FieldContext& ctx) {
   float* parts[] = {&out.left, &out.right, &out.top, &out.bottom};
   if (j.is_array()) {
-    if (j.size() != 4 || !std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_number(); })) {
+    if (j.size() != 4 ||
+        !std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_number(); })) {
       ctx.Fail("expected padding as [left, right, top, bottom]");
       return;
     }
@@ -91,7 +88,8 @@ void FieldCodec<ui::Padding>::Read(ui::Padding& out, const Json& j, FieldContext
     for (auto it = j.begin(); it != j.end(); ++it) {
       const auto key = std::find(std::begin(kKeys), std::end(kKeys), it.key());
       if (key == std::end(kKeys) || !it.value().is_number()) {
-        ctx.Fail("padding takes numbers under left, right, top and bottom; got \"" + it.key() + "\"");
+        ctx.Fail("padding takes numbers under left, right, top and bottom; got \"" + it.key() +
+                 "\"");
         return;
       }
     }

@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ struct Rect {
   float yMax() const { return y + height; }
   Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   // Half-open, so two elements that share an edge never both take a tap on it.
-  bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool Contains(Vec2 p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
   // Closed, so a zero-sized element inside `o` still overlaps it.
   bool Overlaps(const Rect& o) const {
     return x <= o.xMax() && o.x <= xMax() && y <= o.yMax() && o.y <= yMax();
@@ -68,9 +71,15 @@ struct Padding {
 
 // Where content sits inside its rect: text in its box, children in a layout group.
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 // 0 left / upper, 0.5 centre / middle, 1 right / lower.
 float HorizontalFactor(TextAnchor a);
@@ -139,9 +148,9 @@ namespace md {
 
 template <>
 struct EnumNames<ui::TextAnchor> {
-  static constexpr std::string_view kNames[] = {
-      "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-      "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+  static constexpr std::string_view kNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                                "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                                "LowerLeft",  "LowerCenter",  "LowerRight"};
 };
 
 template <>

@@ -37,8 +37,8 @@ struct Parts {
   static constexpr int kMaxGraphics = 4;  // the renderer draws at most this many per object
 
   RectTransform* rect = nullptr;
-  Canvas* canvas = nullptr;             // enabled or not
-  CanvasGroup* group = nullptr;         // enabled only, as below
+  Canvas* canvas = nullptr;      // enabled or not
+  CanvasGroup* group = nullptr;  // enabled only, as below
   LayoutGroup* layout = nullptr;
   ScrollRect* scroll = nullptr;
   Selectable* selectable = nullptr;

@@ -96,7 +96,8 @@ class UiInputTest : public ::testing::Test {
   std::vector<std::string> presses;
 };
 
-// --- hit testing ----------------------------------------------------------------------------------
+// --- hit testing
+// ----------------------------------------------------------------------------------
 
 TEST_F(UiInputTest, HitTestFindsTheTopmostTargetInDrawingOrder) {
   GameObject* panel = FullScreen(canvas, "Panel");
@@ -122,7 +123,8 @@ TEST_F(UiInputTest, HitTestFindsTheTopmostTargetInDrawingOrder) {
   EXPECT_EQ(HitTest(rt, {700, 360})->name(), "Backdrop");
 }
 
-// --- tapping by object ----------------------------------------------------------------------------
+// --- tapping by object
+// ----------------------------------------------------------------------------
 
 struct BlockCase {
   const char* name;
@@ -147,7 +149,8 @@ TEST_P(Blocking, FullScreenBlockerStopsTapsAndTapAtUnlessItLetsThemThrough) {
   } else {
     EXPECT_FALSE(by_object.ok);
     EXPECT_NE(by_object.message.find("covered"), std::string::npos) << by_object.message;
-    EXPECT_NE(by_object.message.find("\"Canvas/Overlay/Blocker\""), std::string::npos) << by_object.message;
+    EXPECT_NE(by_object.message.find("\"Canvas/Overlay/Blocker\""), std::string::npos)
+        << by_object.message;
     EXPECT_FALSE(by_point.ok);
     EXPECT_TRUE(presses.empty());
   }
@@ -157,14 +160,17 @@ INSTANTIATE_TEST_SUITE_P(
     Ui, Blocking,
     ::testing::Values(
         BlockCase{"TransparentImageBlocks", [](GameObject*) {}, false},
-        BlockCase{"GroupWithoutRaycastBlockingLetsThrough",
-                  [](GameObject* b) { b->parent()->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, true},
+        BlockCase{
+            "GroupWithoutRaycastBlockingLetsThrough",
+            [](GameObject* b) { b->parent()->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+            true},
         BlockCase{"HiddenBlockerLetsThrough", [](GameObject* b) { b->SetActive(false); }, true},
-        BlockCase{"NonRaycastImageLetsThrough", [](GameObject* b) { b->GetComponent<Image>()->raycastTarget = false; },
-                  true},
-        BlockCase{"DisabledImageLetsThrough", [](GameObject* b) { b->GetComponent<Image>()->SetEnabled(false); }, true},
-        BlockCase{"FadedOutGroupLetsThrough", [](GameObject* b) { b->AddComponent<CanvasGroup>()->alpha = 0.0f; },
-                  true},
+        BlockCase{"NonRaycastImageLetsThrough",
+                  [](GameObject* b) { b->GetComponent<Image>()->raycastTarget = false; }, true},
+        BlockCase{"DisabledImageLetsThrough",
+                  [](GameObject* b) { b->GetComponent<Image>()->SetEnabled(false); }, true},
+        BlockCase{"FadedOutGroupLetsThrough",
+                  [](GameObject* b) { b->AddComponent<CanvasGroup>()->alpha = 0.0f; }, true},
         BlockCase{"BlockerDrawnBelowDoesNotCover",
                   [](GameObject* b) { b->parent()->SetSiblingIndex(0); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -191,24 +197,33 @@ TEST_P(TapRefusal, TapFailsWithAClearMessageAndPressesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Ui, TapRefusal,
     ::testing::Values(
-        RefusalCase{"OwnFlagOff", [](GameObject* b) { b->GetComponent<Button>()->interactable = false; },
+        RefusalCase{"OwnFlagOff",
+                    [](GameObject* b) { b->GetComponent<Button>()->interactable = false; },
                     "\"Canvas/Menu/Accept\" is not interactable"},
-        RefusalCase{"GroupAboveNotInteractable",
-                    [](GameObject* b) { b->parent()->AddComponent<CanvasGroup>()->interactable = false; },
-                    "CanvasGroup on \"Canvas/Menu\""},
+        RefusalCase{
+            "GroupAboveNotInteractable",
+            [](GameObject* b) { b->parent()->AddComponent<CanvasGroup>()->interactable = false; },
+            "CanvasGroup on \"Canvas/Menu\""},
         RefusalCase{"HiddenParent", [](GameObject* b) { b->parent()->SetActive(false); },
                     "is hidden (\"Canvas/Menu\" is inactive)"},
         RefusalCase{"HiddenItself", [](GameObject* b) { b->SetActive(false); }, "is hidden"},
-        RefusalCase{"ButtonComponentDisabled", [](GameObject* b) { b->GetComponent<Button>()->SetEnabled(false); },
+        RefusalCase{"ButtonComponentDisabled",
+                    [](GameObject* b) { b->GetComponent<Button>()->SetEnabled(false); },
                     "Button is disabled"},
-        RefusalCase{"GroupAlphaZero", [](GameObject* b) { b->parent()->AddComponent<CanvasGroup>()->alpha = 0.0f; },
+        RefusalCase{"GroupAlphaZero",
+                    [](GameObject* b) { b->parent()->AddComponent<CanvasGroup>()->alpha = 0.0f; },
                     "not visible"},
-        RefusalCase{"CanvasDisabled", [](GameObject* b) { b->parent()->parent()->GetComponent<Canvas>()->SetEnabled(false); },
-                    "not visible"},
+        RefusalCase{
+            "CanvasDisabled",
+            [](GameObject* b) { b->parent()->parent()->GetComponent<Canvas>()->SetEnabled(false); },
+            "not visible"},
         RefusalCase{"OwnGroupTakesNoRaycasts",
-                    [](GameObject* b) { b->AddComponent<CanvasGroup>()->blocksRaycasts = false; }, "takes no taps"},
+                    [](GameObject* b) { b->AddComponent<CanvasGroup>()->blocksRaycasts = false; },
+                    "takes no taps"},
         RefusalCase{"OffScreen",
-                    [](GameObject* b) { b->GetComponent<RectTransform>()->anchoredPosition = {-500, 0}; },
+                    [](GameObject* b) {
+                      b->GetComponent<RectTransform>()->anchoredPosition = {-500, 0};
+                    },
                     "outside the visible area"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -270,7 +285,8 @@ TEST_F(UiInputTest, ButtonListenersCanBeRemovedAndAddedWhilePressing) {
   EXPECT_EQ(runs, 11);
 }
 
-// --- taps by point and pointer routing ------------------------------------------------------------
+// --- taps by point and pointer routing
+// ------------------------------------------------------------
 
 TEST_F(UiInputTest, TapAtWalksUpFromTheHitToTheNearestButton) {
   GameObject* button = MakeButton(canvas, "Buy");
@@ -316,7 +332,8 @@ TEST_F(UiInputTest, DraggingInsideAScrollViewScrollsItInsteadOfPressing) {
   content->AddComponent<RectTransform>()->Place({0, 1}, {1200, 200}, {0, 0}, {0, 1});
   scroll->content = content->GetComponent<RectTransform>();
   scroll->SetNormalizedPosition({0.5f, 0});
-  MakeButton(content, "Level1", {600, 100}, {100, 100});  // in content space; the view shows 400..800
+  MakeButton(content, "Level1", {600, 100},
+             {100, 100});  // in content space; the view shows 400..800
 
   PointerDown(rt, {200, 100});
   PointerMove(rt, {205, 100});  // within the threshold: still a press
@@ -326,7 +343,8 @@ TEST_F(UiInputTest, DraggingInsideAScrollViewScrollsItInsteadOfPressing) {
   EXPECT_NEAR(scroll->NormalizedPosition().x, 0.5f + 80.0f / 800.0f, 1e-5f);
 }
 
-// --- sliders and scroll bars ----------------------------------------------------------------------
+// --- sliders and scroll bars
+// ----------------------------------------------------------------------
 
 TEST_F(UiInputTest, SliderNotifiesOnlyWhenItsValueChanges) {
   GameObject* o = Add(canvas, "Volume");
@@ -367,7 +385,8 @@ TEST_F(UiInputTest, SliderLayoutBindingReceivesTheNewValueAndDragsFollowThePoint
 
   ASSERT_TRUE(slider->DragTo({150, 10}));  // a quarter along
   EXPECT_FLOAT_EQ(slider->Value(), -60);
-  EXPECT_EQ(probe->calls, (std::vector<std::string>{"Volume:-60.000000", "Level:-60", "Hit:moved"}));
+  EXPECT_EQ(probe->calls,
+            (std::vector<std::string>{"Volume:-60.000000", "Level:-60", "Hit:moved"}));
 
   PointerDown(rt, {350, 10});  // beyond the right end, but not on the slider: no graphic, no hit
   EXPECT_FLOAT_EQ(slider->Value(), -60);
@@ -408,7 +427,8 @@ TEST_F(UiInputTest, ScrollbarClampsAndNotifiesOnlyOnChange) {
   EXPECT_EQ(seen, (std::vector<float>{0.25f, 1.0f, 0.0f}));
 }
 
-// --- field values ---------------------------------------------------------------------------------
+// --- field values
+// ---------------------------------------------------------------------------------
 
 TEST_F(UiInputTest, FillAmountStaysBetweenZeroAndOneHoweverItIsSet) {
   auto* image = Add(canvas, "Bar")->AddComponent<Image>();
@@ -455,9 +475,9 @@ TEST_F(UiInputTest, LayoutsSetUiFieldsByNameAndBadValuesFailLoudly) {
   EXPECT_NE(layout.errors[0].find("MiddleCenter"), std::string::npos) << layout.errors[0];
   EXPECT_EQ(text->alignment, TextAnchor::MiddleCenter) << "a bad value changes nothing";
 
-  for (const char* name : {"Canvas", "CanvasGroup", "RectTransform", "Text", "Image", "RawImage",
-                           "Button", "Slider", "Scrollbar", "VerticalLayoutGroup",
-                           "HorizontalLayoutGroup", "ScrollRect"}) {
+  for (const char* name :
+       {"Canvas", "CanvasGroup", "RectTransform", "Text", "Image", "RawImage", "Button", "Slider",
+        "Scrollbar", "VerticalLayoutGroup", "HorizontalLayoutGroup", "ScrollRect"}) {
     EXPECT_NE(Registry::Global().Find(name), nullptr) << name;
   }
 }

@@ -40,7 +40,8 @@ class UiLayoutTest : public ::testing::Test {
   Runtime rt;
 };
 
-// --- rectangles -----------------------------------------------------------------------------------
+// --- rectangles
+// -----------------------------------------------------------------------------------
 
 struct RectCase {
   const char* name;
@@ -72,32 +73,37 @@ TEST_P(RectLayout, ScreenRectFollowsAnchorsPivotOffsetsAndCanvasScale) {
 // 1920 x 720 blended half way: scale = 2^(0.5 * log2(1.5)) = sqrt(1.5).
 const float kWide = 1.2247449f;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Ui, RectLayout,
     ::testing::Values(
-        RectCase{"CentredPoint", {1280, 720}, 0.5f, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 50}, {0, 0}, {1, 1},
-                 {590, 335, 100, 50}},
-        RectCase{"TopLeftPivotOffsetDown", {1280, 720}, 0.5f, {0, 1}, {0, 1}, {0, 1}, {200, 100}, {10, -20}, {1, 1},
-                 {10, 20, 200, 100}},
-        RectCase{"BottomRightCorner", {1280, 720}, 0.5f, {1, 0}, {1, 0}, {1, 0}, {100, 100}, {-10, 10}, {1, 1},
-                 {1170, 610, 100, 100}},
-        RectCase{"StretchWithInsets", {1280, 720}, 0.5f, {0, 0}, {1, 1}, {.5f, .5f}, {-40, -20}, {0, 0}, {1, 1},
-                 {20, 10, 1240, 700}},
-        RectCase{"TopBarStretchedAcross", {1280, 720}, 0.5f, {0, 1}, {1, 1}, {.5f, 1}, {0, 80}, {0, 0}, {1, 1},
-                 {0, 0, 1280, 80}},
-        RectCase{"PivotOffCentreMovesBox", {1280, 720}, 0.5f, {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 50}, {0, 0}, {1, 1},
-                 {640, 310, 100, 50}},
-        RectCase{"ScaledAboutPivot", {1280, 720}, 0.5f, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 50}, {0, 0}, {2, 2},
-                 {540, 310, 200, 100}},
-        RectCase{"DoubleScreenDoublesEverything", {2560, 1440}, 0.5f, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 50},
-                 {20, 10}, {1, 1}, {1220, 650, 200, 100}},
-        RectCase{"WiderScreenBlendedKeepsEdgeAnchors", {1920, 720}, 0.5f, {1, 1}, {1, 1}, {1, 1}, {100, 100}, {0, 0},
-                 {1, 1}, {1920 - 100 * kWide, 0, 100 * kWide, 100 * kWide}},
-        RectCase{"WiderScreenMatchingWidth", {1920, 720}, 0.0f, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 100},
-                 {0, 0}, {1, 1}, {885, 285, 150, 150}},
-        RectCase{"WiderScreenMatchingHeight", {1920, 720}, 1.0f, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 100},
-                 {0, 0}, {1, 1}, {910, 310, 100, 100}}),
+        //       name                                 screen       match anchorMin   anchorMax
+        //       pivot        sizeDelta   position  scale   expected rect
+        RectCase{"CentredPoint",                      {1280, 720}, 0.5f, {.5f, .5f}, {.5f, .5f},
+                 {.5f, .5f}, {100, 50},  {0, 0},    {1, 1}, {590, 335, 100, 50}},
+        RectCase{"TopLeftPivotOffsetDown",            {1280, 720}, 0.5f, {0, 1},     {0, 1},
+                 {0, 1},     {200, 100}, {10, -20}, {1, 1}, {10, 20, 200, 100}},
+        RectCase{"BottomRightCorner",                 {1280, 720}, 0.5f, {1, 0},     {1, 0},
+                 {1, 0},     {100, 100}, {-10, 10}, {1, 1}, {1170, 610, 100, 100}},
+        RectCase{"StretchWithInsets",                 {1280, 720}, 0.5f, {0, 0},     {1, 1},
+                 {.5f, .5f}, {-40, -20}, {0, 0},    {1, 1}, {20, 10, 1240, 700}},
+        RectCase{"TopBarStretchedAcross",             {1280, 720}, 0.5f, {0, 1},     {1, 1},
+                 {.5f, 1},   {0, 80},    {0, 0},    {1, 1}, {0, 0, 1280, 80}},
+        RectCase{"PivotOffCentreMovesBox",            {1280, 720}, 0.5f, {.5f, .5f}, {.5f, .5f},
+                 {0, 0},     {100, 50},  {0, 0},    {1, 1}, {640, 310, 100, 50}},
+        RectCase{"ScaledAboutPivot",                  {1280, 720}, 0.5f, {.5f, .5f}, {.5f, .5f},
+                 {.5f, .5f}, {100, 50},  {0, 0},    {2, 2}, {540, 310, 200, 100}},
+        RectCase{"DoubleScreenDoublesEverything",     {2560, 1440}, 0.5f, {.5f, .5f}, {.5f, .5f},
+                 {.5f, .5f}, {100, 50},  {20, 10},  {1, 1}, {1220, 650, 200, 100}},
+        RectCase{"WiderScreenBlendedKeepsEdgeAnchors", {1920, 720}, 0.5f, {1, 1},     {1, 1},
+                 {1, 1},     {100, 100}, {0, 0},    {1, 1},
+                 {1920 - 100 * kWide, 0, 100 * kWide, 100 * kWide}},
+        RectCase{"WiderScreenMatchingWidth",          {1920, 720}, 0.0f, {.5f, .5f}, {.5f, .5f},
+                 {.5f, .5f}, {100, 100}, {0, 0},    {1, 1}, {885, 285, 150, 150}},
+        RectCase{"WiderScreenMatchingHeight",         {1920, 720}, 1.0f, {.5f, .5f}, {.5f, .5f},
+                 {.5f, .5f}, {100, 100}, {0, 0},    {1, 1}, {910, 310, 100, 100}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(UiLayoutTest, ChildrenAreLaidOutInsideTheirParentAndFollowItsScale) {
   GameObject* canvas = MakeCanvas("Canvas");
@@ -123,7 +129,8 @@ TEST_F(UiLayoutTest, ConstantPixelSizeCanvasIgnoresTheScreenSize) {
   ExpectRect(ScreenRect(*Box(canvas, "B", {0, 1}, {100, 100}, {0, 0}, {0, 1})), {0, 0, 150, 150});
 }
 
-// --- layout groups --------------------------------------------------------------------------------
+// --- layout groups
+// --------------------------------------------------------------------------------
 
 TEST_F(UiLayoutTest, VerticalGroupStacksActiveChildrenWithPaddingSpacingAndAlignment) {
   GameObject* canvas = MakeCanvas("Canvas");
@@ -167,7 +174,8 @@ TEST_F(UiLayoutTest, HorizontalGroupSharesItsWidthWhenItControlsIt) {
   ExpectRect(ScreenRect(*b), {165, 0, 155, 100});
 }
 
-// --- scroll views ---------------------------------------------------------------------------------
+// --- scroll views
+// ---------------------------------------------------------------------------------
 
 class ScrollViewTest : public UiLayoutTest {
  protected:
@@ -236,7 +244,8 @@ TEST_F(ScrollViewTest, ViewportClipsDrawingAndTapsOfEntriesScrolledAway) {
   }
 }
 
-// --- drawing order and colours --------------------------------------------------------------------
+// --- drawing order and colours
+// --------------------------------------------------------------------
 
 TEST_F(UiLayoutTest, DrawListOrdersCanvasesBySortOrderThenHierarchyAndAppliesGroupAlpha) {
   GameObject* top = MakeCanvas("Top", 5);
