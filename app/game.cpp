@@ -63,7 +63,7 @@ bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string
            v.get<int64_t>() <= std::numeric_limits<int32_t>::max()) ||
           (kind == "float" && v.is_number()) || (kind == "string" && v.is_string());
       if (!fits) {
-        *error = "bad preferences: \"" + key + "\" is not a " + kind + " (" + v.dump() + ")";
+        *error = "bad preferences: \"" + key + "\" is not of type " + kind + " (" + v.dump() + ")";
         return false;
       }
     }
