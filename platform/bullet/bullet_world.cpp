@@ -7,6 +7,7 @@
 #include "platform/log.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
@@ -46,6 +47,7 @@ struct PhysicsBodyHandle {
   Vec3 com{0.0f};
   bool kinematic = false;
   bool mass_dirty = true;
+  bool fresh = true;  // settings are read again at the first flush
   int depth = 0;
   std::vector<class BulletVehicle*> vehicles;
 };
@@ -133,7 +135,11 @@ PairKey MakeKey(PhysicsColliderHandle* a, PhysicsColliderHandle* b) {
 // Wheel rays see solid colliders only, never their own chassis.
 struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
   SolidRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject* self)
-      : ClosestRayResultCallback(from, to), self_(self) {}
+      : ClosestRayResultCallback(from, to), self_(self) {
+    // The default convex cast is off by centimetres against large boxes (long roads), which
+    // makes wheels rattle; the GJK cast is exact enough.
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (obj == self_ || !obj->hasContactResponse()) return false;
@@ -218,19 +224,19 @@ class BulletVehicle final : public PhysicsVehicle {
 
   size_t WheelCount() const override { return descs_.size(); }
   void SetSteering(size_t wheel, float radians) override {
-    // Bullet turns a wheel the other way round about our up axis.
-    if (Valid(wheel)) vehicle_->setSteeringValue(-radians, static_cast<int>(wheel));
+    if (Valid(wheel)) vehicle_->setSteeringValue(radians, static_cast<int>(wheel));
   }
   void SetEngineForce(size_t wheel, float newtons) override {
     if (Valid(wheel)) vehicle_->applyEngineForce(newtons, static_cast<int>(wheel));
   }
   void SetBrake(size_t wheel, float newtons) override {
-    if (Valid(wheel)) vehicle_->setBrake(newtons, static_cast<int>(wheel));
+    // Bullet takes the brake as the largest impulse per simulation step.
+    if (Valid(wheel)) vehicle_->setBrake(newtons * world_.substep(), static_cast<int>(wheel));
   }
   WheelState Wheel(size_t wheel) const override {
     WheelState s;
     if (!Valid(wheel)) return s;
-    vehicle_->updateWheelTransform(static_cast<int>(wheel), false);
+    // As of the last step (updating the transform here would clear the contact flag).
     const btWheelInfo& info = vehicle_->getWheelInfo(static_cast<int>(wheel));
     s.in_contact = info.m_raycastInfo.m_isInContact;
     s.position = ToGlm(info.m_worldTransform.getOrigin());
@@ -569,6 +575,11 @@ void BulletWorld::Flush() {
     }
   }
   for (auto& [rb, h] : impl_->bodies) {
+    if (h->fresh) {
+      h->fresh = false;
+      ApplyBodySettings(*h, /*place=*/true);
+      impl_->order_dirty = true;
+    }
     if (!h->mass_dirty) continue;
     UpdateMass(*h);
     RefreshBounds(*h);
@@ -654,6 +665,7 @@ void BulletWorld::Step(double dt) {
   impl_->current.clear();
   constexpr int kSubSteps = 2;
   const double sub = dt / kSubSteps;
+  substep_ = sub;
   for (int i = 0; i < kSubSteps; ++i) {
     const double f = static_cast<double>(i + 1) / kSubSteps;
     for (PhysicsBodyHandle* h : impl_->dynamic_order) {

@@ -42,6 +42,7 @@ class BulletWorld final : public PhysicsWorld {
   size_t ColliderCount() const override;
 
   btDynamicsWorld* dynamics();
+  double substep() const { return substep_; }
 
  private:
   struct Impl;
@@ -62,6 +63,7 @@ class BulletWorld final : public PhysicsWorld {
   Runtime& runtime_;
   std::unique_ptr<Impl> impl_;
   uint64_t interpolate_hook_ = 0;
+  double substep_ = 0.01;
 };
 
 }  // namespace md
