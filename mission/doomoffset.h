@@ -1,0 +1,23 @@
+#pragma once
+// Scrolls the object's first material sideways: its main texture offset is (time x
+// `scrollSpeed`, 0).
+
+#include "platform/registry.h"
+#include <string>
+
+namespace md {
+
+class doomoffset : public Component {
+ public:
+  static void Describe(ClassBuilder<doomoffset>& c);
+
+  std::string waterMaterial{{}};
+  float scrollSpeed{0.5f};
+  // The offset as last set (the material takes it).
+  Vec2 offset{0.0f};
+
+  void OnStart() override;
+  void OnUpdate() override;
+};
+
+}  // namespace md
