@@ -66,3 +66,13 @@ std::string FirstMaterialName(const GameObject& o) { return o.name(); }
 void SetMaterialOffset(GameObject&, Vec2) {}
 
 }  // namespace md
+
+namespace md {
+void SetParentKeepWorld(GameObject& o, GameObject* parent) {
+  const Vec3 p = o.Position();
+  const Quat r = o.Rotation();
+  o.SetParent(parent);
+  o.SetRotation(r);
+  o.SetPosition(p);
+}
+}  // namespace md

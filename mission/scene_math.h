@@ -47,3 +47,16 @@ std::string FirstMaterialName(const GameObject& o);
 void SetMaterialOffset(GameObject& o, Vec2 offset);
 
 }  // namespace md
+
+namespace md {
+// Moves an object under a new parent (nullptr: a root) and keeps where it is in the world.
+void SetParentKeepWorld(GameObject& o, GameObject* parent);
+// The first component of type T on the object or its ancestors.
+template <typename T>
+T* GetComponentInParents(GameObject& o) {
+  for (GameObject* p = &o; p; p = p->parent()) {
+    if (T* t = p->GetComponent<T>()) return t;
+  }
+  return nullptr;
+}
+}  // namespace md

@@ -634,7 +634,9 @@ void BulletWorld::Step(double dt) {
   Flush();
   btDiscreteDynamicsWorld& world = *impl_->world;
 
-  // What code moved since the last step.
+  // What code moved since the last step. Bodies that ride on a moved body (cargo on a vehicle
+  // put back at its start) go with it; parents come first in this order.
+  teleported_.clear();
   for (PhysicsBodyHandle* h : impl_->dynamic_order) {
     GameObject& o = h->rb->gameObject();
     if (h->kinematic) {
@@ -642,9 +644,10 @@ void BulletWorld::Step(double dt) {
       h->kin_to = ObjectBodyPose(o, h->com);
       h->written_pos = o.transform().local_position;
       h->written_rot = o.transform().local_rotation;
-    } else if (MovedByCode(*h)) {
+    } else if (MovedByCode(*h) || RidesOnTeleported(o)) {
       TeleportHandle(*h, ObjectBodyPose(o, h->com));
       WritePose(*h, h->cur);
+      teleported_.push_back(&o);
     } else {
       WritePose(*h, h->cur);  // back from the interpolated pose to the simulated one
     }
@@ -737,16 +740,26 @@ void BulletWorld::RaiseEvents() {
   impl_->touching.swap(next);
 }
 
+bool BulletWorld::RidesOnTeleported(const GameObject& o) const {
+  if (teleported_.empty()) return false;
+  for (const GameObject* p = o.parent(); p; p = p->parent()) {
+    if (std::find(teleported_.begin(), teleported_.end(), p) != teleported_.end()) return true;
+  }
+  return false;
+}
+
 void BulletWorld::Interpolate() {
+  teleported_.clear();
   const TimeState& t = runtime_.time();
   const double alpha = std::clamp((t.time - t.fixed_time) / t.fixed_step, 0.0, 1.0);
   for (PhysicsBodyHandle* h : impl_->dynamic_order) {
     if (h->kinematic) continue;
     GameObject& o = h->rb->gameObject();
     if (!o.ActiveInHierarchy()) continue;
-    if (MovedByCode(*h)) {
+    if (MovedByCode(*h) || RidesOnTeleported(o)) {
       TeleportHandle(*h, ObjectBodyPose(o, h->com));
       WritePose(*h, h->cur);
+      teleported_.push_back(&o);
       continue;
     }
     btTransform p;
@@ -791,6 +804,18 @@ void BulletWorld::Teleport(Rigidbody& rb, const Vec3& position, const Quat& rota
   PhysicsBodyHandle& h = *rb.handle_;
   TeleportHandle(h, btTransform(ToBt(rotation), ToBt(position + rotation * h.com)));
   if (!h.kinematic) WritePose(h, h.cur);
+  // What rides on it goes along.
+  const GameObject* moved = &rb.gameObject();
+  for (PhysicsBodyHandle* other : impl_->dynamic_order) {
+    if (other == &h || other->kinematic) continue;
+    GameObject& o = other->rb->gameObject();
+    for (const GameObject* p = o.parent(); p; p = p->parent()) {
+      if (p != moved) continue;
+      TeleportHandle(*other, ObjectBodyPose(o, other->com));
+      WritePose(*other, other->cur);
+      break;
+    }
+  }
 }
 
 bool BulletWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_distance,

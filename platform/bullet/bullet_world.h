@@ -5,6 +5,7 @@
 #include "platform/physics.h"
 
 #include <memory>
+#include <vector>
 
 class btDynamicsWorld;
 class btTransform;
@@ -59,11 +60,13 @@ class BulletWorld final : public PhysicsWorld {
   void CollectPairs();
   void RaiseEvents();
   void Interpolate();
+  bool RidesOnTeleported(const GameObject& o) const;
 
   Runtime& runtime_;
   std::unique_ptr<Impl> impl_;
   uint64_t interpolate_hook_ = 0;
   double substep_ = 0.01;
+  std::vector<const GameObject*> teleported_;  // this pass
 };
 
 }  // namespace md
