@@ -7,6 +7,8 @@
 // arrives in the next fixed step like a real one; the step runs frames until a fixed step has
 // run (at most "timeout" seconds, default 10), and fails when none did, for example because the
 // game stands at time scale 0.
+//   {"expect_not": COND}                             COND (as for "expect") does not hold now,
+//                                                     e.g. {"expect_not": {"text": "NEXT"}}
 
 #include "app/runner.h"
 
@@ -77,6 +79,15 @@ StepResult ReportEvent(Runner& r, const Json& step, const char* key, bool is_tri
   return {true, std::string(is_trigger ? "trigger entry" : "contact") + " of " + what};
 }
 
+StepResult ExpectNot(Runner& r, const Json& step) {
+  std::string why;
+  if (r.Check(step["expect_not"], &why)) {
+    return {false, "expected not " + step["expect_not"].dump() + ", but it holds"};
+  }
+  if (why.rfind("bad condition", 0) == 0) return {false, why};
+  return {true, "as expected, not " + step["expect_not"].dump() + ": " + why};
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   Runner::AddStep("contact", [](Runner& r, const Json& step) {
     return ReportEvent(r, step, "contact", false);
@@ -84,6 +95,7 @@ StepResult ReportEvent(Runner& r, const Json& step, const char* key, bool is_tri
   Runner::AddStep("trigger", [](Runner& r, const Json& step) {
     return ReportEvent(r, step, "trigger", true);
   });
+  Runner::AddStep("expect_not", ExpectNot);
   return true;
 }();
 

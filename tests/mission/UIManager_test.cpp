@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace md {
 namespace {
 
@@ -24,6 +26,7 @@ using ::testing::ElementsAre;
 struct TimeCase {
   float seconds;
   const char* shown;
+  friend std::ostream& operator<<(std::ostream& os, const TimeCase& c) { return os << c.seconds << " s"; }
 };
 
 class RemainingTime : public ::testing::TestWithParam<TimeCase> {};
@@ -110,6 +113,9 @@ struct FinishCase {
   int stars;
   int earning;  // level 3: 1500 / 1050 / 800 in the shipped tables
   int time;
+  friend std::ostream& operator<<(std::ostream& os, const FinishCase& c) {
+    return os << c.left << " s left";
+  }
 };
 
 class StarTiers : public MissionTest, public ::testing::WithParamInterface<FinishCase> {};
