@@ -110,6 +110,10 @@ void UIManager::OnCreate() {
   BindInstance(instance);
   levelNum = keys::kCurrentLevel.Get();
   SetText(levelText, "LEVEL " + std::to_string(levelNum));
+  // The hit allowance too: physics events of the scene's first frame come before our first
+  // frame, and a hit counted then must not be reset.
+  carhit = kHitAllowance;
+  SetText(hitCounterText, std::to_string(carhit));
 }
 
 void UIManager::OnStart() {
@@ -118,8 +122,6 @@ void UIManager::OnStart() {
   SetAudioVolume(1.0f);
   Time::SetScale(1.0);
   BindInstance(instance);
-  carhit = kHitAllowance;
-  SetText(hitCounterText, std::to_string(carhit));
   mytime = LevelTimeLimit();
   Runtime& rt = Runtime::Current();
   if (GameObject* p = rt.FindWithTag("Player")) player = p;
