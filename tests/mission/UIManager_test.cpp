@@ -323,6 +323,19 @@ TEST_F(MissionTest, HomeLeavesForTheHubAndKeepsTheGamePaused) {
   EXPECT_TRUE(hud->AudioPaused());
 }
 
+TEST_F(MissionTest, YesAndNoGiveTheTimeScaleBackAndYesShowsTheHomeOverlay) {
+  Start(3);
+  hud->PauseBtnFun();
+  hud->No();
+  EXPECT_DOUBLE_EQ(Time::Scale(), 1.0);
+  EXPECT_FALSE(Shown("Canvas/LoadingHome"));
+  hud->PauseBtnFun();
+  hud->Yes();
+  EXPECT_DOUBLE_EQ(Time::Scale(), 1.0);
+  EXPECT_TRUE(Shown("Canvas/LoadingHome"));
+  EXPECT_EQ(rt->ActiveSceneName(), "Game Play");  // Yes itself loads nothing
+}
+
 TEST_F(MissionTest, FreeCoinVideosNeedANetwork) {
   Start(3);
   device.SetInternetReachable(false);

@@ -312,8 +312,12 @@ TEST_F(ResultsTest, NextRestartAndHomeCallTheirAdThenLoadBehindTheirOverlay) {
   EXPECT_TRUE(Shown("Canvas/LoadingHome"));
   EXPECT_EQ(LoadingManager::instance->operation->scene(), "Vehicle Selection");
 
+  screen->WatchVideo();  // a free-coin request left pending...
   screen->RestartBtnFun();
   EXPECT_EQ(store.GetString("R"), "No");
+  OnRewardedComplete::instance->GiveReward();  // ...is not paid by Restart's video
+  EXPECT_EQ(store.GetInt("TotalEarning"), 2700);
+  EXPECT_EQ(store.GetInt("FreeCash"), 1);
   EXPECT_TRUE(Shown("Canvas/LoadingMission"));
   EXPECT_EQ(LoadingManager::instance->operation->scene(), "Game Play");
 
