@@ -22,7 +22,7 @@ class PhysicsStepsTest : public ::testing::Test {
   nlohmann::ordered_json Run(const std::string& script) {
     fs::create_directories(data);
     const fs::path seed = data / "seed.json";
-    std::ofstream(seed) << R"({"int": {"CurrentLevel": 1}})";
+    std::ofstream(seed) << R"({"int": {"CurrentLevel": 1, "PrivacyPanel": 1}})";
     AppOptions o;
     o.seed_prefs = seed.string();
     o.headless = true;

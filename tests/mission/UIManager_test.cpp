@@ -295,11 +295,11 @@ TEST_F(MissionTest, RestartReplaysTheMissionThroughTheLoadingScreen) {
   hud->Restart();
   EXPECT_EQ(store.GetString("R"), "No");
   EXPECT_FALSE(player->activeSelf());
-  EXPECT_TRUE(Shown("Canvas/LoadingRestart"));
+  EXPECT_TRUE(Shown("LoadingRestart"));
   EXPECT_DOUBLE_EQ(Time::Scale(), 1.0);
   EXPECT_FALSE(hud->AudioPaused());
   EXPECT_EQ(AdsLoader::instance->last_placement, "Pause_RestartAds");
-  auto* enter = Find("Canvas/LoadingRestart/Enter")->GetComponent<ui::Button>();
+  auto* enter = Find("LoadingRestart/LoadButton")->GetComponent<ui::Button>();
   ASSERT_TRUE(RunUntil([&] { return enter->interactable; }));
   EXPECT_EQ(rt->ActiveSceneName(), "Game Play");
   enter->Press();
@@ -314,7 +314,7 @@ TEST_F(MissionTest, HomeLeavesForTheHubAndKeepsTheGamePaused) {
   Start(3);
   hud->PauseBtnFun();
   hud->Home();
-  EXPECT_TRUE(Shown("Canvas/LoadingHome"));
+  EXPECT_TRUE(Shown("LoadingHome"));
   EXPECT_EQ(AdsLoader::instance->last_placement, "Pause_HomeAds");
   ASSERT_NE(LoadingManager::instance, nullptr);
   ASSERT_NE(LoadingManager::instance->operation, nullptr);
@@ -328,11 +328,11 @@ TEST_F(MissionTest, YesAndNoGiveTheTimeScaleBackAndYesShowsTheHomeOverlay) {
   hud->PauseBtnFun();
   hud->No();
   EXPECT_DOUBLE_EQ(Time::Scale(), 1.0);
-  EXPECT_FALSE(Shown("Canvas/LoadingHome"));
+  EXPECT_FALSE(Shown("LoadingHome"));
   hud->PauseBtnFun();
   hud->Yes();
   EXPECT_DOUBLE_EQ(Time::Scale(), 1.0);
-  EXPECT_TRUE(Shown("Canvas/LoadingHome"));
+  EXPECT_TRUE(Shown("LoadingHome"));
   EXPECT_EQ(rt->ActiveSceneName(), "Game Play");  // Yes itself loads nothing
 }
 

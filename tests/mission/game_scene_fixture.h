@@ -71,7 +71,18 @@ class GameSceneTest : public ::testing::Test {
     Prefs::Bind(nullptr);
   }
 
-  void Load(const std::string& scene) { ASSERT_TRUE(rt->LoadSceneNow(scene)) << scene; }
+  // Starts the game as a returning player does (one frame of the start-up scene, which makes the
+  // ad services that live for the whole run), then loads `scene` directly.
+  void Load(const std::string& scene) {
+    if (!started_) {
+      store.SetInt("PrivacyPanel", 1);
+      ASSERT_TRUE(rt->LoadSceneNow(rt->SceneNameAt(0)));
+      rt->Frame(kFrame);
+      started_ = true;
+      store.writes.clear();
+    }
+    ASSERT_TRUE(rt->LoadSceneNow(scene)) << scene;
+  }
 
   void Frames(int n, double dt = kFrame) {
     for (int i = 0; i < n; ++i) rt->Frame(dt);
@@ -104,6 +115,9 @@ class GameSceneTest : public ::testing::Test {
   HeadlessDevice device;
   std::unique_ptr<LayoutSceneSource> source;
   std::unique_ptr<Runtime> rt;
+
+ private:
+  bool started_ = false;
 };
 
 }  // namespace md::testing

@@ -309,7 +309,7 @@ TEST_F(ResultsTest, NextRestartAndHomeCallTheirAdThenLoadBehindTheirOverlay) {
 
   screen->HomeBtnFun();
   EXPECT_EQ(AdsLoader::instance->last_placement, "GameOver_HomeAds");
-  EXPECT_TRUE(Shown("Canvas/LoadingHome"));
+  EXPECT_TRUE(Shown("LoadingHome"));
   EXPECT_EQ(LoadingManager::instance->operation->scene(), "Vehicle Selection");
 
   screen->WatchVideo();  // a free-coin request left pending...
@@ -318,12 +318,12 @@ TEST_F(ResultsTest, NextRestartAndHomeCallTheirAdThenLoadBehindTheirOverlay) {
   OnRewardedComplete::instance->GiveReward();  // ...is not paid by Restart's video
   EXPECT_EQ(store.GetInt("TotalEarning"), 2700);
   EXPECT_EQ(store.GetInt("FreeCash"), 1);
-  EXPECT_TRUE(Shown("Canvas/LoadingMission"));
+  EXPECT_TRUE(Shown("LoadingMission"));
   EXPECT_EQ(LoadingManager::instance->operation->scene(), "Game Play");
 
   screen->NextBtnFun();
   EXPECT_EQ(store.GetInt("CurrentLevel"), 4);
-  auto* enter = Find("Canvas/LoadingMission/Enter")->GetComponent<ui::Button>();
+  auto* enter = Find("LoadingMission/LoadButton")->GetComponent<ui::Button>();
   ASSERT_TRUE(RunUntil([&] { return enter->interactable; }));
   enter->Press();
   Frames(1);
