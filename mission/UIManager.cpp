@@ -121,7 +121,6 @@ void UIManager::OnStart() {
   Invoke("ShowBanner", 2.0);
   SetAudioVolume(1.0f);
   Time::SetScale(1.0);
-  BindInstance(instance);
   mytime = LevelTimeLimit();
   Runtime& rt = Runtime::Current();
   if (GameObject* p = rt.FindWithTag("Player")) player = p;

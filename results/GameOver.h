@@ -31,10 +31,10 @@ class GameOver : public Component {
 
   static constexpr float kCountRate = 2000.0f;  // coins per second
   static constexpr int kCoinsPerSecondLeft = 5;
-  static constexpr double kStepPause = 0.2;     // between two counts
-  static constexpr double kOfferDelay = 1.0;    // net count done -> double-reward offer
-  static constexpr double kRateDelay = 0.5;     // balance saved -> rate dialog
-  static constexpr int kRatePanelEvery = 3;     // RateUsOn with "RatePref" set
+  static constexpr double kStepPause = 0.2;   // between two counts
+  static constexpr double kOfferDelay = 1.0;  // net count done -> double-reward offer
+  static constexpr double kRateDelay = 0.5;   // balance saved -> rate dialog
+  static constexpr int kRatePanelEvery = 3;   // RateUsOn with "RatePref" set
 
   // --- layout fields, in the game's declaration order ----------------------------------------
   GameObject* crash = nullptr;          // failed: time out or wrecked
