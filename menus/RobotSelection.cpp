@@ -68,6 +68,7 @@ void RobotSelection::Describe(ClassBuilder<RobotSelection>& c) {
   c.Op("BackFun", &RobotSelection::BackFun);
   c.Op("RateUs", &RobotSelection::RateUs);
   c.Op("MoreGames", &RobotSelection::MoreGames);
+  c.Op("RateNow", &RobotSelection::RateNow);
   c.Op("CloseDialogues", &RobotSelection::CloseDialogues);
 }
 
@@ -279,6 +280,11 @@ void RobotSelection::RateUs() {
 }
 
 void RobotSelection::MoreGames() { menus::OpenDeveloperPage(); }
+
+void RobotSelection::RateNow() {
+  SetActive(rateUsBG, false);
+  menus::OpenAppStorePage();
+}
 
 void RobotSelection::CloseDialogues() {
   SetActive(unloockDialogue_Player, false);

@@ -71,6 +71,8 @@ class RobotSelection : public Component {
   void BackFun();
   void RateUs();
   void MoreGames();
+  // The rate panel's rate button: this app's store page.
+  void RateNow();
   // The close control of every dialog and panel of the screen.
   void CloseDialogues();
 

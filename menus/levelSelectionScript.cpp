@@ -91,6 +91,7 @@ void levelSelectionScript::Describe(ClassBuilder<levelSelectionScript>& c) {
   c.Op("PrivacySave", &levelSelectionScript::PrivacySave);
   c.Op("PrivacyLink", &levelSelectionScript::PrivacyLink);
   c.Op("LoadingFalseback", &levelSelectionScript::LoadingFalseback);
+  c.Op("RateNow", &levelSelectionScript::RateNow);
   c.Op("CloseRateUs", &levelSelectionScript::CloseRateUs);
 }
 
@@ -245,6 +246,11 @@ void levelSelectionScript::PrivacySave() {
 void levelSelectionScript::PrivacyLink() { menus::OpenPrivacyPolicy(); }
 
 void levelSelectionScript::LoadingFalseback() { SetActive(Loading, false); }
+
+void levelSelectionScript::RateNow() {
+  SetActive(rateUsBG, false);
+  menus::OpenAppStorePage();
+}
 
 void levelSelectionScript::CloseRateUs() { SetActive(rateUsBG, false); }
 

@@ -61,7 +61,8 @@ class levelSelectionScript : public Component {
   void PrivacySave();
   void PrivacyLink();
   void LoadingFalseback();
-  // The close control of the rate panel.
+  // The rate panel's controls: this app's store page, and close.
+  void RateNow();
   void CloseRateUs();
 
   int LevelCount() const { return static_cast<int>(levels.size()); }
