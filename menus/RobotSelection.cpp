@@ -69,7 +69,6 @@ void RobotSelection::Describe(ClassBuilder<RobotSelection>& c) {
   c.Op("RateUs", &RobotSelection::RateUs);
   c.Op("MoreGames", &RobotSelection::MoreGames);
   c.Op("RateNow", &RobotSelection::RateNow);
-  c.Op("CloseDialogues", &RobotSelection::CloseDialogues);
 }
 
 void RobotSelection::OnStart() {
@@ -284,12 +283,6 @@ void RobotSelection::MoreGames() { menus::OpenDeveloperPage(); }
 void RobotSelection::RateNow() {
   SetActive(rateUsBG, false);
   menus::OpenAppStorePage();
-}
-
-void RobotSelection::CloseDialogues() {
-  SetActive(unloockDialogue_Player, false);
-  SetActive(insuficentXPDialogue, false);
-  SetActive(rateUsBG, false);
 }
 
 MD_COMPONENT(RobotSelection);

@@ -73,8 +73,6 @@ class RobotSelection : public Component {
   void MoreGames();
   // The rate panel's rate button: this app's store page.
   void RateNow();
-  // The close control of every dialog and panel of the screen.
-  void CloseDialogues();
 
   int VehicleCount() const { return static_cast<int>(playerList.size()); }
 

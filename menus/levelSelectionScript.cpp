@@ -92,7 +92,6 @@ void levelSelectionScript::Describe(ClassBuilder<levelSelectionScript>& c) {
   c.Op("PrivacyLink", &levelSelectionScript::PrivacyLink);
   c.Op("LoadingFalseback", &levelSelectionScript::LoadingFalseback);
   c.Op("RateNow", &levelSelectionScript::RateNow);
-  c.Op("CloseRateUs", &levelSelectionScript::CloseRateUs);
 }
 
 void levelSelectionScript::OnCreate() { Device::Get().SetSleepTimeout(SleepTimeout::kNever); }
@@ -251,8 +250,6 @@ void levelSelectionScript::RateNow() {
   SetActive(rateUsBG, false);
   menus::OpenAppStorePage();
 }
-
-void levelSelectionScript::CloseRateUs() { SetActive(rateUsBG, false); }
 
 MD_COMPONENT(levelSelectionScript);
 

@@ -61,9 +61,8 @@ class levelSelectionScript : public Component {
   void PrivacySave();
   void PrivacyLink();
   void LoadingFalseback();
-  // The rate panel's controls: this app's store page, and close.
+  // The rate panel's rate button: this app's store page.
   void RateNow();
-  void CloseRateUs();
 
   int LevelCount() const { return static_cast<int>(levels.size()); }
   // "UnLockLevel" as this screen uses it: 1 when missing, kept inside 1 .. LevelCount().

@@ -1,6 +1,6 @@
 # Runs one scenario in a fresh data folder; a scenario may carry a sibling .args file with extra
-# command-line flags (one per line). The game runs in the scenario's folder, so flags can name
-# sibling files (--seed-prefs menus_x.prefs.json).
+# command-line flags (one per line). The game runs in the scenario's folder, so file paths in an
+# .args file are relative to it.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(extra_args)

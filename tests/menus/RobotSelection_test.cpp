@@ -105,7 +105,7 @@ TEST_F(VehicleSelection, LockedVehicleShowsItsPriceAndNoPlay) {
   EXPECT_EQ(TextOf("Canvas/Actions/Buy/Price"), std::to_string(s->playerPrice[1]));
   s->Play();  // select on a locked vehicle does nothing
   EXPECT_FALSE(store.HasKey("Vehicle"));
-  EXPECT_FALSE(Shown("Canvas/Loading"));
+  EXPECT_FALSE(Shown("Loading"));
 }
 
 struct PurchaseCase {
@@ -229,13 +229,13 @@ TEST_F(VehicleSelection, PlayStoresTheChoiceAsksForTheAdAndLoadsLevelSelection) 
   EXPECT_EQ(store.GetInt("activecheck"), 4);
   EXPECT_EQ(AdsLoader::instance->requests, requests + 1);
   EXPECT_EQ(AdsLoader::instance->last_placement, "MainMenu_Ads");
-  EXPECT_TRUE(Shown("Canvas/Loading"));
+  EXPECT_TRUE(Shown("Loading"));
   ASSERT_NE(LoadingManager::instance, nullptr);
   ASSERT_NE(LoadingManager::instance->operation, nullptr);
   EXPECT_EQ(LoadingManager::instance->operation->scene(), "Level Selection");
 
   RunFrames(*rt, 120);
-  ASSERT_TRUE(Tap("Canvas/Loading/Enter").ok);
+  ASSERT_TRUE(Tap("Loading/LoadButton").ok);
   RunFrames(*rt, 2);
   EXPECT_EQ(rt->ActiveSceneName(), "Level Selection");
 }

@@ -194,10 +194,10 @@ TEST_F(LevelSelection, BackAfterPickingThenEnteringAgainSelectsTheNewestLevel) {
   Open()->LevelButtonClicked(3);
   ASSERT_EQ(store.GetInt("CurrentLevel"), 3);
   ASSERT_TRUE(Tap("Canvas/Top Bar/Back").ok);
-  EXPECT_TRUE(Shown("Canvas/Loading"));
+  EXPECT_TRUE(Shown("Loading"));
   EXPECT_EQ(LoadingManager::instance->operation->scene(), "Vehicle Selection");
   RunFrames(*rt, 120);
-  ASSERT_TRUE(Tap("Canvas/Loading/Enter").ok);
+  ASSERT_TRUE(Tap("Loading/LoadButton").ok);
   RunFrames(*rt, 2);
   ASSERT_EQ(rt->ActiveSceneName(), "Vehicle Selection");
 
@@ -212,9 +212,14 @@ TEST_F(LevelSelection, PlayStoresTheLevelAndLoadsTheMissionBehindTheLoadingScree
   ASSERT_TRUE(Tap(LevelPath(9)).ok);
   ASSERT_TRUE(Tap("Canvas/Play").ok);
   EXPECT_EQ(store.GetInt("CurrentLevel"), 9);
-  EXPECT_TRUE(Shown("Canvas/Loading"));
+  EXPECT_TRUE(Shown("Loading"));
   ASSERT_NE(LoadingManager::instance, nullptr);
   EXPECT_EQ(LoadingManager::instance->operation->scene(), "Game Play");
+  RunFrames(*rt, 120);
+  ASSERT_TRUE(Tap("Loading/LoadButton").ok);
+  RunFrames(*rt, 2);
+  EXPECT_EQ(rt->ActiveSceneName(), "Game Play");
+  EXPECT_EQ(store.GetInt("CurrentLevel"), 9);
 }
 
 TEST_F(LevelSelection, FreeCoinVideoNeedsTheNetworkAndPaysAHundred) {

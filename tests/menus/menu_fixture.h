@@ -1,8 +1,11 @@
 #pragma once
 // Drives the shipped menu scenes headless: real layouts from content/, a memory store, the
-// headless device and configuration that names the store pages.
+// headless device, configuration that names the store pages, and the ad services the start-up
+// scene leaves running.
 
 #include "platform/config.h"
+#include "results/OnRewardedComplete.h"
+#include "services/AdsLoader.h"
 #include "platform/headless/headless_device.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -12,10 +15,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 namespace md::testing {
+
+// The shipped scenes; a scene of the road that the build does not have yet ("Game Play" while
+// the mission is being built) comes from an empty stand-in, so a screen can be left for it.
+class ShippedScenes final : public SceneSource {
+ public:
+  std::vector<std::string> SceneNames() const override { return layouts_.SceneNames(); }
+  std::unique_ptr<SceneBuild> Begin(std::string_view name) override {
+    const auto names = layouts_.SceneNames();
+    if (name == "Game Play" && std::find(names.begin(), names.end(), name) == names.end()) {
+      stand_ins_.Add("Game Play", [] {
+        std::vector<std::unique_ptr<GameObject>> roots;
+        roots.push_back(std::make_unique<GameObject>("Game Play stand-in"));
+        return roots;
+      });
+      return stand_ins_.Begin(name);
+    }
+    return layouts_.Begin(name);
+  }
+
+ private:
+  LayoutSceneSource layouts_{MD_CONTENT_DIR};
+  LambdaSceneSource stand_ins_;
+};
 
 class MenuSceneTest : public ::testing::Test {
  protected:
@@ -29,6 +56,10 @@ class MenuSceneTest : public ::testing::Test {
     Config::Bind(&config);
     rt = std::make_unique<Runtime>();
     rt->SetSceneSource(&source);
+    // What the start-up scene leaves running for every later scene: the ad services.
+    GameObject* services = rt->CreateObject("AdsLoader");
+    services->AddComponent<AdsLoader>();
+    services->AddComponent<OnRewardedComplete>();
   }
   void TearDown() override {
     rt.reset();
@@ -75,7 +106,7 @@ class MenuSceneTest : public ::testing::Test {
   MemoryPrefStore store;
   HeadlessDevice device;
   ConfigStore config;
-  LayoutSceneSource source{MD_CONTENT_DIR};
+  ShippedScenes source;
   std::unique_ptr<Runtime> rt;
 };
 
