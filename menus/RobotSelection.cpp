@@ -86,7 +86,8 @@ void RobotSelection::OnStart() {
   }
   ShowVehicle(activeObjectIdx);
 
-  // Whatever left the previous scene paused (the mission's pause menu) is undone here.
+  // Whatever left the previous scene paused (the mission's pause menu) is undone here. The
+  // listener's volume (1) and pause (off) are restored here too once the audio mixer is in.
   Time::SetScale(1.0);
   Device::Get().SetSleepTimeout(SleepTimeout::kNever);
 

@@ -3,6 +3,7 @@
 
 #include "menus/RobotSelection.h"
 #include "menus/levelSelectionScript.h"
+#include "effects/specbaranimator.h"
 #include "menus/levelstars.h"
 #include "tests/menus/menu_fixture.h"
 
@@ -24,6 +25,16 @@ TEST_F(MenuLayouts, VehicleTablesAgreeAndPricesClimb) {
     if (RobotSelection::IsVideoOnly(i)) continue;
     EXPECT_GT(s->playerPrice[i], previous) << "vehicle " << i + 1;
     previous = s->playerPrice[i];
+  }
+  // Stat bars draw only their fill amount.
+  const auto bars = rt->FindObjectsOfType<specbaranimator>(true);
+  EXPECT_EQ(bars.size(), 3 * s->playerDetails.size());
+  for (const specbaranimator* bar : bars) {
+    const auto* image = bar->gameObject().GetComponent<ui::Image>();
+    ASSERT_NE(image, nullptr) << bar->gameObject().Path();
+    EXPECT_EQ(image->type, ui::ImageType::Filled) << bar->gameObject().Path();
+    EXPECT_GT(bar->fillAmount, 0.0f);
+    EXPECT_LE(bar->fillAmount, 1.0f);
   }
 }
 
