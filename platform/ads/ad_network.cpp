@@ -292,6 +292,17 @@ void AdNetwork::Load(AdFormat format) {
   ++s.loads;
 }
 
+void AdNetwork::Reload() {
+  for (AdFormat f : {AdFormat::kInterstitial, AdFormat::kRewarded}) {
+    Slot& s = slot(f);
+    const bool wanted = s.loaded || s.loading || s.retry_at >= 0 || AutoLoads(f);
+    s.loaded = false;
+    s.loading = false;
+    s.retry_at = -1.0;
+    if (wanted && initialized_) Load(f);
+  }
+}
+
 bool AdNetwork::IsReady(AdFormat format) const { return initialized_ && slot(format).loaded; }
 bool AdNetwork::IsLoading(AdFormat format) const { return slot(format).loading; }
 

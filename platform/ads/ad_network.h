@@ -100,6 +100,9 @@ class AdNetwork {
   void Load(AdFormat format);
   bool IsReady(AdFormat format) const;
   bool IsLoading(AdFormat format) const;
+  // Forgets what is loaded or loading and loads it again now, under the current settings (what
+  // the network held or keeps loaded by itself). Automation uses it after changing the fill.
+  void Reload();
   // Shows the loaded ad: true when it went on screen. False when none is loaded, the network is
   // not initialised, or another full-screen ad is showing.
   bool Show(AdFormat format);
