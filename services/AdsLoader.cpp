@@ -218,7 +218,9 @@ void AdsLoader::OnStart() {
 
 void AdsLoader::OnLateUpdate() {
   // Scaled: a mission paused at time scale 0 adds nothing to the play time.
-  TotalGamePlayTime += static_cast<float>(Time::Delta());
+  if (TotalGamePlayTime != static_cast<float>(clock_)) clock_ = TotalGamePlayTime;  // set from outside
+  clock_ += Time::Delta();
+  TotalGamePlayTime = static_cast<float>(clock_);
   RefreshBannerPosition();
 }
 

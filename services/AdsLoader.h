@@ -161,6 +161,7 @@ class AdsLoader : public Component {
   void Banner(F&& f);
   void Forward(const std::string& event);
   void RefreshBannerPosition();
+  double clock_ = 0.0;  // TotalGamePlayTime summed in double, so hours of frames do not drift
 };
 
 }  // namespace md

@@ -20,7 +20,12 @@ void UAnalytical::Describe(ClassBuilder<UAnalytical>& c) {
   c.Op("NextFromMissionResultEventLog", &UAnalytical::NextFromMissionResultEventLog);
 }
 
-void UAnalytical::OnLateUpdate() { TotalGamePlayTime += static_cast<float>(Time::Delta()); }
+void UAnalytical::OnLateUpdate() {
+  // Scaled: a mission paused at time scale 0 adds nothing.
+  if (TotalGamePlayTime != static_cast<float>(clock_)) clock_ = TotalGamePlayTime;  // set from outside
+  clock_ += Time::Delta();
+  TotalGamePlayTime = static_cast<float>(clock_);
+}
 
 void UAnalytical::OnDestroy() {
   // The long-lived object goes only when the application quits; a copy living in a scene goes

@@ -15,6 +15,12 @@ class UAnalytical : public Component {
 
   float TotalGamePlayTime = 0.0f;
 
+ private:
+  // Summed in double: a float alone drifts by seconds over hours of small frame steps.
+  double clock_ = 0.0;
+
+ public:
+
   void OnLateUpdate() override;
   // The application is quitting (the runtime is torn down).
   void OnDestroy() override;
