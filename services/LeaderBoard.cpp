@@ -24,6 +24,7 @@ void LeaderBoard::Describe(ClassBuilder<LeaderBoard>& c) {
 }
 
 void LeaderBoard::OnStart() {
+  if (gameObject().IsDestroyed()) return;  // a second services object, removing itself
   GameServicesClient* c = Client();
   if (!c) return;
   GameServicesConfig config;  // all defaults

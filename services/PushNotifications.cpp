@@ -21,7 +21,10 @@ void PushNotifications::Describe(ClassBuilder<PushNotifications>& c) {
   c.Op("RegisterChannels", &PushNotifications::RegisterChannels);
 }
 
-void PushNotifications::OnStart() { Invoke("IntilizeNotification", 3.0); }
+void PushNotifications::OnStart() {
+  if (gameObject().IsDestroyed()) return;  // a second services object, removing itself
+  Invoke("IntilizeNotification", 3.0);
+}
 
 void PushNotifications::IntilizeNotification() {
   AdsLoader* hub = AdsLoader::instance;

@@ -32,6 +32,10 @@ void TestCalling::Describe(ClassBuilder<TestCalling>& c) {
   c.Op("LoadPause", &TestCalling::LoadPause);
 }
 
+void TestCalling::OnCreate() {
+  if (AdsLoader::instance) AdsLoader::instance->DebugPackage = true;
+}
+
 void TestCalling::ClearLog() {
   if (DebugText) DebugText->text.clear();
 }

@@ -15,6 +15,8 @@ class TestCalling : public Component {
 
   ui::Text* DebugText = nullptr;
 
+  // The panel is where the debug log goes: while it is loaded, the hub writes to it.
+  void OnCreate() override;
   void ClearLog();
   void MainMenu_Ads();
   void PauseMenuAds();
