@@ -3,7 +3,9 @@
 
 #include "tests/services/ads_fixture.h"
 
+#include "menus/RobotSelection.h"
 #include "platform/ui/ui.h"
+#include "results/GameOver.h"
 
 namespace md::testing {
 namespace {
@@ -313,6 +315,26 @@ TEST_F(Scheduler, SecondCompletedVideoForOneRequestPaysNothing) {
   ASSERT_TRUE(AdPlatform::FinishShowingAd());
   Frames(3);
   EXPECT_EQ(prefs.GetInt("TotalEarning"), 100);
+}
+
+TEST_F(Scheduler, ScreenRewardsArriveThroughARealVideo) {
+  StartHub(1.0);
+  auto* over = rt.CreateObject("Results")->AddComponent<GameOver>();
+  auto* garage = rt.CreateObject("Garage")->AddComponent<RobotSelection>();
+  Frames(1);
+  // The results screen asks first and stores the kind after, as its buttons do.
+  for (const char* kind : {"ComDoubleReward", "SkipMission", "UnlockCar"}) {
+    ads->FreeCash();
+    prefs.SetString("R", kind);
+    ASSERT_TRUE(AdPlatform::FinishShowingAd()) << kind;
+    Frames(2);
+    EXPECT_EQ(prefs.GetInt("FreeCash"), 0) << kind;
+    EXPECT_EQ(prefs.GetString("R"), "Single") << kind;
+    Seconds(1.2);  // the next videos load
+  }
+  EXPECT_EQ(over->double_rewards, 1);
+  EXPECT_EQ(over->skips, 1);
+  EXPECT_EQ(garage->unlocks, 1);
 }
 
 TEST_F(Scheduler, Network1PaysOnlyWhileOnline) {
