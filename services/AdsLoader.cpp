@@ -522,7 +522,14 @@ void AdsLoader::Log(const std::string& lg) {
   Runtime* rt = Runtime::CurrentOrNull();
   TestCalling* panel = rt ? rt->FindObjectOfType<TestCalling>() : nullptr;
   if (panel && panel->DebugText) {
-    panel->DebugText->text += "\n" + lg;
+    std::string& text = panel->DebugText->text;
+    text += "\n" + lg;
+    // A long QA session keeps the newest lines only.
+    constexpr size_t kMaxPanelText = 8000;
+    if (text.size() > kMaxPanelText) {
+      const size_t cut = text.find('\n', text.size() - kMaxPanelText);
+      text.erase(0, cut == std::string::npos ? text.size() - kMaxPanelText : cut + 1);
+    }
   } else {
     // No panel loaded: the line still reaches the console.
     md::Log::Debug("AdsLoader: {}", lg);

@@ -6,6 +6,7 @@
 #include "platform/services/player_services.h"
 #include "platform/ui/ui.h"
 #include "services/LeaderBoard.h"
+#include "services/ProgressReporter.h"
 #include "services/PushNotifications.h"
 #include "services/UAnalytical.h"
 #include "tests/platform/temp_dir.h"
@@ -186,7 +187,8 @@ class Leaderboards : public ::testing::Test {
   void SetUp() override {
     Prefs::Bind(&prefs);
     const std::string defs = R"({"game_services": {"leaderboards": {"total_coins": {"title": "Total coins"}},
-      "achievements": {"first_mission": {"title": "First mission"}, "five": {"title": "Five", "steps": 5}}}})";
+      "achievements": {"first_mission": {"title": "First mission"}, "five": {"title": "Five", "steps": 5},
+      "five_missions": {"steps": 5}, "all_missions": {"steps": 20}}}})";
     ASSERT_TRUE(WriteFileAtomically(dir / "defs.json", defs));
     client = std::make_unique<GameServicesClient>(dir / "gs.json", dir / "defs.json");
     GameServices::Bind(client.get());
@@ -274,6 +276,36 @@ TEST_F(Leaderboards, DamagedStoreIsKeptAsideNotTrusted) {
   GameServicesClient c(dir / "gs2.json", dir / "defs.json");
   EXPECT_FALSE(c.FindLeaderboard("total_coins")->best.has_value());
   EXPECT_TRUE(std::filesystem::exists(dir / "gs2.json.damaged"));
+}
+
+TEST_F(Leaderboards, ProgressFromSavedStateReachesScoresAndAchievements) {
+  auto* hub = rt.CreateObject("AdServices");
+  auto* ads = hub->AddComponent<AdsLoader>();
+  ads->leaderBoard = hub->AddComponent<LeaderBoard>();
+  auto* reporter = hub->AddComponent<ProgressReporter>();
+  rt.Frame(kFrame);
+  prefs.SetInt("TotalEarning", 900);
+  prefs.SetInt("UnLockLevel", 4);  // three levels done
+  reporter->Report();              // the sign-in has not answered yet: nothing goes out
+  EXPECT_EQ(client->requests(), 0);
+  client->Poll();
+  reporter->Report();
+  reporter->Report();              // nothing new: nothing sent again
+  client->Poll();
+  EXPECT_EQ(client->FindLeaderboard("total_coins")->best, 900);
+  EXPECT_EQ(client->FindLeaderboard("total_coins")->posts, 1);
+  EXPECT_TRUE(client->FindAchievement("first_mission")->unlocked);
+  EXPECT_EQ(client->FindAchievement("five_missions")->steps, 3);
+  EXPECT_EQ(client->FindAchievement("five")->steps, 0);  // not one the game reports
+  prefs.SetInt("UnLockLevel", 21);
+  prefs.SetInt("Vehicle3", 1);
+  prefs.SetInt("LevelStar5", 3);
+  reporter->Report();
+  client->Poll();
+  EXPECT_TRUE(client->FindAchievement("first_vehicle")->unlocked);
+  EXPECT_TRUE(client->FindAchievement("three_stars")->unlocked);
+  EXPECT_EQ(client->FindAchievement("all_missions")->steps, 20);
+  EXPECT_EQ(client->FindAchievement("five_missions")->steps, 5);
 }
 
 // --- notifications --------------------------------------------------------------------------------
