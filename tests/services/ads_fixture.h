@@ -84,18 +84,9 @@ class AdsFixture : public ::testing::Test {
   void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
 
   ads::AdNetwork& Net(int n) { return ads::AdPlatform::Network(rt, n); }
-  // Fill for every network, and a reload of what each keeps loaded.
+  // Fill for every network from now on.
   void SetFill(double fill) {
     for (int n = 0; n < 4; ++n) Net(n).settings().fill = fill;
-  }
-  // Every network loaded with both formats (they load at start with fill 1 and latency 0).
-  void FillAll() {
-    SetFill(1.0);
-    for (int n = 0; n < 4; ++n) {
-      Net(n).Load(ads::AdFormat::kInterstitial);
-      Net(n).Load(ads::AdFormat::kRewarded);
-    }
-    Frames(2);
   }
   int ShowingNetwork() {
     auto s = ads::AdPlatform::Showing();

@@ -141,20 +141,23 @@ TEST(AnalyticsCollector, BatchesArriveInOrderOnceAfterAFailedTry) {
   co.first_retry_seconds = 0.05;
   FileAnalytics a(dir / "a.jsonl", &http, co);
   double now = 0;
-  auto pump = [&](double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+  // Frames until `done` holds (bounded), the collector's clock moving 10 ms a frame.
+  auto pump_until = [&](const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) {
       now += 0.01;
       http.Poll();
       a.Poll(now);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   };
   for (int i = 0; i < 5; ++i) a.LogEvent("e" + std::to_string(i));
-  pump(1.0);  // one batch of 3 refused, then sent; 2 wait for a full batch or the flush time
+  // One batch of 3 refused, then taken; 2 wait for a full batch (the flush time is far off).
+  pump_until([&] { return a.sent() == 3; });
   EXPECT_EQ(a.sent(), 3u);
+  EXPECT_EQ(a.pending(), 2u);
   a.LogEvent("e5");
-  pump(1.0);
+  pump_until([&] { return a.sent() == 6; });
   EXPECT_EQ(a.sent(), 6u);
   std::vector<std::string> got;
   const auto reqs = server.Requests();
