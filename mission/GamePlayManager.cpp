@@ -4,6 +4,7 @@
 #include "mission/scene_math.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/physics_vehicle.h"
 
 namespace md {
 
@@ -63,6 +64,16 @@ void GamePlayManager::OnStart() {
 void GamePlayManager::HideDrivingView() {
   if (vehicleCamera) vehicleCamera->SetActive(false);
   if (vehicleCanvas) vehicleCanvas->SetActive(false);
+  // The vehicle waits for the hand-over with its brakes on (keyboard, scripts and autopilot too).
+  SetPlayerControl(false);
+}
+
+void GamePlayManager::SetPlayerControl(bool on) {
+  if (!playerPrefab || playerPrefab->IsDestroyed()) return;
+  if (auto* vc = playerPrefab->GetComponent<VehicleController>()) {
+    if (on) vc->EnableControl();
+    else vc->DisableControl();
+  }
 }
 
 void GamePlayManager::TraficSIn() {

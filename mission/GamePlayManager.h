@@ -34,6 +34,8 @@ class GamePlayManager : public Component {
   // The traffic spawner stays where it is, on its own.
   void TraficSOut();
   void HideDrivingView();
+  // Gives the player's vehicle to the player (the station cutscene's end) or holds it.
+  void SetPlayerControl(bool on);
 };
 
 }  // namespace md

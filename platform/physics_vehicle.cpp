@@ -292,6 +292,7 @@ void DrivingRoute::Describe(ClassBuilder<DrivingRoute>& c) {
   c.Field("points", &DrivingRoute::points);
   c.Field("speeds", &DrivingRoute::speeds);
   c.Field("cruiseSpeed", &DrivingRoute::cruiseSpeed);
+  c.Field("stopAtEnd", &DrivingRoute::stopAtEnd);
 }
 
 Vec3 DrivingRoute::WorldPoint(size_t i) const {
@@ -360,7 +361,27 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
     const float vi = route.SpeedAt(i) / kKmh;
     target_speed = std::min(target_speed, std::sqrt(vi * vi + 2.0f * 4.0f * dist));
   }
+  if (route.stopAtEnd) {
+    const float to_end = glm::length(flat(route.WorldPoint(n - 1) - pos)) +
+                         (target_ + 1 < n ? 1000.0f : 0.0f);
+    target_speed = std::min(target_speed, std::sqrt(2.0f * 3.0f * std::max(0.0f, to_end - 1.0f)));
+    if (target_ + 1 >= n && to_end < 1.5f) return DriveInput{0.0f, 0.0f, 0.0f, true};
+  }
   target_speed *= std::clamp(1.0f - std::abs(alpha) * 0.6f, 0.35f, 1.0f);
+  // Slow for whatever stands in the way: a car ahead, a pedestrian on the road.
+  {
+    RaycastHit hit;
+    const Vec3 fwd = car.Forward();
+    const Vec3 nose = pos + Vec3(0, 0.9f, 0) + fwd * 2.6f;
+    const float reach = 6.0f + v * v / (2.0f * 5.0f);
+    for (float side : {-0.7f, 0.0f, 0.7f}) {
+      const Vec3 from = nose + car.Right() * side;
+      if (Physics::Raycast(from, fwd, reach, &hit, vehicle.body()) && hit.object &&
+          !hit.object->CompareTag("Ground")) {
+        target_speed = std::min(target_speed, std::max(0.0f, (hit.distance - 5.0f) * 0.8f));
+      }
+    }
+  }
   const float err = target_speed - v;
   in.throttle = std::clamp(err * 0.25f + 0.15f, 0.0f, 1.0f);
   in.brake = err < -1.5f ? std::clamp(-err * 0.15f, 0.0f, 1.0f) : 0.0f;

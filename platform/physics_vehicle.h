@@ -144,6 +144,7 @@ class DrivingRoute : public Component {
   std::vector<Vec3> points;
   std::vector<float> speeds;  // km/h per point; missing entries take `cruiseSpeed`
   float cruiseSpeed = 50.0f;
+  bool stopAtEnd = false;     // brake to a stop at the last point instead of driving on
 
   Vec3 WorldPoint(size_t i) const;
   float SpeedAt(size_t i) const;
