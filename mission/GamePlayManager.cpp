@@ -47,6 +47,8 @@ void GamePlayManager::OnCreate() {
   if (players_Array.empty() || !players_Array[vehicle - 1]) return;
   playerPrefab = Runtime::Current().Instantiate(*players_Array[vehicle - 1], playerPosition->Position(),
                                                 playerPosition->Rotation());
+  // One name whatever the model, so scripts and tools find the player's vehicle as "Player".
+  if (playerPrefab) playerPrefab->SetName("Player");
 }
 
 void GamePlayManager::OnStart() {

@@ -354,6 +354,8 @@ void BulletWorld::RemoveBody(Rigidbody& rb) {
   }
   impl_->world->removeRigidBody(h.body.get());
   rb.handle_ = nullptr;
+  // Out of the ordered list now: it is walked between flushes (interpolation, teleports).
+  std::erase(impl_->dynamic_order, &h);
   impl_->bodies.erase(it);
   impl_->order_dirty = true;
 }
