@@ -5,6 +5,8 @@
 //   {"drive": null}      hands the vehicle back to the player's controls;
 //   {"autopilot": true}  the vehicle drives the level's route by itself (false: it stops doing so).
 // Both take effect from the next frame and run no frames themselves.
+//   {"wait_for_tag": "TrafficCar", "timeout": 10}   frames until an active object has the tag
+//       (traffic appears once the player drives); fails after `timeout` seconds.
 
 #include "app/runner.h"
 
@@ -50,7 +52,24 @@ StepResult StepAutopilot(Runner&, const Json& step) {
   return {true, on ? "autopilot on" : "autopilot off"};
 }
 
+StepResult StepWaitForTag(Runner& r, const Json& step) {
+  if (!step["wait_for_tag"].is_string()) return {false, "wait_for_tag takes a tag name"};
+  const std::string tag = step["wait_for_tag"].get<std::string>();
+  double timeout = 10.0;
+  if (step.contains("timeout")) {
+    if (!step["timeout"].is_number() || step["timeout"].get<double>() < 0) {
+      return {false, "wait_for_tag: timeout must be a non-negative number of seconds"};
+    }
+    timeout = step["timeout"].get<double>();
+  }
+  if (!r.RunUntil([&] { return r.game().runtime().FindWithTag(tag) != nullptr; }, timeout)) {
+    return {false, "no active object was tagged \"" + tag + "\" within " + std::to_string(timeout) + " s"};
+  }
+  return {true, "an object is tagged \"" + tag + "\""};
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
+  Runner::AddStep("wait_for_tag", StepWaitForTag);
   Runner::AddStep("drive", StepDrive);
   Runner::AddStep("autopilot", StepAutopilot);
   return true;
