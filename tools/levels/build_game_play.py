@@ -292,7 +292,7 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
         {"type": "VehicleController", "wheels": [w["name"] for w in wheel_objs],
          "frontWheels": 2, "drive": drive, "wheelRadius": radius, "engineTorque": torque,
          "maxSpeed": max_speed},
-        {"type": "vehicleanglecheck", "MaxAngle": 354},
+        {"type": "vehicleanglecheck", "MaxAngle": 300},
         {"type": "HitSensor", "girl": "GirlDown", "girl1": "Girl1Down", "man": "ManDown"},
     ], children=[
         obj("Body", chassis[0], components=[{"type": "VehicleModel", "model": model}]),
