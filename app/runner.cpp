@@ -1,11 +1,12 @@
 #include "app/runner.h"
 
 #include "platform/device.h"
+#include "platform/headless/headless_device.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
-#include "platform/ui/button.h"
-#include "platform/ui/hit_test.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/automation.h"
 
 #include <cmath>
 #include <sstream>
@@ -15,7 +16,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string Short(const Json& j) {
+template <typename J>
+std::string Short(const J& j) {
   std::string s = j.dump();
   return s.size() > 200 ? s.substr(0, 200) + "..." : s;
 }
@@ -123,8 +125,9 @@ StepResult StepTap(Runner& r, const Json& step) {
   if (!target) return {false, "cannot tap \"" + path + "\": " + error};
   ui::TapResult tap = ui::Tap(r.game().runtime(), *target);
   if (!tap.ok) return {false, "cannot tap \"" + path + "\": " + tap.message};
+  const std::string tapped = target->Path();  // the tap may end the scene it was in
   r.AdvanceFrame();
-  return {true, "tapped " + target->Path()};
+  return {true, "tapped " + tapped};
 }
 
 StepResult StepBack(Runner& r, const Json&) {
@@ -191,10 +194,11 @@ StepResult StepPress(Runner& r, const Json& step) {
     for (auto* b : matches) list += (list.empty() ? "" : ", ") + b->gameObject().Path();
     return {false, std::to_string(matches.size()) + " buttons are bound to " + what + ": " + list};
   }
+  const std::string pressed = matches[0]->gameObject().Path();
   ui::TapResult tap = ui::Tap(r.game().runtime(), matches[0]->gameObject());
   if (!tap.ok) return {false, "cannot press " + what + ": " + tap.message};
   r.AdvanceFrame();
-  return {true, "pressed " + matches[0]->gameObject().Path()};
+  return {true, "pressed " + pressed};
 }
 
 StepResult StepCall(Runner& r, const Json& step) {
@@ -310,25 +314,26 @@ bool Runner::Check(const Json& cond, std::string* why) {
   return false;
 }
 
-Runner::Json Runner::Report(bool passed, const Json& steps) const {
-  Json prefs = Json::object();
+nlohmann::ordered_json Runner::Report(bool passed, const nlohmann::ordered_json& steps) const {
+  using Ordered = nlohmann::ordered_json;
+  Ordered prefs = Ordered::object();
   for (const auto& [key, value] : game_.prefs().Entries()) {
     prefs[key] = {{"type", PrefTypeName(TypeOf(value))}, {"value", PrefToJson(value)}};
   }
-  Json log = Json::array();
+  Ordered log = Ordered::array();
   for (const auto& rec : Log::Journal()) {
     if (rec.level < LogLevel::kWarning) continue;
     log.push_back({{"level", LogLevelName(rec.level)}, {"text", rec.text}});
   }
-  return Json{{"passed", passed},
+  return Ordered{{"passed", passed},
               {"scene", game_.runtime().ActiveSceneName()},
               {"prefs", prefs},
               {"steps", steps},
               {"log", log}};
 }
 
-Runner::Json Runner::Run(const std::string& script_text) {
-  Json steps = Json::array();
+nlohmann::ordered_json Runner::Run(const std::string& script_text) {
+  nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   Json script;
   try {
     script = Json::parse(script_text);

@@ -44,8 +44,8 @@ class Runner {
   // Adds (or replaces) the step named `key`.
   static void AddStep(const std::string& key, StepFn fn);
 
-  // Runs the script text; the report is returned whatever happens.
-  Json Run(const std::string& script_text);
+  // Runs the script text; the report is returned whatever happens (keys in documented order).
+  nlohmann::ordered_json Run(const std::string& script_text);
 
   // Helpers for step implementations.
   Game& game() { return game_; }
@@ -57,7 +57,7 @@ class Runner {
 
  private:
   static std::map<std::string, StepFn>& Steps();
-  Json Report(bool passed, const Json& steps) const;
+  nlohmann::ordered_json Report(bool passed, const nlohmann::ordered_json& steps) const;
 
   Game& game_;
 };

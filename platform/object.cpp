@@ -184,6 +184,15 @@ void GameObject::SetParent(GameObject* parent) {
   if (was && !now) DeactivateTree();
 }
 
+GameObject* GameObject::AddChild(std::unique_ptr<GameObject> child) {
+  if (!child) return nullptr;
+  if (in_world_) return Runtime::Current().Adopt(std::move(child), this);
+  GameObject* raw = child.get();
+  raw->parent_ = this;
+  children_.push_back(std::move(child));
+  return raw;
+}
+
 GameObject* GameObject::FindChild(std::string_view path) const {
   const GameObject* at = this;
   while (!path.empty()) {

@@ -72,6 +72,9 @@ class GameObject {
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
   // Moves this object under `parent` (nullptr: a root of the active scene).
   void SetParent(GameObject* parent);
+  // Appends an owned tree as the last child. Builders (templates, scene loads) assemble trees
+  // outside the world this way; under a live object the tree comes alive as with Runtime::Adopt.
+  GameObject* AddChild(std::unique_ptr<GameObject> child);
   // Index among the parent's children (drawing order for UI).
   size_t SiblingIndex() const;
   void SetSiblingIndex(size_t index);

@@ -26,11 +26,7 @@ void Guarded(Component& c, const char* hook, F&& f) {
 
 }  // namespace
 
-Runtime::Runtime() {
-  static uint64_t next_serial = 1;
-  serial_ = next_serial++;
-  current_ = this;
-}
+Runtime::Runtime() { current_ = this; }
 
 Runtime::~Runtime() {
   // Tear the scene down with full hooks so components release what they hold.

@@ -21,10 +21,12 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <queue>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace md {
@@ -67,6 +69,8 @@ class SceneLoadOperation final : public AsyncOperation {
   float Progress() const override { return progress_; }
   bool allowSceneActivation = true;
   const std::string& scene() const { return scene_; }
+  // The scene could not be built (the error is logged); such a load never becomes done.
+  bool Failed() const { return failed_; }
 
  private:
   friend class Runtime;
@@ -107,8 +111,6 @@ class Runtime {
   // The runtime the game code talks to (set by the constructor, cleared by the destructor).
   static Runtime& Current();
   static Runtime* CurrentOrNull();
-  // Distinguishes runtimes over a process's life (tests make many at the same address).
-  uint64_t serial() const { return serial_; }
 
   // Advances one frame by `unscaled_dt` real seconds.
   void Frame(double unscaled_dt);
@@ -161,6 +163,16 @@ class Runtime {
   // --- physics events ------------------------------------------------------------------------
   // Queues a new contact between two objects; delivered in the next fixed step's event phase.
   void QueueContact(GameObject& a, GameObject& b, bool is_trigger);
+
+  // --- module state ------------------------------------------------------------------------
+  // State a platform module keeps per runtime (the UI model's screen size, canvases, toasts),
+  // made on first use and dropped with the runtime, after its scene.
+  template <typename T>
+  T& ModuleState() {
+    std::shared_ptr<void>& slot = module_state_[typeid(T)];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
 
   // --- internals used by objects, components and routines ----------------------------------
   std::unique_ptr<GameObject> TakeRoot(GameObject* root);
@@ -231,7 +243,8 @@ class Runtime {
 
   static inline Runtime* current_ = nullptr;
 
-  uint64_t serial_;
+  // First member, so it is destroyed last: components may still reach it in their hooks.
+  std::map<std::type_index, std::shared_ptr<void>> module_state_;
   TimeState time_;
   double fixed_accumulator_ = 0.0;
   bool in_frame_ = false;

@@ -32,15 +32,9 @@ class TweenAnchor final : public Component {
 struct TweenSystem {
   std::vector<TweenState> tweens;
   TweenHandle next = 1;
-  uint64_t runtime_serial = 0;
-
-  void Ensure() {
-    Runtime& rt = Runtime::Current();
-    if (runtime_serial == rt.serial()) return;
-    tweens.clear();  // a new runtime: whatever the old one animated is gone
-    runtime_serial = rt.serial();
-    rt.AddUpdateHook([this] { Step(); });
-  }
+  // One system per runtime, made on first use (ModuleState), stepping from the runtime's
+  // update hooks.
+  TweenSystem() { Runtime::Current().AddUpdateHook([this] { Step(); }); }
 
   void Step() {
     const double scaled = Time::Delta();
@@ -57,7 +51,10 @@ struct TweenSystem {
         t.options.delay = 0;
       }
       t.elapsed += dt;
-      const double raw = t.duration <= 0 ? 1.0 : std::min(1.0, t.elapsed / t.duration);
+      // Frame deltas that add up to the duration may fall short by a rounding error.
+      const double raw = t.duration <= 0 || t.elapsed + 1e-6 >= t.duration
+                             ? 1.0
+                             : t.elapsed / t.duration;
       const float p = ApplyEase(t.options.ease, static_cast<float>(raw));
       const auto apply = t.apply;  // the callback may start tweens and move the vector
       apply(t.forward ? p : 1.0f - p);
@@ -80,7 +77,6 @@ struct TweenSystem {
 
   TweenHandle Add(GameObject& target, double duration, std::function<void(float)> apply,
                   TweenOptions options) {
-    Ensure();
     if (!target.GetComponent<TweenAnchor>()) target.AddComponent<TweenAnchor>();
     TweenState t{next++, &target, std::move(apply), duration};
     t.runs_left = options.loops == 0 ? 1 : options.loops;
@@ -90,10 +86,7 @@ struct TweenSystem {
   }
 };
 
-TweenSystem& System() {
-  static TweenSystem system;
-  return system;
-}
+TweenSystem& System() { return Runtime::Current().ModuleState<TweenSystem>(); }
 
 }  // namespace
 

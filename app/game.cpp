@@ -1,0 +1,146 @@
+#include "app/game.h"
+
+#include "platform/config.h"
+#include "platform/data_dir.h"
+#include "platform/device.h"
+#include "platform/headless/headless_device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+#include "platform/sqlite/sqlite_prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace md {
+
+struct Game::Services {
+  ConfigStore config;
+  HeadlessDevice device;
+  std::unique_ptr<LayoutSceneSource> scenes;
+};
+
+Game::Game(AppOptions options)
+    : options_(std::move(options)), services_(std::make_unique<Services>()) {}
+
+Game::~Game() {
+  runtime_.reset();  // components may still talk to the services while they are destroyed
+  Prefs::Bind(nullptr);
+  Config::Bind(nullptr);
+  Device::Bind(nullptr);
+}
+
+bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string* error) {
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(json_text);
+  } catch (const nlohmann::json::parse_error& e) {
+    *error = std::string("bad preferences: ") + e.what();
+    return false;
+  }
+  if (!j.is_object()) {
+    *error = "bad preferences: expected {\"int\": {...}, \"float\": {...}, \"string\": {...}}";
+    return false;
+  }
+  // Check everything before storing anything, so a bad seed leaves the store as it was.
+  for (const auto& [kind, values] : j.items()) {
+    if (kind != "int" && kind != "float" && kind != "string") {
+      *error = "bad preferences: unknown type \"" + kind + "\" (int, float or string)";
+      return false;
+    }
+    if (!values.is_object()) {
+      *error = "bad preferences: \"" + kind + "\" must map keys to values";
+      return false;
+    }
+    for (const auto& [key, v] : values.items()) {
+      const bool fits =
+          (kind == "int" && v.is_number_integer() &&
+           v.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+           v.get<int64_t>() <= std::numeric_limits<int32_t>::max()) ||
+          (kind == "float" && v.is_number()) || (kind == "string" && v.is_string());
+      if (!fits) {
+        *error = "bad preferences: \"" + key + "\" is not of type " + kind + " (" + v.dump() + ")";
+        return false;
+      }
+    }
+  }
+  for (const auto& [kind, values] : j.items()) {
+    for (const auto& [key, v] : values.items()) {
+      if (kind == "int") store.SetInt(key, static_cast<int32_t>(v.get<int64_t>()));
+      else if (kind == "float") store.SetFloat(key, v.get<float>());
+      else store.SetString(key, v.get<std::string>());
+    }
+  }
+  return true;
+}
+
+bool Game::Start() {
+  const std::filesystem::path content = options_.content_dir;
+
+  // Configuration: files, then the environment, then --config.
+  services_->config.Load(content / "config");
+  for (const auto& assignment : options_.config_overrides) {
+    std::string why;
+    if (!services_->config.OverrideAssignment(assignment, &why)) {
+      error_ = "bad --config " + assignment + ": " + why;
+      return false;
+    }
+  }
+  Config::Bind(&services_->config);
+
+  std::string why;
+  auto platform = ParsePlatform(options_.platform, &why);
+  if (!platform) {
+    error_ = why;
+    return false;
+  }
+  services_->device.SetPlatform(*platform);
+  Device::Bind(&services_->device);
+
+  data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
+                                : DefaultDataDir(services_->device.AppId());
+  prefs_ = SqlitePrefStore::Open(data_dir_);
+  Prefs::Bind(prefs_.get());
+
+  if (options_.seed_prefs) {
+    std::ifstream in(*options_.seed_prefs);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in || !SeedPrefs(*prefs_, text.str(), &why)) {
+      error_ = "--seed-prefs " + *options_.seed_prefs + ": " + (in ? why : "cannot read the file");
+      return false;
+    }
+  }
+
+  runtime_ = std::make_unique<Runtime>();
+  services_->scenes = std::make_unique<LayoutSceneSource>(content);
+  runtime_->SetSceneSource(services_->scenes.get());
+  const std::string first = runtime_->SceneNameAt(0);
+  if (first.empty()) {
+    error_ = "the build has no scenes (" + (content / "scenes" / "build.json").string() + ")";
+    return false;
+  }
+  if (!runtime_->LoadSceneNow(first)) {
+    error_ = "the start-up scene \"" + first + "\" failed to load (see the log)";
+    return false;
+  }
+  if (options_.scene) {
+    Frame(options_.frame_step);  // what the start-up scene keeps across loads now exists
+    if (!runtime_->LoadSceneNow(*options_.scene)) {
+      error_ = "scene \"" + *options_.scene + "\" failed to load (see the log)";
+      return false;
+    }
+  }
+  return true;
+}
+
+void Game::Frame(double dt) {
+  runtime_->Frame(dt);
+  Input::EndFrame();
+}
+
+}  // namespace md

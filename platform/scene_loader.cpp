@@ -1,0 +1,954 @@
+#include "platform/scene_loader.h"
+
+// Contents:
+//   helpers       error list, file reading, object counting
+//   templates     LayoutTemplate, the per-file template sets
+//   Builder       turns layout JSON into objects (the FieldContext the codecs talk to)
+//   scene build   LayoutSceneBuild: parse, build in slices, resolve references
+//   source        LayoutSceneSource: the build list, template lookup, validation
+
+#include "platform/log.h"
+#include "platform/registry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace md {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deeper trees are a broken file, not a layout: the tree code recurses.
+constexpr uint32_t kMaxDepth = 256;
+
+// --- helpers --------------------------------------------------------------------------------------
+
+// The errors of one load, capped so a badly broken file stays readable.
+class Errors {
+ public:
+  explicit Errors(size_t cap) : cap_(cap) {}
+  void Add(std::string message) {
+    if (list_.size() < cap_) list_.push_back(std::move(message));
+    else ++dropped_;
+  }
+  void AddAll(const std::vector<std::string>& messages) {
+    for (const auto& m : messages) Add(m);
+  }
+  bool Empty() const { return list_.empty() && dropped_ == 0; }
+  size_t Count() const { return list_.size() + dropped_; }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out = list_;
+    if (dropped_) out.push_back("... and " + std::to_string(dropped_) + " more errors");
+    return out;
+  }
+  std::string Joined() const {
+    std::string out;
+    for (const auto& line : Lines()) out += (out.empty() ? "" : "\n") + line;
+    return out;
+  }
+
+ private:
+  size_t cap_;
+  std::vector<std::string> list_;
+  size_t dropped_ = 0;
+};
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  text.resize(static_cast<size_t>(size));
+  in.seekg(0, std::ios::beg);
+  in.read(text.data(), size);
+  if (!in) return std::nullopt;
+  return text;
+}
+
+// Reads and parses a file; on failure adds "<label>: ..." (with line and column) and returns false.
+bool ReadJson(const fs::path& path, const std::string& label, Json& out, Errors& errors) {
+  std::optional<std::string> text = ReadFile(path);
+  if (!text) {
+    errors.Add(label + ": cannot read " + path.string());
+    return false;
+  }
+  try {
+    out = Json::parse(*text);
+  } catch (const Json::parse_error& e) {
+    // Drop nlohmann's "[json.exception.parse_error.101] " prefix; the rest has line and column.
+    std::string_view what = e.what();
+    if (const size_t close = what.find("] "); what.starts_with("[json.") && close != what.npos) {
+      what.remove_prefix(close + 2);
+    }
+    errors.Add(label + ": malformed JSON: " + std::string(what));
+    return false;
+  }
+  return true;
+}
+
+// Objects in a list of layout objects, children included (for progress and slice budgets).
+size_t CountObjects(const Json& list) {
+  size_t count = 0;
+  std::vector<const Json*> lists{&list};
+  while (!lists.empty()) {
+    const Json* l = lists.back();
+    lists.pop_back();
+    if (!l->is_array()) continue;
+    for (const Json& o : *l) {
+      ++count;
+      if (!o.is_object()) continue;
+      if (auto it = o.find("children"); it != o.end()) lists.push_back(&*it);
+    }
+  }
+  return count;
+}
+
+std::optional<Vec3> ReadVec3(const Json& j) {
+  if (!j.is_array() || j.size() != 3) return std::nullopt;
+  Vec3 v;
+  for (int i = 0; i < 3; ++i) {
+    if (!j[i].is_number()) return std::nullopt;
+    v[i] = j[i].get<float>();
+  }
+  return v;
+}
+
+bool SafeRelativeFile(const std::string& file) {
+  const fs::path p(file);
+  if (file.empty() || !p.is_relative()) return false;
+  for (const auto& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// --- templates ------------------------------------------------------------------------------------
+
+namespace layout_detail {
+class LayoutTemplate;
+
+// The templates a scene file carries. Kept for the source's lifetime: components of a live
+// scene point at them.
+struct TemplateSet {
+  std::map<std::string, std::unique_ptr<LayoutTemplate>, std::less<>> templates;
+};
+}  // namespace layout_detail
+using layout_detail::LayoutTemplate;
+using layout_detail::TemplateSet;
+
+struct LayoutSceneSource::Impl {
+  struct SceneEntry {
+    std::string name;
+    std::string file;  // under scenes/
+  };
+
+  fs::path content_dir;
+  LayoutOptions options;
+  std::vector<SceneEntry> scenes;
+  std::vector<std::string> build_errors;
+  std::string build_error;
+  std::map<std::string, fs::path, std::less<>> shared_files;  // template name -> file
+  std::map<std::string, std::unique_ptr<LayoutTemplate>, std::less<>> shared;
+  std::map<std::string, std::unique_ptr<TemplateSet>, std::less<>> locals;  // by scene file
+  // Templates replaced by a changed file: a live component may still point at one.
+  std::vector<std::unique_ptr<LayoutTemplate>> retired;
+  // Templates being built right now, innermost last: a template inside itself never ends.
+  std::vector<const LayoutTemplate*> building;
+
+  void ReadBuildList();
+  void ListSharedTemplates();
+  // A template as a layout sees it: the file's own first, then shared. Checked on first use.
+  LayoutTemplate* Lookup(const TemplateSet* locals, std::string_view name);
+  LayoutTemplate* Shared(std::string_view name);
+  void Check(const LayoutTemplate& t);
+  TemplateSet* RegisterLocals(const std::string& file, const std::string& label, Json* templates,
+                              Errors& errors);
+};
+
+namespace layout_detail {
+class LayoutTemplate final : public Template {
+ public:
+  enum class State { kUnchecked, kChecking, kSound, kBroken };
+
+  LayoutTemplate(LayoutSceneSource::Impl& owner, std::string name, std::string label, Json json,
+                 const TemplateSet* locals)
+      : owner_(owner),
+        name_(std::move(name)),
+        label_(std::move(label)),
+        json_(std::move(json)),
+        locals_(locals),
+        object_count_(CountObjects(Json::array({json_}))) {}
+
+  const std::string& name() const override { return name_; }
+  const std::string& label() const { return label_; }
+  const Json& json() const { return json_; }
+  size_t object_count() const { return object_count_; }
+
+  std::unique_ptr<GameObject> Build() const override;
+  // Builds a fresh tree, adding any problem to `errors` (and returning null then).
+  std::unique_ptr<GameObject> BuildTree(Errors& errors) const;
+
+  // Filled by the first check; a broken template never builds.
+  mutable State state = State::kUnchecked;
+  mutable std::vector<std::string> problems;
+
+ private:
+  LayoutSceneSource::Impl& owner_;
+  std::string name_;
+  std::string label_;  // "templates/Coin.json" or "scenes/start.json, template \"Coin\""
+  Json json_;
+  const TemplateSet* locals_;
+  size_t object_count_;
+};
+}  // namespace layout_detail
+
+namespace {
+
+// --- Builder --------------------------------------------------------------------------------------
+
+// Builds objects from layout JSON, collecting errors and references to resolve at the end. One
+// builder per scene load or template build; its references resolve against its own tree.
+class Builder final : public FieldContext {
+ public:
+  // `template_name` set: a template's tree (one root, named after it unless the layout says).
+  Builder(LayoutSceneSource::Impl& owner, const TemplateSet* locals, std::string label,
+          Errors& errors, const std::string* template_name)
+      : owner_(owner),
+        locals_(locals),
+        label_(std::move(label)),
+        errors_(errors),
+        template_name_(template_name) {}
+
+  void QueueRoot(const Json& node) { work_.push_back({&node, nullptr, -1, 0}); }
+  void QueueList(const Json& list, GameObject* parent, uint32_t depth) {
+    for (size_t i = list.size(); i-- > 0;) {
+      work_.push_back({&list[i], parent, static_cast<int>(i), depth});
+    }
+  }
+  bool Building() const { return !work_.empty(); }
+  // Lets the builder free each object's JSON once built (the caller owns a mutable document).
+  void ConsumeDocument() { consume_ = true; }
+  // Builds objects until about `budget` are made; returns how many were.
+  size_t BuildSome(size_t budget) {
+    size_t made = 0;
+    while (!work_.empty() && made < budget) {
+      const Work w = work_.back();
+      work_.pop_back();
+      made += BuildObject(w);
+    }
+    return made;
+  }
+  // Runs up to `budget` deferred reference steps; true once all are done.
+  bool ResolveSome(size_t budget) {
+    const size_t stop = resolved_ + budget;
+    while (resolved_ < deferred_.size() && resolved_ < stop) {
+      // Moved out first: a step may defer more and grow the list.
+      Deferred d = std::move(deferred_[resolved_++]);
+      site_ = d.site;
+      try {
+        d.step();
+      } catch (const std::exception& e) {
+        Fail(e.what());
+      }
+    }
+    if (resolved_ < deferred_.size()) return false;
+    deferred_.clear();
+    deferred_.shrink_to_fit();
+    resolved_ = 0;
+    return true;
+  }
+  std::vector<std::unique_ptr<GameObject>>& roots() { return roots_; }
+
+  // --- FieldContext ---
+  void Fail(std::string message) override { errors_.Add(Describe(site_) + ": " + message); }
+  void Defer(std::function<void()> step) override {
+    deferred_.push_back({std::move(step), site_});
+  }
+  GameObject* ResolvePath(std::string_view path) override;
+  const Template* ResolveTemplate(std::string_view name) override { return UseTemplate(name); }
+
+ private:
+  struct Work {
+    const Json* node;
+    GameObject* parent;
+    int index;  // in the parent's list (-1: a template's root)
+    uint32_t depth;
+  };
+  // Where the current read is: for error messages.
+  struct Site {
+    GameObject* object = nullptr;
+    std::string_view component;  // registered class name
+    std::string_view key;        // field or object key
+    int index = -1;              // element of a list key ("components[2]")
+  };
+  struct Deferred {
+    std::function<void()> step;
+    Site site;
+  };
+
+  size_t BuildObject(const Work& w);
+  bool ReadObjectKey(GameObject& obj, std::string_view key, const Json& value);
+  void ReadComponents(GameObject& obj, const Json& list);
+  void ReadFields(Component& c, const ClassInfo& info, const Json& entry);
+  void ApplyOverrides(GameObject& root, const Json& list);
+  LayoutTemplate* UseTemplate(std::string_view name);
+  std::string Describe(const Site& s) const;
+
+  LayoutSceneSource::Impl& owner_;
+  const TemplateSet* locals_;
+  std::string label_;
+  Errors& errors_;
+  const std::string* template_name_;
+  bool consume_ = false;
+
+  Site site_;
+  std::vector<Work> work_;
+  std::vector<Deferred> deferred_;
+  size_t resolved_ = 0;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::map<std::string, GameObject*, std::less<>> root_index_;  // first root of each name
+  size_t indexed_roots_ = 0;
+  std::set<const LayoutTemplate*> reported_;  // broken templates whose errors are already listed
+};
+
+std::string Builder::Describe(const Site& s) const {
+  std::string out = label_;
+  if (s.object) out += ": object \"" + s.object->Path() + "\"";
+  if (!s.component.empty() || !s.key.empty()) {
+    out += s.object ? ", " : ": ";
+    out += s.component;
+    if (!s.component.empty() && !s.key.empty()) out += ".";
+    out += s.key;
+    if (s.index >= 0) out += "[" + std::to_string(s.index) + "]";
+  }
+  return out;
+}
+
+size_t Builder::BuildObject(const Work& w) {
+  const Json& node = *w.node;
+  const std::string_view list_key = w.parent ? "children" : (template_name_ ? "" : "objects");
+  site_ = Site{w.parent, {}, list_key, w.index};
+  if (!node.is_object()) {
+    Fail(std::string("expected an object, got ") + node.type_name());
+    return 1;
+  }
+  if (w.depth >= kMaxDepth) {
+    Fail("objects nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    return 1;
+  }
+
+  // A template instance starts from a fresh tree of its template.
+  std::unique_ptr<GameObject> owned;
+  size_t made = 1;
+  const auto template_it = node.find("template");
+  const bool instance = template_it != node.end();
+  bool placeholder = false;
+  std::string default_name = "GameObject";
+  if (instance) {
+    // Reported at the instance's place in its list ("objects[2]", "children[0]").
+    if (!template_it->is_string()) {
+      Fail("template: expected a template name, got " + template_it->dump());
+    } else {
+      default_name = template_it->get<std::string>();
+      if (LayoutTemplate* t = UseTemplate(default_name)) {
+        owned = t->BuildTree(errors_);
+        made = std::max<size_t>(1, t->object_count());
+      }
+    }
+    placeholder = !owned;  // keep building what the instance adds, to report all errors
+  } else if (template_name_ && !w.parent) {
+    default_name = *template_name_;
+  }
+  if (!owned) owned = std::make_unique<GameObject>(default_name);
+
+  GameObject* obj = w.parent ? w.parent->AddChild(std::move(owned))
+                             : roots_.emplace_back(std::move(owned)).get();
+
+  site_ = Site{obj, {}, "name"};
+  if (auto name = node.find("name"); name != node.end()) {
+    if (!name->is_string()) {
+      Fail(std::string("expected a string, got ") + name->type_name());
+    } else if (const auto& text = name->get_ref<const std::string&>();
+               text.empty() || text.find('/') != std::string::npos) {
+      Fail("a name must be non-empty and have no '/', got \"" + text + "\"");
+    } else {
+      obj->SetName(text);
+    }
+  } else if (!instance && !(template_name_ && !w.parent)) {
+    site_ = Site{w.parent, {}, list_key, w.index};
+    Fail("an object needs a \"name\"");
+  }
+
+  const Json* overrides = nullptr;
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "name" || key == "template") continue;
+    site_ = Site{obj, {}, key};
+    if (ReadObjectKey(*obj, key, *it)) continue;
+    if (key == "components") {
+      ReadComponents(*obj, *it);
+    } else if (key == "children") {
+      if (it->is_array()) QueueList(*it, obj, w.depth + 1);
+      else Fail("expected a list of objects");
+    } else if (key == "overrides" && instance) {
+      overrides = &*it;
+    } else {
+      Fail(instance ? "unknown key (an instance takes template, name, tag, active, position, "
+                      "rotation, scale, components, children, overrides)"
+                    : "unknown key (an object takes name, tag, active, position, rotation, "
+                      "scale, components, children)");
+    }
+  }
+  if (overrides && !placeholder) {
+    site_ = Site{obj, {}, "overrides"};
+    ApplyOverrides(*obj, *overrides);
+  }
+  if (consume_) {
+    // The scene build owns its document: free what this object used now, so the memory goes in
+    // slices instead of one long step at the end. "children" stays: queued work points into it.
+    Json& owned_node = const_cast<Json&>(node);
+    for (auto it = owned_node.begin(); it != owned_node.end();) {
+      if (it.key() == "children") ++it;
+      else it = owned_node.erase(it);
+    }
+  }
+  return made;
+}
+
+bool Builder::ReadObjectKey(GameObject& obj, std::string_view key, const Json& value) {
+  if (key == "tag") {
+    if (value.is_string()) obj.SetTag(value.get<std::string>());
+    else Fail(std::string("expected a string, got ") + value.type_name());
+    return true;
+  }
+  if (key == "active") {
+    if (value.is_boolean()) obj.SetActive(value.get<bool>());
+    else Fail(std::string("expected true or false, got ") + value.dump());
+    return true;
+  }
+  if (key == "position" || key == "rotation" || key == "scale") {
+    const std::optional<Vec3> v = ReadVec3(value);
+    if (!v) {
+      Fail("expected an array of 3 numbers, got " + value.dump());
+    } else if (key == "position") {
+      obj.transform().local_position = *v;
+    } else if (key == "rotation") {
+      obj.transform().local_rotation = EulerDegrees(*v);
+    } else {
+      obj.transform().local_scale = *v;
+    }
+    return true;
+  }
+  return false;
+}
+
+void Builder::ReadComponents(GameObject& obj, const Json& list) {
+  if (!list.is_array()) {
+    Fail("expected a list of components");
+    return;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& entry = list[i];
+    site_ = Site{&obj, {}, "components", static_cast<int>(i)};
+    const auto type = entry.is_object() ? entry.find("type") : entry.end();
+    if (!entry.is_object() || type == entry.end() || !type->is_string()) {
+      Fail("expected {\"type\": \"ClassName\", ...}, got " + entry.dump());
+      continue;
+    }
+    const ClassInfo* info = Registry::Global().Find(type->get_ref<const std::string&>());
+    if (!info) {
+      Fail("unknown component \"" + type->get<std::string>() + "\"");
+      continue;
+    }
+    Component* c = obj.AddComponent(info->create());
+    ReadFields(*c, *info, entry);
+  }
+}
+
+void Builder::ReadFields(Component& c, const ClassInfo& info, const Json& entry) {
+  for (auto it = entry.begin(); it != entry.end(); ++it) {
+    const std::string& key = it.key();
+    if (key == "type" || key == "path") continue;  // "path" only reaches here in overrides
+    site_ = Site{&c.gameObject(), info.name, key};
+    if (key == "enabled") {
+      if (it->is_boolean()) c.SetEnabled(it->get<bool>());
+      else Fail(std::string("expected true or false, got ") + it->dump());
+      continue;
+    }
+    const FieldInfo* field = info.FindField(key);
+    if (!field) {
+      std::string known;
+      for (const auto& f : info.fields) known += (known.empty() ? "" : ", ") + f.name;
+      Fail("unknown field (" + info.name + " has " + (known.empty() ? "no fields" : known) + ")");
+      continue;
+    }
+    site_.key = field->name;  // outlives the document, for deferred steps
+    try {
+      field->read(c, *it, *this);
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+  }
+}
+
+void Builder::ApplyOverrides(GameObject& root, const Json& list) {
+  if (!list.is_array()) {
+    Fail("expected a list of overrides");
+    return;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& entry = list[i];
+    site_ = Site{&root, {}, "overrides", static_cast<int>(i)};
+    if (!entry.is_object()) {
+      Fail(std::string("expected an object, got ") + entry.type_name());
+      continue;
+    }
+    GameObject* target = &root;
+    if (auto path = entry.find("path"); path != entry.end()) {
+      if (!path->is_string()) {
+        Fail("path: expected a path inside the instance");
+        continue;
+      }
+      const std::string& p = path->get_ref<const std::string&>();
+      if (!p.empty() && p != ".") target = root.FindChild(p);
+      if (!target) {
+        Fail("path: the instance has no object \"" + p + "\"");
+        continue;
+      }
+    }
+    if (auto type = entry.find("type"); type != entry.end()) {
+      const ClassInfo* info =
+          type->is_string() ? Registry::Global().Find(type->get_ref<const std::string&>()) : nullptr;
+      if (!info) {
+        Fail("unknown component " + type->dump());
+        continue;
+      }
+      Component* c = target->GetComponent(info->name);
+      if (!c) {
+        Fail("\"" + target->Path() + "\" has no " + info->name + " component");
+        continue;
+      }
+      ReadFields(*c, *info, entry);
+      continue;
+    }
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+      if (it.key() == "path") continue;
+      site_ = Site{target, {}, it.key()};
+      if (!ReadObjectKey(*target, it.key(), *it)) {
+        Fail("unknown key (an override sets fields with \"type\", or tag, active, position, "
+             "rotation, scale)");
+      }
+    }
+  }
+}
+
+GameObject* Builder::ResolvePath(std::string_view path) {
+  GameObject* at = nullptr;
+  std::string_view rest = path;
+  auto not_found = [&](const std::string& why) {
+    Fail("object path \"" + std::string(path) + "\" not found: " + why);
+    return nullptr;
+  };
+  if (template_name_) {
+    if (roots_.empty()) return not_found("the template has no root");
+    at = roots_.front().get();
+    if (rest == ".") rest = {};
+  } else {
+    if (path.empty()) return not_found("the path is empty");
+    for (; indexed_roots_ < roots_.size(); ++indexed_roots_) {
+      GameObject* r = roots_[indexed_roots_].get();
+      root_index_.emplace(r->name(), r);
+    }
+    const size_t slash = rest.find('/');
+    const std::string_view first = rest.substr(0, slash);
+    const auto it = root_index_.find(first);
+    if (it == root_index_.end()) return not_found("no root object \"" + std::string(first) + "\"");
+    at = it->second;
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+  }
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    GameObject* next = part.empty() ? nullptr : at->FindChild(part);
+    if (!next) {
+      return not_found("\"" + at->Path() + "\" has no child \"" + std::string(part) + "\"");
+    }
+    at = next;
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+  }
+  return at;
+}
+
+LayoutTemplate* Builder::UseTemplate(std::string_view name) {
+  LayoutTemplate* t = owner_.Lookup(locals_, name);
+  if (!t) {
+    Fail("unknown template \"" + std::string(name) + "\"");
+    return nullptr;
+  }
+  if (t->state == LayoutTemplate::State::kBroken) {
+    Fail("template \"" + std::string(name) + "\" has errors");
+    if (reported_.insert(t).second) errors_.AddAll(t->problems);
+    return nullptr;
+  }
+  return t;
+}
+
+}  // namespace
+
+std::unique_ptr<GameObject> LayoutTemplate::BuildTree(Errors& errors) const {
+  auto& stack = owner_.building;
+  if (auto self = std::find(stack.begin(), stack.end(), this); self != stack.end()) {
+    std::string chain;
+    for (auto it = self; it != stack.end(); ++it) chain += (*it)->name() + " -> ";
+    errors.Add(label_ + ": template \"" + name_ + "\" contains itself (" + chain + name_ + ")");
+    return nullptr;
+  }
+  stack.push_back(this);
+  struct Pop {
+    std::vector<const LayoutTemplate*>& stack;
+    ~Pop() { stack.pop_back(); }
+  } pop{stack};
+
+  const size_t before = errors.Count();
+  Builder builder(owner_, locals_, label_, errors, &name_);
+  builder.QueueRoot(json_);
+  builder.BuildSome(SIZE_MAX);
+  builder.ResolveSome(SIZE_MAX);
+  if (errors.Count() != before || builder.roots().size() != 1) return nullptr;
+  return std::move(builder.roots().front());
+}
+
+std::unique_ptr<GameObject> LayoutTemplate::Build() const {
+  owner_.Check(*this);
+  if (state == State::kBroken) {
+    for (const auto& p : problems) Log::Error("{}", p);
+    return nullptr;
+  }
+  Errors errors(owner_.options.max_errors);
+  std::unique_ptr<GameObject> tree = BuildTree(errors);
+  for (const auto& line : errors.Lines()) Log::Error("{}", line);
+  return tree;
+}
+
+// --- scene build ----------------------------------------------------------------------------------
+
+namespace {
+
+class LayoutSceneBuild final : public SceneBuild {
+ public:
+  // A non-empty `error` gives a build that fails at once with it.
+  LayoutSceneBuild(LayoutSceneSource::Impl& owner, std::string file, std::string error = {})
+      : owner_(owner),
+        file_(std::move(file)),
+        label_("scenes/" + file_),
+        errors_(owner.options.max_errors) {
+    if (!error.empty()) {
+      errors_.Add(std::move(error));
+      Finish();
+    }
+  }
+
+  bool Step() override {
+    switch (phase_) {
+      case Phase::kParse:
+        if (!Parse()) {
+          Finish();
+          return true;
+        }
+        phase_ = Phase::kBuild;
+        return false;
+      case Phase::kBuild:
+        built_ += builder_->BuildSome(std::max<size_t>(1, owner_.options.objects_per_step));
+        if (!builder_->Building()) phase_ = Phase::kResolve;
+        return false;
+      case Phase::kResolve:
+        if (!builder_->ResolveSome(std::max<size_t>(1, owner_.options.references_per_step))) {
+          return false;
+        }
+        Finish();
+        return true;
+      case Phase::kDone:
+        return true;
+    }
+    return true;
+  }
+
+  float Progress() const override {
+    if (phase_ == Phase::kDone) return 1.0f;
+    if (phase_ == Phase::kParse) return 0.0f;
+    // Parsing and resolving count as one object each.
+    const double done = 1.0 + static_cast<double>(std::min(built_, total_)) +
+                        (phase_ == Phase::kResolve ? 1.0 : 0.0);
+    return static_cast<float>(std::min(0.99, done / static_cast<double>(total_ + 3)));
+  }
+  bool Failed() const override { return failed_; }
+  std::string Error() const override { return errors_.Joined(); }
+  std::vector<std::string> ErrorLines() const { return errors_.Lines(); }
+  std::vector<std::unique_ptr<GameObject>> TakeRoots() override {
+    if (phase_ != Phase::kDone || failed_ || !builder_) return {};
+    return std::move(builder_->roots());
+  }
+
+ private:
+  enum class Phase { kParse, kBuild, kResolve, kDone };
+
+  // Reads the file and queues its roots; false when there is nothing to build.
+  bool Parse() {
+    if (!ReadJson(owner_.content_dir / "scenes" / file_, label_, doc_, errors_)) return false;
+    if (!doc_.is_object()) {
+      errors_.Add(label_ + ": expected {\"objects\": [...]}, got " + doc_.type_name());
+      return false;
+    }
+    Json* templates = nullptr;
+    const Json* objects = nullptr;
+    for (auto it = doc_.begin(); it != doc_.end(); ++it) {
+      if (it.key() == "templates") templates = &*it;
+      else if (it.key() == "objects") objects = &*it;
+      else errors_.Add(label_ + ": " + it.key() + ": unknown key (a scene has objects, templates)");
+    }
+    const TemplateSet* locals = owner_.RegisterLocals(file_, label_, templates, errors_);
+    builder_ = std::make_unique<Builder>(owner_, locals, label_, errors_, nullptr);
+    builder_->ConsumeDocument();
+    if (!objects) {
+      errors_.Add(label_ + ": a scene needs \"objects\", the list of its root objects");
+    } else if (!objects->is_array()) {
+      errors_.Add(label_ + ": objects: expected a list of objects");
+    } else {
+      total_ = CountObjects(*objects);
+      builder_->QueueList(*objects, nullptr, 0);
+    }
+    return true;
+  }
+
+  void Finish() {
+    phase_ = Phase::kDone;
+    failed_ = !errors_.Empty();
+    if (failed_) builder_.reset();  // drop the half-built tree now, not with the operation
+    doc_ = Json();
+  }
+
+  LayoutSceneSource::Impl& owner_;
+  std::string file_;
+  std::string label_;
+  Errors errors_;
+  Json doc_;
+  std::unique_ptr<Builder> builder_;
+  Phase phase_ = Phase::kParse;
+  size_t total_ = 0;
+  size_t built_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+// --- source ---------------------------------------------------------------------------------------
+
+void LayoutSceneSource::Impl::ReadBuildList() {
+  const std::string label = "scenes/build.json";
+  Errors errors(options.max_errors);
+  Json doc;
+  if (ReadJson(content_dir / "scenes" / "build.json", label, doc, errors)) {
+    const auto list = doc.is_object() ? doc.find("scenes") : doc.end();
+    if (!doc.is_object() || list == doc.end() || !list->is_array()) {
+      errors.Add(label + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
+    } else {
+      std::set<std::string, std::less<>> names;
+      for (size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string where = label + ": scenes[" + std::to_string(i) + "]: ";
+        const bool shaped = entry.is_object() && entry.size() == 2 && entry.contains("name") &&
+                            entry["name"].is_string() && entry.contains("file") &&
+                            entry["file"].is_string();
+        if (!shaped) {
+          errors.Add(where + "expected {\"name\": \"Scene Name\", \"file\": \"scene.json\"}, got " +
+                     entry.dump());
+          continue;
+        }
+        SceneEntry scene{entry["name"].get<std::string>(), entry["file"].get<std::string>()};
+        if (scene.name.empty()) errors.Add(where + "the scene name is empty");
+        else if (!names.insert(scene.name).second) {
+          errors.Add(where + "scene \"" + scene.name + "\" is listed twice");
+        }
+        if (!SafeRelativeFile(scene.file)) {
+          errors.Add(where + "file \"" + scene.file + "\" must be a path inside scenes/");
+        }
+        scenes.push_back(std::move(scene));
+      }
+      if (list->empty()) errors.Add(label + ": the build has no scenes");
+    }
+  }
+  build_errors = errors.Lines();
+  build_error = errors.Joined();
+  if (!build_error.empty()) {
+    scenes.clear();
+    Log::Error("{}", build_error);
+  }
+}
+
+void LayoutSceneSource::Impl::ListSharedTemplates() {
+  std::error_code ec;
+  for (fs::directory_iterator it(content_dir / "templates", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->path().extension() == ".json" && it->is_regular_file(ec)) {
+      shared_files.emplace(it->path().stem().string(), it->path());
+    }
+  }
+}
+
+LayoutTemplate* LayoutSceneSource::Impl::Shared(std::string_view name) {
+  if (auto it = shared.find(name); it != shared.end()) return it->second.get();
+  const auto file = shared_files.find(name);
+  if (file == shared_files.end()) return nullptr;
+  const std::string label = "templates/" + file->second.filename().string();
+  Errors errors(options.max_errors);
+  Json json;
+  ReadJson(file->second, label, json, errors);
+  auto t = std::make_unique<LayoutTemplate>(*this, std::string(name), label, std::move(json),
+                                            nullptr);
+  if (!errors.Empty()) {
+    t->state = LayoutTemplate::State::kBroken;
+    t->problems = errors.Lines();
+  }
+  return shared.emplace(std::string(name), std::move(t)).first->second.get();
+}
+
+LayoutTemplate* LayoutSceneSource::Impl::Lookup(const TemplateSet* set, std::string_view name) {
+  LayoutTemplate* t = nullptr;
+  if (set) {
+    if (auto it = set->templates.find(name); it != set->templates.end()) t = it->second.get();
+  }
+  if (!t) t = Shared(name);
+  if (t) Check(*t);
+  return t;
+}
+
+void LayoutSceneSource::Impl::Check(const LayoutTemplate& t) {
+  // A template met again while it is being checked (a field naming its own template) counts as
+  // sound for now; its check decides.
+  if (t.state != LayoutTemplate::State::kUnchecked) return;
+  t.state = LayoutTemplate::State::kChecking;
+  Errors errors(options.max_errors);
+  t.BuildTree(errors);
+  t.problems = errors.Lines();
+  t.state = errors.Empty() ? LayoutTemplate::State::kSound : LayoutTemplate::State::kBroken;
+}
+
+TemplateSet* LayoutSceneSource::Impl::RegisterLocals(const std::string& file,
+                                                     const std::string& label, Json* templates,
+                                                     Errors& errors) {
+  auto& slot = locals[file];
+  if (!slot) slot = std::make_unique<TemplateSet>();
+  TemplateSet& set = *slot;
+  std::map<std::string, std::unique_ptr<LayoutTemplate>, std::less<>> next;
+  if (templates && !templates->is_object()) {
+    errors.Add(label + ": templates: expected {\"Name\": {object}, ...}");
+  } else if (templates) {
+    for (auto& item : templates->items()) {
+      const std::string& name = item.key();
+      // An unchanged template keeps its identity (and its check) across loads of the scene.
+      auto old = set.templates.find(name);
+      if (old != set.templates.end() && old->second->json() == item.value()) {
+        next.emplace(name, std::move(old->second));
+        set.templates.erase(old);
+        continue;
+      }
+      next.emplace(name, std::make_unique<LayoutTemplate>(
+                             *this, name, label + ", template \"" + name + "\"",
+                             std::move(item.value()), &set));
+    }
+  }
+  for (auto& [name, t] : set.templates) retired.push_back(std::move(t));
+  set.templates = std::move(next);
+  return &set;
+}
+
+LayoutSceneSource::LayoutSceneSource(fs::path content_dir, LayoutOptions options)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->content_dir = std::move(content_dir);
+  impl_->options = options;
+  impl_->ReadBuildList();
+  impl_->ListSharedTemplates();
+}
+
+LayoutSceneSource::~LayoutSceneSource() = default;
+
+std::vector<std::string> LayoutSceneSource::SceneNames() const {
+  std::vector<std::string> out;
+  out.reserve(impl_->scenes.size());
+  for (const auto& s : impl_->scenes) out.push_back(s.name);
+  return out;
+}
+
+std::unique_ptr<SceneBuild> LayoutSceneSource::Begin(std::string_view name) {
+  if (!impl_->build_error.empty()) {
+    return std::make_unique<LayoutSceneBuild>(*impl_, "build.json", impl_->build_error);
+  }
+  for (const auto& s : impl_->scenes) {
+    if (s.name == name) return std::make_unique<LayoutSceneBuild>(*impl_, s.file);
+  }
+  std::string known;
+  for (const auto& s : impl_->scenes) known += (known.empty() ? "" : ", ") + s.name;
+  return std::make_unique<LayoutSceneBuild>(
+      *impl_, "build.json",
+      "scenes/build.json: scene \"" + std::string(name) + "\" is not in the build list (" +
+          known + ")");
+}
+
+const std::string& LayoutSceneSource::BuildListError() const { return impl_->build_error; }
+
+const fs::path& LayoutSceneSource::content_dir() const { return impl_->content_dir; }
+
+const Template* LayoutSceneSource::FindTemplate(std::string_view name, std::string* error) {
+  LayoutTemplate* t = impl_->Lookup(nullptr, name);
+  if (!t) {
+    if (error) *error = "unknown template \"" + std::string(name) + "\"";
+    return nullptr;
+  }
+  if (t->state == LayoutTemplate::State::kBroken) {
+    if (error) {
+      error->clear();
+      for (const auto& p : t->problems) *error += (error->empty() ? "" : "\n") + p;
+    }
+    return nullptr;
+  }
+  return t;
+}
+
+std::vector<std::string> LayoutSceneSource::ValidateAll() {
+  std::vector<std::string> out;
+  std::set<std::string> seen;  // a broken template shows up once, not once per scene using it
+  auto add = [&](const std::vector<std::string>& lines) {
+    for (const auto& line : lines) {
+      if (seen.insert(line).second) out.push_back(line);
+    }
+  };
+  add(impl_->build_errors);
+  for (const auto& scene : impl_->scenes) {
+    LayoutSceneBuild build(*impl_, scene.file);
+    while (!build.Step()) {
+    }
+    add(build.ErrorLines());
+    if (auto set = impl_->locals.find(scene.file); set != impl_->locals.end()) {
+      for (const auto& [name, t] : set->second->templates) {
+        if (impl_->Lookup(set->second.get(), name)->state == LayoutTemplate::State::kBroken) {
+          add(t->problems);
+        }
+      }
+    }
+  }
+  for (const auto& [name, file] : impl_->shared_files) {
+    LayoutTemplate* t = impl_->Lookup(nullptr, name);
+    if (t->state == LayoutTemplate::State::kBroken) add(t->problems);
+  }
+  return out;
+}
+
+}  // namespace md

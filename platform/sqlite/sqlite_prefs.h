@@ -1,0 +1,71 @@
+#pragma once
+// The preference store of the real game: <data dir>/prefs.db, an SQLite database in WAL mode
+// behind the in-memory map of PrefStore.
+//
+// - Every row is loaded at open; reads never touch the database.
+// - Every Set/Delete is one committed transaction before the call returns. With WAL and
+//   synchronous=NORMAL a committed write survives a killed process; Flush() checkpoints the
+//   journal into the main file and syncs it, which also covers a power cut.
+// - A damaged file (not a database, failed integrity check, foreign schema) is renamed to
+//   prefs.db.corrupt-<UTC time> beside it, with its -wal/-shm, and a fresh store starts. An error
+//   is logged; nothing is deleted.
+// - When the folder or the file cannot be used at all (no permission, no space), the store runs
+//   from memory for this run and says so in the log. A failed write is logged, its value keeps
+//   serving reads, and it is written again after the next write that succeeds.
+
+#include "platform/prefs.h"
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace md {
+
+class SqlitePrefStore final : public PrefStore {
+ public:
+  static constexpr std::string_view kFileName = "prefs.db";
+
+  // Creates data_dir when needed. Never returns null: on failure the store keeps its values in
+  // memory only (see Persistent()).
+  static std::unique_ptr<SqlitePrefStore> Open(const std::filesystem::path& data_dir);
+
+  ~SqlitePrefStore() override;
+  SqlitePrefStore(const SqlitePrefStore&) = delete;
+  SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+  void Flush() override;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // False when this run's values live in memory only.
+  bool Persistent() const { return db_ != nullptr; }
+  // Keys whose last change has not reached the file yet (after a failed write).
+  const std::set<std::string, std::less<>>& Unsaved() const { return unsaved_; }
+
+ protected:
+  void Persist(std::string_view key, const PrefValue& value) override;
+  void Erase(std::string_view key) override;
+
+ private:
+  enum class OpenResult { kOk, kDamaged, kUnavailable };
+
+  explicit SqlitePrefStore(std::filesystem::path path) : path_(std::move(path)) {}
+
+  OpenResult TryOpen(std::string& reason);
+  bool LoadRows(std::string& reason);
+  void Close();
+  bool Write(std::string_view key, const PrefValue* value);  // null value = delete
+  void Changed(std::string_view key, const PrefValue* value);
+  void RetryUnsaved();
+
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* delete_ = nullptr;
+  std::set<std::string, std::less<>> unsaved_;
+};
+
+}  // namespace md

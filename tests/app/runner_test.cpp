@@ -1,0 +1,181 @@
+// The automation runner against a small scene written for the test: every step's main path and
+// the messages a QA author gets when a step cannot be done.
+
+#include "app/runner.h"
+
+#include "app/game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace md {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScene = R"({
+  "objects": [
+    {"name": "Canvas", "components": [
+      {"type": "Canvas"}, {"type": "RectTransform"}, {"type": "SceneSwitch"}
+    ], "children": [
+      {"name": "Go", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [200, 80],
+         "anchoredPosition": [-300, 200]},
+        {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "Canvas", "call": "SceneSwitch.Load", "arg": "Two"}]}
+      ]},
+      {"name": "Twin1", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [100, 80],
+         "anchoredPosition": [100, 100]},
+        {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "Canvas", "call": "SceneSwitch.Load", "arg": "Three"}]}
+      ]},
+      {"name": "Twin2", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "sizeDelta": [100, 80],
+         "anchoredPosition": [300, 100]},
+        {"type": "Image"},
+        {"type": "Button", "onClick": [{"target": "Canvas", "call": "SceneSwitch.Load", "arg": "Three"}]}
+      ]},
+      {"name": "Hidden", "active": false, "components": [
+        {"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}
+      ]},
+      {"name": "Title", "components": [
+        {"type": "RectTransform", "sizeDelta": [400, 60]}, {"type": "Text", "text": "ONE"}
+      ]}
+    ]},
+    {"name": "Overlay", "components": [
+      {"type": "Canvas", "sortOrder": 5}, {"type": "RectTransform"}
+    ], "children": [
+      {"name": "Covered", "components": [
+        {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "sizeDelta": [100, 80],
+         "anchoredPosition": [-100, -100]},
+        {"type": "Image"}, {"type": "Button"}
+      ]},
+      {"name": "Title", "components": [{"type": "RectTransform", "sizeDelta": [10, 10]}]},
+      {"name": "Blocker", "components": [
+        {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [1, 1]}, {"type": "Image"}
+      ]}
+    ]}
+  ]
+})";
+
+constexpr const char* kSceneTwo = R"({
+  "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}],
+    "children": [{"name": "Title", "components": [
+      {"type": "RectTransform", "sizeDelta": [400, 60]}, {"type": "Text", "text": "TWO"}]}]}]
+})";
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("md-runner-" + std::to_string(std::random_device{}()));
+    fs::create_directories(root / "content" / "scenes");
+    fs::create_directories(root / "content" / "config");
+    Write("content/scenes/build.json",
+          R"({"scenes": [{"name": "One", "file": "one.json"}, {"name": "Two", "file": "two.json"}]})");
+    Write("content/scenes/one.json", kScene);
+    Write("content/scenes/two.json", kSceneTwo);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream(root / rel) << text;
+  }
+
+  nlohmann::ordered_json Run(const std::string& script) {
+    AppOptions o;
+    o.headless = true;
+    o.content_dir = (root / "content").string();
+    o.data_dir = (root / "data").string();
+    Game game(o);
+    EXPECT_TRUE(game.Start()) << game.error();
+    Runner runner(game);
+    return runner.Run(script);
+  }
+
+  static std::string Message(const nlohmann::ordered_json& report, size_t i) {
+    return report["steps"][i]["message"].get<std::string>();
+  }
+
+  fs::path root;
+};
+
+TEST_F(RunnerTest, StepsRunInOrderAndTheReportHoldsPrefsWithTheirTypes) {
+  auto report = Run(R"({"steps": [
+    {"set_pref": {"int": {"UnLockLevel": 7}, "float": {"Sound": -20}, "string": {"R": "Single"}}},
+    {"expect": {"text": "ONE"}},
+    {"tap": "Canvas/Go"},
+    {"until": {"scene": "Two"}, "timeout": 1},
+    {"expect": {"pref": "UnLockLevel", "equals": 7}},
+    {"expect": {"pref": "Sound", "equals": -20.0}},
+    {"until": {"text": "TWO"}, "timeout": 1},
+    {"frames": 2}, {"wait": 0.1}, {"back": true}, {"network": false}
+  ]})");
+  EXPECT_TRUE(report["passed"].get<bool>()) << report.dump(2);
+  EXPECT_EQ(report["scene"], "Two");
+  EXPECT_EQ(report["prefs"]["UnLockLevel"]["type"], "int");
+  EXPECT_EQ(report["prefs"]["Sound"]["type"], "float");
+  EXPECT_EQ(report["prefs"]["R"]["value"], "Single");
+}
+
+struct FailureCase {
+  const char* name;
+  const char* step;
+  const char* message_part;
+};
+
+class RunnerFailures : public RunnerTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(RunnerFailures, FailsWithAClearMessageAndSkipsTheRest) {
+  const std::string script =
+      std::string(R"({"steps": [)") + GetParam().step + R"(, {"frames": 1}]})";
+  auto report = Run(script);
+  EXPECT_FALSE(report["passed"].get<bool>());
+  EXPECT_FALSE(report["steps"][0]["ok"].get<bool>());
+  EXPECT_NE(Message(report, 0).find(GetParam().message_part), std::string::npos)
+      << Message(report, 0);
+  EXPECT_NE(Message(report, 1).find("not run"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, RunnerFailures,
+    ::testing::Values(
+        FailureCase{"MissingObject", R"({"tap": "Canvas/Nope"})", "no object at path"},
+        FailureCase{"AmbiguousName", R"({"tap": "Title"})", "not unique"},
+        FailureCase{"HiddenObject", R"({"tap": "Canvas/Hidden"})", "hidden"},
+        FailureCase{"Blocked", R"({"tap": "Overlay/Covered"})", "Overlay/Blocker"},
+        FailureCase{"PressNone", R"({"press": "SceneSwitch.Load", "arg": "Nowhere"})",
+                    "no visible, interactable button"},
+        FailureCase{"PressTwo", R"({"press": "SceneSwitch.Load", "arg": "Three"})",
+                    "2 buttons are bound"},
+        FailureCase{"UntilTimesOut", R"({"until": {"scene": "Two"}, "timeout": 0.2})",
+                    "timed out after 0.2 s"},
+        FailureCase{"ExpectPrefAbsent", R"({"expect": {"pref": "TotalEarning", "equals": 0}})",
+                    "absent"},
+        FailureCase{"ExpectText", R"({"expect": {"text": "TWO"}})", "visible texts are"},
+        FailureCase{"UnknownClass", R"({"call": "NoSuchThing.Do"})", "no component class"},
+        FailureCase{"BadFieldRead", R"({"expect": {"field": "SceneSwitch.nope", "equals": 1}})",
+                    "has no field"},
+        FailureCase{"UnknownStep", R"({"fly": 3})", "unknown step"},
+        FailureCase{"BadSeed", R"({"set_pref": {"int": {"A": "x"}}})", "is not of type int"},
+        FailureCase{"NegativeWait", R"({"wait": -1})", "non-negative"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunnerTest, BadScriptIsAFailedReportNotACrash) {
+  auto report = Run("{\"steps\": [ {\"wait\": ");
+  EXPECT_FALSE(report["passed"].get<bool>());
+  EXPECT_NE(Message(report, 0).find("bad script"), std::string::npos);
+}
+
+TEST_F(RunnerTest, CallRunsAnOperationOnTheLiveComponent) {
+  auto report = Run(R"({"steps": [
+    {"call": "SceneSwitch.Load", "arg": "Two"}, {"expect": {"scene": "Two"}}]})");
+  EXPECT_TRUE(report["passed"].get<bool>()) << report.dump(2);
+}
+
+}  // namespace
+}  // namespace md
