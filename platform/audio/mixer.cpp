@@ -210,7 +210,15 @@ void AudioMixer::Advance(double seconds) {
 
 namespace {
 std::atomic<bool> g_device{false};
-uint64_t g_clock_runtime = 0;
+
+// One per runtime: advances the voices with that runtime's frames while no device pulls.
+struct FrameClock {
+  FrameClock() {
+    Runtime::Current().AddUpdateHook([] {
+      if (!Audio::DeviceAttached()) Audio::Mixer().Advance(Time::UnscaledDelta());
+    });
+  }
+};
 }  // namespace
 
 AudioMixer& Audio::Mixer() {
@@ -222,12 +230,7 @@ void Audio::SetDeviceAttached(bool attached) { g_device = attached; }
 bool Audio::DeviceAttached() { return g_device; }
 
 void Audio::EnsureFrameClock() {
-  Runtime* rt = Runtime::CurrentOrNull();
-  if (!rt || g_clock_runtime == rt->serial()) return;
-  g_clock_runtime = rt->serial();
-  rt->AddUpdateHook([] {
-    if (!Audio::DeviceAttached()) Audio::Mixer().Advance(Time::UnscaledDelta());
-  });
+  if (Runtime* rt = Runtime::CurrentOrNull()) rt->ModuleState<FrameClock>();
 }
 
 }  // namespace md
