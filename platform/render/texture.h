@@ -29,6 +29,9 @@ class Texture {
   const Image& image() const { return image_; }
   // Replaces the pixels (a video frame, a downloaded picture); the next draw uploads them.
   void SetImage(Image image);
+  // In-place edits (a glyph atlas growing): change the pixels, then call MarkChanged.
+  Image& MutableImage() { return image_; }
+  void MarkChanged() { ++version_; }
   uint64_t version() const { return version_; }
 
   TextureWrap wrap = TextureWrap::kRepeat;

@@ -10,17 +10,26 @@ void UiBatch::Clear() {
   commands_.clear();
 }
 
-void UiBatch::Command(const std::shared_ptr<Texture>& texture) {
+void UiBatch::Command(const std::shared_ptr<Texture>& texture, uint32_t indices) {
   if (commands_.empty() || commands_.back().texture != texture) {
     commands_.push_back({texture, static_cast<uint32_t>(indices_.size()), 0});
   }
-  commands_.back().index_count += 6;
+  commands_.back().index_count += indices;
+}
+
+void UiBatch::Triangle(const Vec2 (&corners)[3], const Vec2 (&uvs)[3], Color color,
+                       const std::shared_ptr<Texture>& texture) {
+  if (color.a <= 0.0f) return;
+  Command(texture, 3);
+  const auto base = static_cast<uint32_t>(vertices_.size());
+  for (int k = 0; k < 3; ++k) vertices_.push_back({corners[k], uvs[k], color, Vec4(0.0f), Vec2(0.0f)});
+  indices_.insert(indices_.end(), {base, base + 1, base + 2});
 }
 
 void UiBatch::Quad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], Color color,
                    const std::shared_ptr<Texture>& texture, UiMode mode) {
   if (color.a <= 0.0f) return;
-  Command(texture);
+  Command(texture, 6);
   const auto base = static_cast<uint32_t>(vertices_.size());
   for (int k = 0; k < 4; ++k) {
     vertices_.push_back({corners[k], uvs[k], color, Vec4(0.0f), Vec2(static_cast<float>(mode), 0.0f)});
@@ -37,7 +46,7 @@ void UiBatch::Rect(Vec2 min, Vec2 max, Color color, const std::shared_ptr<Textur
 
 void UiBatch::RoundRect(Vec2 min, Vec2 max, Color color, float radius) {
   if (color.a <= 0.0f || max.x <= min.x || max.y <= min.y) return;
-  Command(nullptr);
+  Command(nullptr, 6);
   const Vec2 half = (max - min) * 0.5f;
   const Vec2 centre = (min + max) * 0.5f;
   radius = std::min({radius, half.x, half.y});

@@ -36,6 +36,7 @@ class UiBatch {
   // left of a picture.
   void Quad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], Color color,
             const std::shared_ptr<Texture>& texture, UiMode mode = UiMode::kTextured);
+  void Triangle(const Vec2 (&corners)[3], const Vec2 (&uvs)[3], Color color, const std::shared_ptr<Texture>& texture);
   void Rect(Vec2 min, Vec2 max, Color color, const std::shared_ptr<Texture>& texture = nullptr,
             Vec2 uv_min = Vec2(0.0f), Vec2 uv_max = Vec2(1.0f));
   // A filled rectangle with rounded corners (antialiased edge).
@@ -47,7 +48,7 @@ class UiBatch {
   bool Empty() const { return indices_.empty(); }
 
  private:
-  void Command(const std::shared_ptr<Texture>& texture);
+  void Command(const std::shared_ptr<Texture>& texture, uint32_t indices);
 
   std::vector<UiVertex> vertices_;
   std::vector<uint32_t> indices_;

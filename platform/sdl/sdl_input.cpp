@@ -129,7 +129,10 @@ bool Input::Handle(const SDL_Event& e) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
       const Vec2 p = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       md::Input::SetMousePosition(p);
-      if (mouse_down_) md::Input::MoveTouch(kMouseTouch, p);
+      if (mouse_down_) {
+        md::Input::MoveTouch(kMouseTouch, p);
+        if (on_pointer_move) on_pointer_move(p);
+      }
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -171,7 +174,9 @@ bool Input::Handle(const SDL_Event& e) {
     }
     case SDL_FINGERMOTION: {
       auto it = fingers_.find(e.tfinger.fingerId);
-      if (it != fingers_.end()) md::Input::MoveTouch(it->second, FingerToPixels(e.tfinger.x, e.tfinger.y));
+      const Vec2 p = FingerToPixels(e.tfinger.x, e.tfinger.y);
+      if (it != fingers_.end()) md::Input::MoveTouch(it->second, p);
+      if (tapping_finger_set_ && tapping_finger_ == e.tfinger.fingerId && on_pointer_move) on_pointer_move(p);
       return true;
     }
     case SDL_FINGERUP: {

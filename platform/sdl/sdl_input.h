@@ -15,6 +15,7 @@
 // Positions are drawable pixels with the origin at the bottom left, like the UI's.
 
 #include "platform/input.h"
+#include "platform/render/ui_focus.h"
 
 #include <SDL.h>
 
@@ -22,8 +23,6 @@
 #include <map>
 
 namespace md::sdl {
-
-enum class FocusMove { kUp, kDown, kLeft, kRight, kNext, kPrevious };
 
 class Input {
  public:
@@ -44,6 +43,7 @@ class Input {
   bool HasGamepad() const { return controller_ != nullptr; }
 
   std::function<void(Vec2)> on_pointer_down;  // a tap starts here
+  std::function<void(Vec2)> on_pointer_move;  // while it is held
   std::function<void(Vec2)> on_pointer_up;    // ... and ends here
   std::function<void(FocusMove)> on_focus_move;
   std::function<void()> on_confirm;
@@ -62,7 +62,7 @@ class Input {
   int window_w_ = 1280, window_h_ = 720, drawable_w_ = 1280, drawable_h_ = 720;
   std::map<SDL_FingerID, int> fingers_;
   int next_finger_id_ = 1;
-  SDL_FingerID tapping_finger_ = -1;
+  SDL_FingerID tapping_finger_ = 0;
   bool tapping_finger_set_ = false;
   bool mouse_down_ = false;
   SDL_GameController* controller_ = nullptr;
