@@ -6,12 +6,10 @@
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
 #include "platform/render/ui_draw.h"
-#include "platform/render/ui_focus.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_window.h"
-#include "platform/ui/automation.h"
 #include "platform/ui/screen.h"
 
 #include <SDL.h>
@@ -123,16 +121,7 @@ int RunWindow(Game& game) {
   WireUi(*renderer, game);
   rt.on_draw = [&] { renderer->RenderFrame(dw, dh); };
 
-  // The UI wants screen points with y down; input positions have y up.
-  auto to_ui = [&](Vec2 p) { return Vec2(p.x, static_cast<float>(dh) - p.y); };
-  input.on_pointer_down = [&](Vec2 p) {
-    UiFocus::PointerUsed(rt);
-    ui::PointerDown(rt, to_ui(p));
-  };
-  input.on_pointer_move = [&](Vec2 p) { ui::PointerMove(rt, to_ui(p)); };
-  input.on_pointer_up = [&](Vec2 p) { ui::PointerUp(rt, to_ui(p)); };
-  input.on_focus_move = [&](FocusMove m) { UiFocus::Move(rt, m); };
-  input.on_confirm = [&] { UiFocus::Confirm(rt); };
+  sdl::ConnectUi(input, rt);
   input.on_fullscreen = [&] { window->SetFullscreen(!window->fullscreen()); };
   int shots = 0;
   bool shot_requested = false;

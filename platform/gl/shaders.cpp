@@ -217,7 +217,7 @@ void main() {
 
 // UI quads in window pixels. Mode 0: tinted texture; 1: text (coverage in the red channel of the
 // glyph atlas); 2: rounded rectangle drawn from its distance field (panels and buttons without
-// a picture), with `v_rect` holding the size and corner radius.
+// a picture), with `v_rect` holding the size and corner radius; 3: the outline of one.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
@@ -253,7 +253,8 @@ void main() {
   } else {
     vec2 q = abs(v_rect.xy) - v_rect.zw + v_extra.y;
     float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_extra.y;
-    float a = clamp(0.5 - dist, 0.0, 1.0);
+    // mode 2 fills the shape, mode 3 draws a 3 pixel ring just inside its edge
+    float a = v_extra.x < 2.5 ? clamp(0.5 - dist, 0.0, 1.0) : clamp(2.0 - abs(dist + 1.5), 0.0, 1.0);
     o_color = vec4(v_color.rgb, v_color.a * a);
   }
 }

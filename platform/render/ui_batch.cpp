@@ -45,6 +45,14 @@ void UiBatch::Rect(Vec2 min, Vec2 max, Color color, const std::shared_ptr<Textur
 }
 
 void UiBatch::RoundRect(Vec2 min, Vec2 max, Color color, float radius) {
+  Shape(min, max, color, radius, UiMode::kRoundRect);
+}
+
+void UiBatch::RoundRing(Vec2 min, Vec2 max, Color color, float radius) {
+  Shape(min, max, color, radius, UiMode::kRoundRing);
+}
+
+void UiBatch::Shape(Vec2 min, Vec2 max, Color color, float radius, UiMode mode) {
   if (color.a <= 0.0f || max.x <= min.x || max.y <= min.y) return;
   Command(nullptr, 6);
   const Vec2 half = (max - min) * 0.5f;
@@ -55,7 +63,7 @@ void UiBatch::RoundRect(Vec2 min, Vec2 max, Color color, float radius) {
   const Vec2 corners[4] = {min - grow, {max.x + 1, min.y - 1}, max + grow, {min.x - 1, max.y + 1}};
   const auto base = static_cast<uint32_t>(vertices_.size());
   for (const Vec2& c : corners) {
-    vertices_.push_back({c, Vec2(0.0f), color, Vec4(c - centre, half), Vec2(2.0f, radius)});
+    vertices_.push_back({c, Vec2(0.0f), color, Vec4(c - centre, half), Vec2(static_cast<float>(mode), radius)});
   }
   indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }

@@ -17,7 +17,7 @@ struct UiVertex {
   Vec2 uv;
   Color color;
   Vec4 rect;   // rounded rectangles: position relative to the centre (xy), half size (zw)
-  Vec2 extra;  // mode (0 textured, 1 text, 2 rounded rectangle), corner radius
+  Vec2 extra;  // mode (UiMode), corner radius
 };
 
 struct UiDrawCommand {
@@ -26,7 +26,7 @@ struct UiDrawCommand {
   uint32_t index_count = 0;
 };
 
-enum class UiMode { kTextured = 0, kText = 1, kRoundRect = 2 };
+enum class UiMode { kTextured = 0, kText = 1, kRoundRect = 2, kRoundRing = 3 };
 
 class UiBatch {
  public:
@@ -41,6 +41,8 @@ class UiBatch {
             Vec2 uv_min = Vec2(0.0f), Vec2 uv_max = Vec2(1.0f));
   // A filled rectangle with rounded corners (antialiased edge).
   void RoundRect(Vec2 min, Vec2 max, Color color, float radius);
+  // Its 3 pixel outline, drawn just inside the rectangle.
+  void RoundRing(Vec2 min, Vec2 max, Color color, float radius);
 
   const std::vector<UiVertex>& vertices() const { return vertices_; }
   const std::vector<uint32_t>& indices() const { return indices_; }
@@ -49,6 +51,7 @@ class UiBatch {
 
  private:
   void Command(const std::shared_ptr<Texture>& texture, uint32_t indices);
+  void Shape(Vec2 min, Vec2 max, Color color, float radius, UiMode mode);
 
   std::vector<UiVertex> vertices_;
   std::vector<uint32_t> indices_;

@@ -195,13 +195,10 @@ void FocusRing(Painter& pt, Runtime& rt) {
   if (!o) return;
   auto r = ui::ScreenRect(*o);
   if (!r) return;
-  const float pad = 5.0f, w = 3.0f;
-  const ui::Rect screen{0, 0, 1e9f, 1e9f};
-  const ui::Rect a{r->x - pad, r->y - pad, r->width + 2 * pad, w};
-  const ui::Rect b{r->x - pad, r->yMax() + pad - w, r->width + 2 * pad, w};
-  const ui::Rect l{r->x - pad, r->y - pad, w, r->height + 2 * pad};
-  const ui::Rect rr{r->xMax() + pad - w, r->y - pad, w, r->height + 2 * pad};
-  for (const ui::Rect& e : {a, b, l, rr}) pt.Round(e, kFocusColor, 1.5f, screen);
+  const float pad = 5.0f;
+  const float radius = o->GetComponent<ui::Image>() ? kButtonRadius + pad : pad;
+  pt.batch.RoundRing(pt.Flip(Vec2(r->x - pad, r->yMax() + pad)), pt.Flip(Vec2(r->xMax() + pad, r->y - pad)), kFocusColor,
+                     radius);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace md::sdl {
 namespace {
 
@@ -13,9 +17,31 @@ void Pull(void* /*user*/, Uint8* stream, int bytes) {
   Audio::Mixer().Render(reinterpret_cast<float*>(stream), frames);
 }
 
+// On Linux, whether any sound server or card is there at all; asking the drivers anyway fills
+// the console with their complaints on a machine without sound.
+bool AnyOutputLikely() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  std::error_code ec;
+  if (std::filesystem::exists("/dev/snd", ec)) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path dir = run;
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+      return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<AudioOutput> AudioOutput::Open(std::string* error) {
+  if (!AnyOutputLikely()) {
+    if (error) *error = "no sound card or sound server on this machine";
+    return nullptr;
+  }
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;

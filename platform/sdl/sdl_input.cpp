@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_input.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/ui/automation.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -270,6 +272,19 @@ void Input::Update(float dt) {
   md::Input::SetAcceleration(gravity);
   const float rate = dt > 0.0f ? (tilt_ - before) * kMaxTiltRadians / dt : 0.0f;
   md::Input::SetGyro(Vec3(0.0f, rate, 0.0f), glm::angleAxis(angle, Vec3(0, 1, 0)), gravity);
+}
+
+void ConnectUi(Input& input, Runtime& rt) {
+  // The UI wants screen points with y down; input positions have y up.
+  auto to_ui = [&input](Vec2 p) { return Vec2(p.x, static_cast<float>(input.drawable_height()) - p.y); };
+  input.on_pointer_down = [&rt, to_ui](Vec2 p) {
+    UiFocus::PointerUsed(rt);
+    ui::PointerDown(rt, to_ui(p));
+  };
+  input.on_pointer_move = [&rt, to_ui](Vec2 p) { ui::PointerMove(rt, to_ui(p)); };
+  input.on_pointer_up = [&rt, to_ui](Vec2 p) { ui::PointerUp(rt, to_ui(p)); };
+  input.on_focus_move = [&rt](FocusMove m) { UiFocus::Move(rt, m); };
+  input.on_confirm = [&rt] { UiFocus::Confirm(rt); };
 }
 
 }  // namespace md::sdl

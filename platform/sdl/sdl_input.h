@@ -22,6 +22,10 @@
 #include <functional>
 #include <map>
 
+namespace md {
+class Runtime;
+}
+
 namespace md::sdl {
 
 class Input {
@@ -52,6 +56,7 @@ class Input {
 
   // The simulated tilt, -1..1 (full left to full right).
   float tilt() const { return tilt_; }
+  int drawable_height() const { return drawable_h_; }
 
  private:
   Vec2 ToPixels(float x, float y) const;         // window units, origin top left
@@ -70,5 +75,9 @@ class Input {
   float stick_x_ = 0.0f;
   float tilt_ = 0.0f;
 };
+
+// Routes the pointer (mouse or first finger) into the runtime's UI pointer calls, and keys and
+// gamepad into the UI focus, for the runtime `rt`.
+void ConnectUi(Input& input, Runtime& rt);
 
 }  // namespace md::sdl
