@@ -32,8 +32,10 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
     const auto c = static_cast<unsigned char>(s[i]);
     int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (len == 0 || i + len > s.size()) {
+      // One mark for a bad lead byte and the continuation bytes that trail it.
       out.push_back(0xFFFD);
       ++i;
+      while (i < s.size() && (static_cast<unsigned char>(s[i]) >> 6) == 0x2) ++i;
       continue;
     }
     uint32_t cp = len == 1 ? c : c & (0x7F >> len);

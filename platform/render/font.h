@@ -47,7 +47,7 @@ class Font {
 
   // Lays `utf8` out in the box at `origin` (top left, y down) of `box` size. h and v place the
   // block: 0 left / top, 0.5 centre, 1 right / bottom. With `wrap`, lines break at spaces to
-  // fit the width (a word longer than the width gets a line of its own).
+  // fit the width (a word longer than the width breaks where it runs out).
   TextLayout Layout(std::string_view utf8, float px, Vec2 origin, Vec2 box, float h, float v, bool wrap);
 
   const std::shared_ptr<Texture>& atlas() const { return atlas_; }

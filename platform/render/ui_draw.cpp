@@ -6,7 +6,9 @@
 #include "platform/runtime.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/immediate.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/toast.h"
 #include "platform/ui/tree.h"
 
 #include <glm/gtc/constants.hpp>
@@ -75,6 +77,9 @@ float Radius(const ui::Image& img, const ui::DrawItem& item, const ui::Rect& r) 
   if (img.sprite == "Circle") return half;
   if (img.sprite == "Rounded") return std::min(half, kRoundedRadius * item.scale);
   if (img.sprite.empty() && item.object->GetComponent<ui::Button>()) return std::min(half, kButtonRadius * item.scale);
+  // The toast's plate is a rounded pill like the buttons.
+  if (img.sprite.empty() && item.canvas && item.canvas->sortOrder == ui::Toast::kSortOrder)
+    return std::min(half, kRoundedRadius * item.scale);
   return 0.0f;
 }
 

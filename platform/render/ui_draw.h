@@ -5,7 +5,8 @@
 //
 // Look: a plain Image (no sprite) that carries a Button draws with rounded corners, so buttons
 // read as buttons on every screen without each layout asking; the sprite names "Rounded" and
-// "Circle" give the same shapes to any image (see platform/render/sprites.h). Pressed and
+// "Circle" give the same shapes to any image (see platform/render/sprites.h), and the toast's
+// plate is rounded too. Pressed and
 // disabled buttons show through their Selectable tints; a pressed button also sinks a little.
 
 #include "platform/render/ui_batch.h"

@@ -9,7 +9,10 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/ui_draw.h"
 #include "platform/runtime.h"
+#include "platform/scene_loader.h"
+#include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@ class GlTest : public ::testing::Test {
     options.offscreen = true;
     renderer_ = gl::GlRenderer::Create(options, &why);
     ASSERT_TRUE(renderer_) << why;
+    renderer_->build_ui = [this](UiBatch& batch, int w, int h) { DrawUi(rt_, batch, w, h); };
     Graphics::SetQualityLevel(1);
     Graphics::SetShadows(ShadowMode::kOn);
   }
@@ -38,6 +42,7 @@ class GlTest : public ::testing::Test {
   }
 
   Image Render(int width = 160, int height = 90) {
+    ui::Screen::SetSize(rt_, width, height);
     rt_.Frame(1.0 / 60);
     renderer_->RenderFrame(width, height);
     Image img;
@@ -53,6 +58,10 @@ class GlTest : public ::testing::Test {
   static Vec3 Pixel(const Image& img, int x, int y) {
     const uint8_t* p = img.At(x, y);
     return Vec3(p[0], p[1], p[2]) / 255.0f;
+  }
+  static Vec3 Pixel(const Image& img, Vec2 p) { return Pixel(img, static_cast<int>(p.x), static_cast<int>(p.y)); }
+  static bool Near(Vec3 a, Vec3 b, float tolerance = 0.06f) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
   }
 
   GameObject* Add(const std::string& name, Vec3 position) {
@@ -86,6 +95,7 @@ class GlTest : public ::testing::Test {
     return m;
   }
 
+  std::unique_ptr<LayoutSceneSource> source_;  // outlives the runtime's scene
   Runtime rt_;
   std::unique_ptr<gl::HeadlessContext> context_;
   std::unique_ptr<gl::GlRenderer> renderer_;
