@@ -4,6 +4,7 @@
 
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
+#include "platform/render/assets.h"
 #include "platform/render/camera.h"
 #include "platform/render/graphics.h"
 #include "platform/render/light.h"
@@ -32,6 +33,7 @@ class GlTest : public ::testing::Test {
     options.offscreen = true;
     renderer_ = gl::GlRenderer::Create(options, &why);
     ASSERT_TRUE(renderer_) << why;
+    Assets::SetRoot(MD_CONTENT_DIR);  // the shipped font
     renderer_->build_ui = [this](UiBatch& batch, int w, int h) { DrawUi(rt_, batch, w, h); };
     Graphics::SetQualityLevel(1);
     Graphics::SetShadows(ShadowMode::kOn);
