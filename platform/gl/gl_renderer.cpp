@@ -9,6 +9,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -117,8 +118,7 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
     const char* vs;
     const char* fs;
     const char* name;
-  } programs[] = {{&lit_, kLitVertex, kLitFragment, "lit"},
-                  {&depth_, kDepthVertex, kDepthFragment, "depth"},
+  } programs[] = {{&depth_, kDepthVertex, kDepthFragment, "depth"},
                   {&sky_, kSkyVertex, kSkyFragment, "sky"},
                   {&particle_, kParticleVertex, kParticleFragment, "particle"},
                   {&ui_, kUiVertex, kUiFragment, "ui"}};
@@ -128,6 +128,11 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
       return false;
     }
   }
+  if (!sky_panorama_.Build(options.dialect, kSkyVertex, kSkyFragment, &why, "#define PANORAMA 1\n")) {
+    if (error) *error = "sky program: " + why;
+    return false;
+  }
+  BuildDome();
   glGenBuffers(1, &instance_buffer_);
   glGenBuffers(1, &particle_buffer_);
   glGenVertexArrays(1, &empty_vao_);
@@ -168,10 +173,10 @@ GlRenderer::~GlRenderer() {
   ReleaseTarget(resolve_);
   if (shadow_map_) glDeleteTextures(1, &shadow_map_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
-  const GLuint buffers[] = {instance_buffer_, particle_buffer_, ui_vbo_, ui_ibo_};
-  glDeleteBuffers(4, buffers);
-  const GLuint arrays[] = {empty_vao_, particle_vao_, ui_vao_};
-  glDeleteVertexArrays(3, arrays);
+  const GLuint buffers[] = {instance_buffer_, particle_buffer_, ui_vbo_, ui_ibo_, dome_vbo_, dome_ibo_};
+  glDeleteBuffers(6, buffers);
+  const GLuint arrays[] = {empty_vao_, particle_vao_, ui_vao_, dome_vao_};
+  glDeleteVertexArrays(4, arrays);
 }
 
 void GlRenderer::CollectGarbage() {
@@ -360,57 +365,94 @@ void GlRenderer::GatherCasters(const glm::mat4& light_view_proj, int resolution)
   stats_.shadow_resolution = resolution;
 }
 
+Program* GlRenderer::LitVariant(uint32_t key) {
+  auto it = lit_variants_.find(key);
+  if (it != lit_variants_.end()) return it->second.get();
+  std::string defines;
+  if (key & kLitTextured) defines += "#define TEXTURED 1\n";
+  if (key & kLitUnlit) defines += "#define UNLIT 1\n";
+  if (key & kLitSpecular) defines += "#define SPECULAR 1\n";
+  if (key & kLitShadow1) defines += "#define SHADOW_TAPS 1\n";
+  if (key & kLitShadow4) defines += "#define SHADOW_TAPS 4\n";
+  if (key & kLitFog) defines += "#define FOG_MODE " + std::to_string((key >> kLitFogModeShift) & 3) + "\n";
+  auto program = std::make_unique<Program>();
+  std::string why;
+  if (!program->Build(options_.dialect, kLitVertex, kLitFragment, &why, defines)) {
+    Log::Error("Renderer: lit program ({}) does not build: {}", defines, why);
+    program.reset();
+  }
+  return (lit_variants_[key] = std::move(program)).get();
+}
+
 void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, const glm::mat4& light_view_proj,
                             bool shadows, int resolution, bool transparent_pass) {
   const RenderSettings* rs = RenderSettings::Active();
   const Light* light = Light::Main();
-  lit_.Use();
-  SetMat4(lit_.Uniform("u_view_proj"), view_proj);
-  SetMat4(lit_.Uniform("u_light_view_proj"), light_view_proj);
-  const float shadow_texel = 1.0f / static_cast<float>(std::max(resolution, 1));
+  const int taps = shadows ? (Graphics::QualityLevel() >= 2 ? 4 : 1) : 0;
+  const glm::vec4 fog = FogOf(rs);
   const float world_texel = Graphics::CurrentProfile().shadow_distance / static_cast<float>(std::max(resolution, 1));
-  glUniform1f(lit_.Uniform("u_normal_offset"), shadows ? world_texel * 1.5f : 0.0f);
-  glUniform1i(lit_.Uniform("u_texture"), 0);
-  glUniform1i(lit_.Uniform("u_shadow_map"), 1);
-  glUniform1i(lit_.Uniform("u_shadow_taps"), shadows ? (Graphics::QualityLevel() >= 2 ? 4 : 1) : 0);
-  glUniform1f(lit_.Uniform("u_shadow_texel"), shadow_texel);
-  glUniform1f(lit_.Uniform("u_shadow_strength"), light ? light->shadowStrength : 0.0f);
   const glm::vec3 light_dir = light ? glm::normalize(light->Direction()) : glm::vec3(0, -1, 0);
-  SetVec3(lit_.Uniform("u_light_dir"), light_dir);
-  SetVec3(lit_.Uniform("u_light_color"), light ? Rgb(light->color) * light->intensity : glm::vec3(0.0f));
-  SetVec3(lit_.Uniform("u_ambient_sky"), rs ? Rgb(rs->ambientSkyColor) : glm::vec3(0.55f, 0.62f, 0.72f));
-  SetVec3(lit_.Uniform("u_ambient_ground"), rs ? Rgb(rs->ambientGroundColor) : glm::vec3(0.30f, 0.27f, 0.24f));
-  SetVec3(lit_.Uniform("u_camera_pos"), camera.gameObject().Position());
-  SetVec4(lit_.Uniform("u_fog"), FogOf(rs));
-  SetVec3(lit_.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadows ? shadow_map_ : 0);
-  const GLint loc_color = lit_.Uniform("u_color");
-  const GLint loc_uv = lit_.Uniform("u_uv_transform");
-  const GLint loc_gloss = lit_.Uniform("u_gloss");
-  const GLint loc_emission = lit_.Uniform("u_emission");
-  const GLint loc_unlit = lit_.Uniform("u_unlit");
-  const GLint loc_taps = lit_.Uniform("u_shadow_taps");
-  const int taps = shadows ? (Graphics::QualityLevel() >= 2 ? 4 : 1) : 0;
+  // What every variant needs once per pass.
+  auto frame_uniforms = [&](Program& p) {
+    SetMat4(p.Uniform("u_view_proj"), view_proj);
+    SetMat4(p.Uniform("u_light_view_proj"), light_view_proj);
+    glUniform1f(p.Uniform("u_normal_offset"), shadows ? world_texel * 1.5f : 0.0f);
+    glUniform1i(p.Uniform("u_texture"), 0);
+    glUniform1i(p.Uniform("u_shadow_map"), 1);
+    glUniform1f(p.Uniform("u_shadow_texel"), 1.0f / static_cast<float>(std::max(resolution, 1)));
+    glUniform1f(p.Uniform("u_shadow_strength"), light ? light->shadowStrength : 0.0f);
+    SetVec3(p.Uniform("u_light_dir"), light_dir);
+    SetVec3(p.Uniform("u_light_color"), light ? Rgb(light->color) * light->intensity : glm::vec3(0.0f));
+    SetVec3(p.Uniform("u_ambient_sky"), rs ? Rgb(rs->ambientSkyColor) : glm::vec3(0.55f, 0.62f, 0.72f));
+    SetVec3(p.Uniform("u_ambient_ground"), rs ? Rgb(rs->ambientGroundColor) : glm::vec3(0.30f, 0.27f, 0.24f));
+    SetVec3(p.Uniform("u_camera_pos"), camera.gameObject().Position());
+    SetVec4(p.Uniform("u_fog"), fog);
+    SetVec3(p.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
+  };
+  std::vector<Program*> ready;
+  Program* bound = nullptr;
   const Material* bound_material = nullptr;
   for (const Batch& b : batches_) {
     if (b.transparent != transparent_pass) continue;
+    const Material& m = *b.material;
+    uint32_t key = 0;
+    if (m.mainTexture) key |= kLitTextured;
+    if (m.shader == ShaderKind::kUnlit) {
+      key |= kLitUnlit;
+    } else {
+      if (m.GetFloat("_Glossiness", 0.0f) > 0.0f) key |= kLitSpecular;
+      if (b.receive && taps) key |= taps == 4 ? kLitShadow4 : kLitShadow1;
+    }
+    if (fog.x >= 0.0f) key |= kLitFog | (static_cast<uint32_t>(fog.x) << kLitFogModeShift);
+    Program* p = LitVariant(key);
+    if (!p) continue;
+    if (p != bound) {
+      p->Use();
+      bound = p;
+      bound_material = nullptr;
+      if (std::find(ready.begin(), ready.end(), p) == ready.end()) {
+        frame_uniforms(*p);
+        ready.push_back(p);
+      }
+    }
     if (b.material != bound_material) {
-      const Material& m = *b.material;
-      SetVec4(loc_color, m.color);
-      glUniform4f(loc_uv, m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x, m.mainTextureOffset.y);
-      glUniform1f(loc_gloss, m.GetFloat("_Glossiness", 0.0f));
-      glUniform1f(loc_emission, m.GetFloat("_Emission", 0.0f));
-      glUniform1i(loc_unlit, m.shader == ShaderKind::kUnlit ? 1 : 0);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, Upload(m.mainTexture ? *m.mainTexture : *white_, serial_));
+      SetVec4(p->Uniform("u_color"), m.color);
+      glUniform4f(p->Uniform("u_uv_transform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                  m.mainTextureOffset.y);
+      glUniform1f(p->Uniform("u_gloss"), m.GetFloat("_Glossiness", 0.0f));
+      glUniform1f(p->Uniform("u_emission"), m.GetFloat("_Emission", 0.0f));
+      if (m.mainTexture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Upload(*m.mainTexture, serial_));
+      }
       if (transparent_pass) {
         if (m.blend == BlendMode::kAdditive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       }
       bound_material = b.material;
     }
-    glUniform1i(loc_taps, b.receive ? taps : 0);
     MeshHandle& mh = Upload(*b.mesh, serial_, instance_buffer_);
     glBindVertexArray(mh.vao);
     BindInstances(b.first);
@@ -420,35 +462,98 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
   glBindVertexArray(0);
 }
 
+namespace {
+
+float Hash(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+}
+
+float ValueNoise(glm::vec2 p) {
+  const glm::vec2 i = glm::floor(p), f = p - i;
+  const glm::vec2 u = f * f * (3.0f - 2.0f * f);
+  const int x = static_cast<int>(i.x), y = static_cast<int>(i.y);
+  return glm::mix(glm::mix(Hash(x, y), Hash(x + 1, y), u.x), glm::mix(Hash(x, y + 1), Hash(x + 1, y + 1), u.x), u.y);
+}
+
+}  // namespace
+
+void GlRenderer::BuildDome() {
+  // The dome: a sphere seen from inside. Its uv runs around it (u) and from the zenith down (v).
+  auto dome = Mesh::Sphere(1.0f, 16, 32);
+  glGenVertexArrays(1, &dome_vao_);
+  glGenBuffers(1, &dome_vbo_);
+  glGenBuffers(1, &dome_ibo_);
+  glBindVertexArray(dome_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dome_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome->vertices().size() * sizeof(Vertex)), dome->vertices().data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dome_ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome->indices().size() * sizeof(uint32_t)),
+               dome->indices().data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  dome_indices_ = static_cast<GLsizei>(dome->indices().size());
+
+  // Clouds, made once: noise on a plane above the camera, seen along each direction of the
+  // dome, so it wraps around without a seam and thins out towards the horizon.
+  constexpr int kW = 512, kH = 128;
+  Image img;
+  img.width = kW;
+  img.height = kH;
+  img.rgba.assign(static_cast<size_t>(kW) * kH * 4, 0);
+  for (int y = 0; y < kH; ++y) {
+    const float phi = glm::pi<float>() * 0.5f * (static_cast<float>(y) + 0.5f) / kH;  // the upper half only
+    const float up = std::cos(phi);
+    for (int x = 0; x < kW; ++x) {
+      const float theta = glm::two_pi<float>() * (static_cast<float>(x) + 0.5f) / kW;
+      const glm::vec3 dir(std::sin(phi) * std::cos(theta), up, std::sin(phi) * std::sin(theta));
+      const glm::vec2 q = glm::vec2(dir.x, dir.z) / (up + 0.12f) * 1.6f;
+      float c = ValueNoise(q) * 0.6f + ValueNoise(q * 2.7f + 3.1f) * 0.4f;
+      c = glm::smoothstep(0.48f, 0.8f, c) * glm::smoothstep(0.02f, 0.25f, up);
+      uint8_t* p = img.At(x, y);
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(c * 255.0f);
+      p[3] = 255;
+    }
+  }
+  clouds_ = Texture::FromImage("clouds", std::move(img));
+  clouds_->mipmaps = false;  // seen large and soft: plain bilinear reads are cheaper
+}
+
 void GlRenderer::DrawSky(const Camera& camera, float aspect) {
   const RenderSettings* rs = RenderSettings::Active();
   const SkyLook look = SkyOf(rs);
   const Light* light = Light::Main();
   const GameObject& o = camera.gameObject();
   const glm::mat4 view_rot = glm::lookAtLH(glm::vec3(0.0f), o.Forward(), o.Up());
-  const glm::mat4 inv = glm::inverse(camera.Projection(aspect) * view_rot);
-  sky_.Use();
-  SetMat4(sky_.Uniform("u_inv_view_proj"), inv);
-  glUniform1f(sky_.Uniform("u_rotation"), glm::radians(look.rotation));
-  glUniform1f(sky_.Uniform("u_exposure"), look.exposure);
-  SetVec3(sky_.Uniform("u_zenith"), look.zenith);
-  SetVec3(sky_.Uniform("u_horizon"), look.horizon);
-  SetVec3(sky_.Uniform("u_ground"), look.ground);
-  SetVec3(sky_.Uniform("u_sun_dir"), light ? -glm::normalize(light->Direction()) : glm::normalize(glm::vec3(0.3f, 0.6f, 0.5f)));
-  SetVec3(sky_.Uniform("u_sun_color"), light ? Rgb(light->color) * light->intensity : glm::vec3(0.6f));
-  glUniform1i(sky_.Uniform("u_textured"), look.texture ? 1 : 0);
-  glUniform1i(sky_.Uniform("u_texture"), 0);
-  SetVec4(sky_.Uniform("u_fog"), FogOf(rs));
-  SetVec3(sky_.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
+  Program& p = look.texture ? sky_panorama_ : sky_;
+  p.Use();
+  SetMat4(p.Uniform("u_view_proj"), camera.Projection(aspect) * view_rot);
+  glUniform1f(p.Uniform("u_turn"), look.rotation / 360.0f);
+  glUniform1f(p.Uniform("u_exposure"), look.exposure);
+  SetVec3(p.Uniform("u_zenith"), look.zenith);
+  SetVec3(p.Uniform("u_horizon"), look.horizon);
+  SetVec3(p.Uniform("u_ground"), look.ground);
+  SetVec3(p.Uniform("u_sun_dir"), light ? -glm::normalize(light->Direction()) : glm::normalize(glm::vec3(0.3f, 0.6f, 0.5f)));
+  SetVec3(p.Uniform("u_sun_color"), light ? Rgb(light->color) * light->intensity : glm::vec3(0.6f));
+  glUniform1i(p.Uniform("u_texture"), 0);
+  SetVec4(p.Uniform("u_fog"), FogOf(rs));
+  SetVec3(p.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, look.texture ? Upload(*look.texture, serial_) : 0);
+  glBindTexture(GL_TEXTURE_2D, Upload(look.texture ? *look.texture : *clouds_, serial_));
+  glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
-  glBindVertexArray(empty_vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(dome_vao_);
+  glDrawElements(GL_TRIANGLES, dome_indices_, GL_UNSIGNED_INT, nullptr);
   ++stats_.draw_calls;
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& view_proj) {
@@ -616,7 +721,8 @@ void GlRenderer::RenderFrame(int width, int height) {
       glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
       glViewport(0, 0, direct ? width : rw, direct ? height : rh);
       GLbitfield clear = GL_DEPTH_BUFFER_BIT;
-      if (cam->clearFlags != CameraClear::kDepth || first) {
+      // The sky covers every pixel geometry leaves, so a sky camera needs no colour clear.
+      if (cam->clearFlags == CameraClear::kSolidColor || (first && cam->clearFlags == CameraClear::kDepth)) {
         const Color bg = cam->clearFlags == CameraClear::kSolidColor ? cam->backgroundColor : Color(0, 0, 0, 1);
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         clear |= GL_COLOR_BUFFER_BIT;

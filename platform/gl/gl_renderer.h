@@ -21,6 +21,7 @@
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ class GlRenderer final : public Renderer {
   void DrawOpaque(const Camera& camera, const glm::mat4& view_proj, const glm::mat4& light_view_proj,
                   bool shadows, int resolution, bool transparent_pass);
   void DrawSky(const Camera& camera, float aspect);
+  void BuildDome();
   void DrawParticles(const Camera& camera, const glm::mat4& view_proj);
   void DrawUi(int width, int height);
   void BindInstances(GLsizeiptr first_instance);
@@ -80,7 +82,15 @@ class GlRenderer final : public Renderer {
   uint64_t serial_ = 0;
   Garbage garbage_;
   RendererOptions options_;
-  Program lit_, depth_, sky_, particle_, ui_;
+  // Lit program variants by feature bits.
+  static constexpr uint32_t kLitTextured = 1, kLitUnlit = 2, kLitSpecular = 4, kLitShadow1 = 8, kLitShadow4 = 16,
+                            kLitFog = 32, kLitFogModeShift = 6;
+  Program* LitVariant(uint32_t key);
+  std::unordered_map<uint32_t, std::unique_ptr<Program>> lit_variants_;
+  Program depth_, sky_, sky_panorama_, particle_, ui_;
+  GLuint dome_vao_ = 0, dome_vbo_ = 0, dome_ibo_ = 0;
+  GLsizei dome_indices_ = 0;
+  std::shared_ptr<Texture> clouds_;
   GLuint instance_buffer_ = 0, particle_buffer_ = 0, empty_vao_ = 0, particle_vao_ = 0;
   GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
   GLuint shadow_fbo_ = 0, shadow_map_ = 0;

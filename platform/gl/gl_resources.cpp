@@ -11,12 +11,12 @@ std::map<uint64_t, Garbage*>& Owners() {
   return owners;
 }
 
-GLuint Compile(GLenum kind, ShaderDialect dialect, const char* source, std::string* error) {
+GLuint Compile(GLenum kind, ShaderDialect dialect, const char* source, const std::string& defines, std::string* error) {
   const std::string_view pre = VersionPreamble(dialect);
-  const char* parts[2] = {pre.data(), source};
-  const GLint lengths[2] = {static_cast<GLint>(pre.size()), -1};
+  const char* parts[3] = {pre.data(), defines.c_str(), source};
+  const GLint lengths[3] = {static_cast<GLint>(pre.size()), static_cast<GLint>(defines.size()), -1};
   GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 2, parts, lengths);
+  glShaderSource(shader, 3, parts, lengths);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -130,10 +130,11 @@ Program::~Program() {
   if (id_) glDeleteProgram(id_);
 }
 
-bool Program::Build(ShaderDialect dialect, const char* vertex, const char* fragment, std::string* error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, dialect, vertex, error);
+bool Program::Build(ShaderDialect dialect, const char* vertex, const char* fragment, std::string* error,
+                    const std::string& defines) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, dialect, vertex, defines, error);
   if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, dialect, fragment, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, dialect, fragment, defines, error);
   if (!fs) {
     glDeleteShader(vs);
     return false;

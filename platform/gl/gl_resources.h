@@ -61,7 +61,9 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  bool Build(ShaderDialect dialect, const char* vertex, const char* fragment, std::string* error);
+  // `defines` go right after the version line ("#define TEXTURED 1\n...").
+  bool Build(ShaderDialect dialect, const char* vertex, const char* fragment, std::string* error,
+             const std::string& defines = {});
   void Use() const { glUseProgram(id_); }
   GLint Uniform(const char* name);
   GLuint id() const { return id_; }

@@ -12,7 +12,10 @@ std::string_view VersionPreamble(ShaderDialect dialect) {
   return "#version 330 core\n";
 }
 
-// Instances carry their model matrix (locations 3-6) and a tint (7).
+// Instances carry their model matrix (locations 3-6) and a tint (7). The lit program is built in
+// variants by defines (TEXTURED, UNLIT, SPECULAR, SHADOW_TAPS 1 or 4, FOG_MODE 0 linear, 1 exp,
+// 2 exp2), so a surface pays only for what it uses: the software renderer runs every
+// instruction, branches and all.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -26,19 +29,38 @@ uniform mat4 u_view_proj;
 uniform mat4 u_light_view_proj;
 uniform vec4 u_uv_transform;  // scale xy, offset zw
 uniform float u_normal_offset;
+uniform vec3 u_light_dir;     // the way the light travels
+uniform vec3 u_light_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform float u_emission;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
+out vec3 v_ambient;  // ambient and self light
+out vec3 v_sun;      // what the sun adds where it is not shadowed
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
   vec4 w = m * vec4(a_position, 1.0);
-  v_normal = normalize(transpose(inverse(mat3(m))) * a_normal);
+  // The normal matrix of rotation x scale is mat3(m) * scale^-2: no inverse per vertex.
+  mat3 r = mat3(m);
+  vec3 s2 = vec3(dot(r[0], r[0]), dot(r[1], r[1]), dot(r[2], r[2]));
+  vec3 n = normalize(r * (a_normal / s2));
+  v_normal = n;
   v_world = w.xyz;
   v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
   v_color = i_color;
-  v_shadow = u_light_view_proj * vec4(w.xyz + v_normal * u_normal_offset, 1.0);
+  // A directional light and a sky/ground ambient depend on the normal alone, so they are exact
+  // per vertex on flat faces and smooth enough on low-poly curves: the pixels are spared them.
+  v_ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) + u_emission;
+  v_sun = u_light_color * max(dot(n, -u_light_dir), 0.0);
+#ifdef SHADOW_TAPS
+  v_shadow = u_light_view_proj * vec4(w.xyz + n * u_normal_offset, 1.0);
+#else
+  v_shadow = vec4(0.0);
+#endif
   gl_Position = u_view_proj * w;
 }
 )";
@@ -49,60 +71,63 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shadow;
+in vec3 v_ambient;
+in vec3 v_sun;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
-uniform int u_shadow_taps;        // 0: no shadows, 1 or 4 filtered lookups
 uniform float u_shadow_texel;
 uniform float u_shadow_strength;
 uniform vec4 u_color;
-uniform int u_unlit;
-uniform vec3 u_light_dir;          // the way the light travels
+uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
-uniform vec3 u_ambient_sky;
-uniform vec3 u_ambient_ground;
 uniform vec3 u_camera_pos;
 uniform float u_gloss;
-uniform float u_emission;
-uniform vec4 u_fog;                // mode (-1 off, 0 linear, 1 exp, 2 exp2), start, end, density
+uniform vec4 u_fog;                // mode, start, end, density
 uniform vec3 u_fog_color;
 layout(location = 0) out vec4 o_color;
 
+#ifdef SHADOW_TAPS
 float ShadowAt(vec3 p) {
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-  if (u_shadow_taps == 1) return texture(u_shadow_map, p);
+#if SHADOW_TAPS == 1
+  return texture(u_shadow_map, p);
+#else
   float d = u_shadow_texel * 0.75;
   return 0.25 * (texture(u_shadow_map, p + vec3(-d, -d, 0.0)) + texture(u_shadow_map, p + vec3(d, -d, 0.0)) +
                  texture(u_shadow_map, p + vec3(-d, d, 0.0)) + texture(u_shadow_map, p + vec3(d, d, 0.0)));
+#endif
 }
+#endif
 
 void main() {
-  vec4 albedo = texture(u_texture, v_uv) * u_color * v_color;
+  vec4 albedo = u_color * v_color;
+#ifdef TEXTURED
+  albedo *= texture(u_texture, v_uv);
+#endif
   vec3 color = albedo.rgb;
-  if (u_unlit == 0) {
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 l = -u_light_dir;
-    float ndl = max(dot(n, l), 0.0);
-    float shadow = 1.0;
-    if (u_shadow_taps > 0 && ndl > 0.0) {
-      vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
-      shadow = mix(1.0, ShadowAt(p), u_shadow_strength);
-    }
-    vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-    vec3 v = normalize(u_camera_pos - v_world);
-    vec3 h = normalize(l + v);
-    float spec = u_gloss > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss : 0.0;
-    color = albedo.rgb * (ambient + u_light_color * ndl * shadow) + u_light_color * spec * shadow * ndl +
-            albedo.rgb * u_emission;
-  }
-  if (u_fog.x >= 0.0) {
-    float dist = length(u_camera_pos - v_world);
-    float f;
-    if (u_fog.x < 0.5) f = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 0.001), 0.0, 1.0);
-    else if (u_fog.x < 1.5) f = exp(-u_fog.w * dist);
-    else f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
-    color = mix(u_fog_color, color, f);
-  }
+#ifndef UNLIT
+  float shadow = 1.0;
+#ifdef SHADOW_TAPS
+  shadow = mix(1.0, ShadowAt(v_shadow.xyz / v_shadow.w * 0.5 + 0.5), u_shadow_strength);
+#endif
+  color = albedo.rgb * (v_ambient + v_sun * shadow);
+#ifdef SPECULAR
+  vec3 n = normalize(v_normal);
+  vec3 h = normalize(normalize(u_camera_pos - v_world) - u_light_dir);
+  color += u_light_color * (pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * shadow * max(dot(n, -u_light_dir), 0.0));
+#endif
+#endif
+#ifdef FOG_MODE
+  float dist = length(u_camera_pos - v_world);
+#if FOG_MODE == 0
+  float f = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 0.001), 0.0, 1.0);
+#elif FOG_MODE == 1
+  float f = exp(-u_fog.w * dist);
+#else
+  float f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
+#endif
+  color = mix(u_fog_color, color, f);
+#endif
   o_color = vec4(color, albedo.a);
 }
 )";
@@ -123,63 +148,59 @@ const char* const kDepthFragment = R"(
 void main() {}
 )";
 
-// A triangle covering the screen at the far plane; the sky fills what geometry left empty.
+// The sky: a dome around the camera at the far plane, drawn where geometry left the screen
+// empty. Its colour (gradient, sun glow, haze) is worked out per vertex and its fragments only
+// add the clouds, one texture read: the sky is a third of every outdoor frame. PANORAMA draws
+// the material's own picture instead of the gradient and clouds.
 const char* const kSkyVertex = R"(
-out vec2 v_ndc;
-void main() {
-  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-  v_ndc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;  // of the rotation-only view
-uniform float u_rotation;      // radians
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 u_view_proj;   // projection x the view's rotation only
+uniform float u_turn;       // the sky's rotation in turns
 uniform float u_exposure;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
-uniform vec3 u_sun_dir;        // towards the sun
+uniform vec3 u_sun_dir;     // towards the sun
 uniform vec3 u_sun_color;
-uniform int u_textured;
-uniform sampler2D u_texture;
-uniform vec4 u_fog;            // as in the lit shader; the horizon melts into fog
+uniform vec4 u_fog;         // as in the lit shader; the horizon melts into fog
 uniform vec3 u_fog_color;
-layout(location = 0) out vec4 o_color;
-
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float Noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  vec2 u = f * f * (3.0 - 2.0 * f);
-  return mix(mix(Hash(i), Hash(i + vec2(1, 0)), u.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), u.x), u.y);
-}
-
+out vec3 v_color;
+out vec2 v_uv;
+out vec3 v_white;    // the clouds' colour
+out float v_clouds;  // how much of the clouds shows (haze hides them near the horizon)
 void main() {
-  vec4 far = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w);
-  float c = cos(u_rotation), s = sin(u_rotation);
-  vec3 r = vec3(c * dir.x + s * dir.z, dir.y, -s * dir.x + c * dir.z);
-  vec3 color;
-  if (u_textured == 1) {
-    vec2 uv = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, 0.5 - asin(clamp(r.y, -1.0, 1.0)) / 3.1415927);
-    color = texture(u_texture, uv).rgb;
-  } else {
-    float t = r.y;
-    color = t >= 0.0 ? mix(u_horizon, u_zenith, pow(t, 0.55)) : mix(u_horizon, u_ground, min(-t * 5.0, 1.0));
-    if (t > 0.02) {
-      vec2 q = r.xz / (t + 0.12) * 1.6;
-      float cloud = Noise(q) * 0.6 + Noise(q * 2.7 + 3.1) * 0.4;
-      cloud = smoothstep(0.55, 0.85, cloud) * smoothstep(0.02, 0.25, t);
-      color = mix(color, vec3(1.0), cloud * 0.8);
-    }
-    float sun = max(dot(dir, u_sun_dir), 0.0);
-    color += u_sun_color * (pow(sun, 900.0) * 4.0 + pow(sun, 24.0) * 0.25);
+  vec3 dir = normalize(a_position);
+  float t = dir.y;
+  vec3 color = t >= 0.0 ? mix(u_horizon, u_zenith, sqrt(t)) : mix(u_horizon, u_ground, min(-t * 5.0, 1.0));
+  float sun = max(dot(dir, u_sun_dir), 0.0);
+  color += u_sun_color * (pow(sun, 24.0) * 0.3 + pow(sun, 256.0) * 1.2);
+  v_clouds = 0.8;
+  if (u_fog.x >= 0.0) {
+    float haze = (1.0 - smoothstep(0.0, 0.18, abs(t))) * 0.85;
+    color = mix(color, u_fog_color, haze);
+    v_clouds *= 1.0 - haze;
   }
-  color *= u_exposure;
-  if (u_fog.x >= 0.0) color = mix(color, u_fog_color, (1.0 - smoothstep(0.0, 0.18, abs(dir.y))) * 0.85);
-  o_color = vec4(color, 1.0);
+  v_color = color * u_exposure;
+  v_white = vec3(u_exposure);
+  v_uv = vec2(a_uv.x + u_turn, a_uv.y);
+  gl_Position = (u_view_proj * vec4(a_position, 1.0)).xyww;
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 v_color;
+in vec2 v_uv;
+in vec3 v_white;
+in float v_clouds;
+uniform sampler2D u_texture;   // clouds, or the panorama
+layout(location = 0) out vec4 o_color;
+void main() {
+#ifdef PANORAMA
+  o_color = vec4(texture(u_texture, v_uv).rgb * v_white, 1.0);
+#else
+  o_color = vec4(mix(v_color, v_white, texture(u_texture, v_uv).r * v_clouds), 1.0);
+#endif
 }
 )";
 

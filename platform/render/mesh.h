@@ -25,9 +25,10 @@ class Mesh {
   static std::shared_ptr<Mesh> Box(Vec3 size = Vec3(1.0f));
   // A plane in XZ facing +Y; uv repeats `uv_repeat` times across it.
   static std::shared_ptr<Mesh> Plane(Vec2 size = Vec2(10.0f), int segments = 1, Vec2 uv_repeat = Vec2(1.0f));
-  static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int rings = 12, int segments = 24);
+  // Low-poly defaults: what a phone draws by the hundred.
+  static std::shared_ptr<Mesh> Sphere(float radius = 0.5f, int rings = 10, int segments = 16);
   // Axis along Y, capped.
-  static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int segments = 24);
+  static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int segments = 16);
   // A unit quad in XY facing -Z (towards a camera looking along +Z).
   static std::shared_ptr<Mesh> Quad();
   // "Cube", "Plane", "Sphere", "Cylinder", "Quad" (shared instances); nullptr for other names.
