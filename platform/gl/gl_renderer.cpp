@@ -120,8 +120,7 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
     const char* name;
   } programs[] = {{&depth_, kDepthVertex, kDepthFragment, "depth"},
                   {&sky_, kSkyVertex, kSkyFragment, "sky"},
-                  {&particle_, kParticleVertex, kParticleFragment, "particle"},
-                  {&ui_, kUiVertex, kUiFragment, "ui"}};
+                  {&particle_, kParticleVertex, kParticleFragment, "particle"}};
   for (const auto& p : programs) {
     if (!p.program->Build(options.dialect, p.vs, p.fs, &why)) {
       if (error) *error = std::string(p.name) + " program: " + why;
@@ -131,6 +130,14 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
   if (!sky_panorama_.Build(options.dialect, kSkyVertex, kSkyFragment, &why, "#define PANORAMA 1\n")) {
     if (error) *error = "sky program: " + why;
     return false;
+  }
+  const char* ui_defines[4] = {"#define UI_SOLID 1\n", "#define UI_TEXTURED 1\n", "#define UI_TEXT 1\n",
+                               "#define UI_SHAPE 1\n"};
+  for (int k = 0; k < 4; ++k) {
+    if (!ui_[k].Build(options.dialect, kUiVertex, kUiFragment, &why, ui_defines[k])) {
+      if (error) *error = "ui program: " + why;
+      return false;
+    }
   }
   BuildDome();
   glGenBuffers(1, &instance_buffer_);
@@ -611,9 +618,7 @@ void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& view_proj)
   glBindVertexArray(0);
 }
 
-void GlRenderer::DrawUi(int width, int height) {
-  ui_batch_.Clear();
-  if (build_ui) build_ui(ui_batch_, width, height);
+void GlRenderer::DrawUi(int width, int height, size_t skip_quads) {
   if (ui_batch_.Empty()) return;
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -621,9 +626,6 @@ void GlRenderer::DrawUi(int width, int height) {
   glEnable(GL_BLEND);
   // Colour blends as usual; the target's alpha keeps coverage, so a read-back picture is opaque.
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  ui_.Use();
-  glUniform2f(ui_.Uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
-  glUniform1i(ui_.Uniform("u_texture"), 0);
   glBindVertexArray(ui_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_batch_.vertices().size() * sizeof(UiVertex)),
@@ -631,10 +633,26 @@ void GlRenderer::DrawUi(int width, int height) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_batch_.indices().size() * sizeof(uint32_t)),
                ui_batch_.indices().data(), GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
+  const uint32_t skip = static_cast<uint32_t>(skip_quads * 6);
+  Program* bound = nullptr;
   for (const UiDrawCommand& cmd : ui_batch_.commands()) {
-    glBindTexture(GL_TEXTURE_2D, Upload(cmd.texture ? *cmd.texture : *white_, serial_));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.index_count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(cmd.first_index) * sizeof(uint32_t)));
+    uint32_t first = cmd.first_index, count = cmd.index_count;
+    if (first < skip) {
+      const uint32_t cut = std::min(count, skip - first);
+      first += cut;
+      count -= cut;
+    }
+    if (count == 0) continue;
+    Program& p = ui_[static_cast<int>(cmd.kind)];
+    if (&p != bound) {
+      p.Use();
+      glUniform2f(p.Uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+      glUniform1i(p.Uniform("u_texture"), 0);
+      bound = &p;
+    }
+    if (cmd.texture) glBindTexture(GL_TEXTURE_2D, Upload(*cmd.texture, serial_));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
     ++stats_.draw_calls;
   }
   glBindVertexArray(0);
@@ -664,12 +682,19 @@ void GlRenderer::RenderFrame(int width, int height) {
   stats_.render_height = rh;
   stats_.msaa_samples = samples;
 
-  const std::vector<Camera*> cameras = Camera::AllInOrder();
+  ui_batch_.Clear();
+  if (build_ui) build_ui(ui_batch_, width, height);
+  // A UI that starts with an opaque full-screen panel hides any 3D view: draw none, and let
+  // the clear paint the panel.
+  const std::optional<Color> cover = ui_batch_.OpaqueCover(static_cast<float>(width), static_cast<float>(height));
+  stats_.ui_covers_view = cover.has_value();
+  const std::vector<Camera*> cameras = cover ? std::vector<Camera*>{} : Camera::AllInOrder();
   if (cameras.empty()) {
+    const Color c = cover ? *cover : clear_color;
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
     glViewport(0, 0, width, height);
-    glClearColor(clear_color.r, clear_color.g, clear_color.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearColor(c.r, c.g, c.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
   } else {
     GLuint scene_fbo = output_fbo;
     if (!direct) {
@@ -759,7 +784,7 @@ void GlRenderer::RenderFrame(int width, int height) {
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-  DrawUi(width, height);
+  DrawUi(width, height, cover ? 1 : 0);
 }
 
 bool GlRenderer::ReadPixels(Image& out) {

@@ -76,7 +76,7 @@ class GlRenderer final : public Renderer {
   void DrawSky(const Camera& camera, float aspect);
   void BuildDome();
   void DrawParticles(const Camera& camera, const glm::mat4& view_proj);
-  void DrawUi(int width, int height);
+  void DrawUi(int width, int height, size_t skip_quads);
   void BindInstances(GLsizeiptr first_instance);
 
   uint64_t serial_ = 0;
@@ -87,7 +87,8 @@ class GlRenderer final : public Renderer {
                             kLitFog = 32, kLitFogModeShift = 6;
   Program* LitVariant(uint32_t key);
   std::unordered_map<uint32_t, std::unique_ptr<Program>> lit_variants_;
-  Program depth_, sky_, sky_panorama_, particle_, ui_;
+  Program depth_, sky_, sky_panorama_, particle_;
+  Program ui_[4];  // by UiKind
   GLuint dome_vao_ = 0, dome_vbo_ = 0, dome_ibo_ = 0;
   GLsizei dome_indices_ = 0;
   std::shared_ptr<Texture> clouds_;

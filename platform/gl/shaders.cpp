@@ -266,18 +266,22 @@ in vec4 v_rect;
 in vec2 v_extra;
 uniform sampler2D u_texture;
 layout(location = 0) out vec4 o_color;
+// Built once per kind of command (UI_SOLID, UI_TEXTURED, UI_TEXT, UI_SHAPE), so a plain panel
+// reads no texture and a picture computes no distances.
 void main() {
-  if (v_extra.x < 0.5) {
-    o_color = texture(u_texture, v_uv) * v_color;
-  } else if (v_extra.x < 1.5) {
-    o_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);
-  } else {
-    vec2 q = abs(v_rect.xy) - v_rect.zw + v_extra.y;
-    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_extra.y;
-    // mode 2 fills the shape, mode 3 draws a 3 pixel ring just inside its edge
-    float a = v_extra.x < 2.5 ? clamp(0.5 - dist, 0.0, 1.0) : clamp(2.0 - abs(dist + 1.5), 0.0, 1.0);
-    o_color = vec4(v_color.rgb, v_color.a * a);
-  }
+#if defined(UI_SOLID)
+  o_color = v_color;
+#elif defined(UI_TEXTURED)
+  o_color = texture(u_texture, v_uv) * v_color;
+#elif defined(UI_TEXT)
+  o_color = vec4(v_color.rgb, v_color.a * texture(u_texture, v_uv).r);
+#else
+  vec2 q = abs(v_rect.xy) - v_rect.zw + v_extra.y;
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_extra.y;
+  // mode 2 fills the shape, mode 3 draws a 3 pixel ring just inside its edge
+  float a = v_extra.x < 2.5 ? clamp(0.5 - dist, 0.0, 1.0) : clamp(2.0 - abs(dist + 1.5), 0.0, 1.0);
+  o_color = vec4(v_color.rgb, v_color.a * a);
+#endif
 }
 )";
 

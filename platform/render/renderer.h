@@ -18,6 +18,7 @@ struct FrameStats {
   int render_height = 0;
   int shadow_resolution = 0;  // 0: no shadow pass this frame
   int msaa_samples = 0;
+  bool ui_covers_view = false;  // an opaque full-screen UI panel: no 3D view was drawn
 };
 
 class Renderer {

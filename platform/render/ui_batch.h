@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace md {
@@ -20,13 +21,17 @@ struct UiVertex {
   Vec2 extra;  // mode (UiMode), corner radius
 };
 
+enum class UiMode { kTextured = 0, kText = 1, kRoundRect = 2, kRoundRing = 3 };
+
+// What a run of quads needs from the backend: plain colour, a picture, glyphs, or shapes.
+enum class UiKind { kSolid, kTextured, kText, kShape };
+
 struct UiDrawCommand {
-  std::shared_ptr<Texture> texture;  // nullptr: plain white
+  std::shared_ptr<Texture> texture;  // nullptr for solid colour and shapes
+  UiKind kind = UiKind::kSolid;
   uint32_t first_index = 0;
   uint32_t index_count = 0;
 };
-
-enum class UiMode { kTextured = 0, kText = 1, kRoundRect = 2, kRoundRing = 3 };
 
 class UiBatch {
  public:
@@ -48,9 +53,12 @@ class UiBatch {
   const std::vector<uint32_t>& indices() const { return indices_; }
   const std::vector<UiDrawCommand>& commands() const { return commands_; }
   bool Empty() const { return indices_.empty(); }
+  // The colour of an opaque plain rectangle drawn first over the whole `width` x `height`
+  // screen (a menu's background), if there is one: nothing drawn before it can show.
+  std::optional<Color> OpaqueCover(float width, float height) const;
 
  private:
-  void Command(const std::shared_ptr<Texture>& texture, uint32_t indices);
+  void Command(const std::shared_ptr<Texture>& texture, UiKind kind, uint32_t indices);
   void Shape(Vec2 min, Vec2 max, Color color, float radius, UiMode mode);
 
   std::vector<UiVertex> vertices_;

@@ -164,6 +164,22 @@ TEST_F(UiPictureTest, GroupAlphaTintsRawImagesSpritesAndTheToast) {
   EXPECT_TRUE(toast) << "the toast's text is on screen";
 }
 
+// A menu's opaque full-screen background hides the 3D view behind it, so none is drawn; a
+// see-through one lets it show.
+TEST_F(UiPictureTest, AnOpaqueFullScreenPanelSparesTheViewBehindIt) {
+  AddCamera(Vec3(0, 1, -5));
+  AddMesh("Box", Mesh::Box(), Plain(Color(1, 0, 0, 1), ShaderKind::kUnlit), Vec3(0, 1, 0), Vec3(3.0f));
+  Image img = Render(320, 180);
+  EXPECT_TRUE(renderer_->stats().ui_covers_view);
+  EXPECT_EQ(renderer_->stats().instances, 0);
+  EXPECT_TRUE(Near(Pixel(img, 160, 90), kBlack)) << "the panel's colour everywhere";
+  canvas_->FindChild("Background")->GetComponent<ui::Image>()->color = Color(0, 0, 0, 0.5f);
+  img = Render(320, 180);
+  EXPECT_FALSE(renderer_->stats().ui_covers_view);
+  EXPECT_EQ(renderer_->stats().instances, 1);
+  EXPECT_TRUE(Near(Pixel(img, 160, 90), Vec3(0.5f, 0, 0), 0.03f)) << "the box through the half-clear panel";
+}
+
 // Text layout, without pictures: lines break at spaces to fit, and alignment places the block.
 TEST(FontLayout, WrapsAtSpacesAndAligns) {
   Assets::SetRoot(MD_CONTENT_DIR);
