@@ -113,6 +113,7 @@ void BuildLevel(Runtime& rt) {
   g->mesh = Mesh::Plane(Vec2(400.0f));
   g->material = ground;
   g->isStatic = true;
+  g->castShadows = false;  // nothing lies under the ground
 
   const std::shared_ptr<Mesh> meshes[] = {Mesh::Box(), Mesh::Cylinder(), Mesh::Sphere(), Mesh::Box(Vec3(1, 3, 1))};
   std::vector<std::shared_ptr<Material>> materials;
