@@ -1,13 +1,20 @@
 #include "core/LoadingManager.h"
 
-#include "platform/log.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/selectable.h"
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/log.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/toast.h"
+
 namespace md {
+namespace {
+
+// Game time is a sum of frame steps: compare schedule points with a little slack.
+constexpr double kTimeSlack = 1e-6;
+
+}  // namespace
 
 void LoadingManager::Describe(ClassBuilder<LoadingManager>& c) {
   c.Field("loadingImages", &LoadingManager::loadingImages);
@@ -22,48 +29,84 @@ void LoadingManager::Describe(ClassBuilder<LoadingManager>& c) {
 
 void LoadingManager::OnCreate() { BindInstance(instance); }
 
-void LoadingManager::OnStart() { InvokeRepeating("StartLoading", 0.02, 2.0); }
+void LoadingManager::OnStart() {
+  first_restart_ = Time::Now() + kMarksFirst;
+  InvokeRepeating("StartLoading", kMarksFirst, kMarksPeriod);
+}
 
-void LoadingManager::LoadLevel(std::string name) { StartRoutine(Load(std::move(name))); }
-
-Routine LoadingManager::Load(std::string name) {
+void LoadingManager::LoadLevel(std::string name) {
   auto op = Runtime::Current().LoadSceneAsync(name);
   op->allowSceneActivation = false;
   operation = op;
+  StartRoutine(Load(std::move(op)));
+}
+
+Routine LoadingManager::Load(std::shared_ptr<SceneLoadOperation> op) {
   while (!op->IsDone()) {
-    if (op->Failed()) co_return;  // logged by the runtime; the button stays off
-    const float p = std::clamp(op->Progress() / 0.9f, 0.0f, 1.0f);
-    if (loadingBar) loadingBar->SetValue(p);
-    if (loadingText) {
-      loadingText->text = std::to_string(static_cast<int>(std::lround(p * 100.0f))) + " %";
+    // A later LoadLevel took over the screen: this load no longer drives it.
+    if (operation != op) co_return;
+    if (op->Failed()) {
+      Fail(*op);
+      co_return;
     }
-    if (op->Progress() >= 0.9f) {
-      if (LoadButton) {
-        LoadButton->interactable = true;
-        if (GameObject* first = LoadButton->gameObject().Child(0)) first->SetActive(true);
-      }
-      if (lod) lod->SetActive(false);
-    }
+    ShowProgress(op->Progress());
     co_await NextFrame{};
   }
+}
+
+void LoadingManager::ShowProgress(float raw_progress) {
+  const float p = std::clamp(raw_progress / kReadyProgress, 0.0f, 1.0f);
+  if (loadingBar) loadingBar->SetValue(p);
+  if (loadingText) {
+    loadingText->text = std::to_string(static_cast<int>(std::lround(p * 100.0f))) + " %";
+  }
+  if (raw_progress >= kReadyProgress) {
+    if (LoadButton) {
+      LoadButton->interactable = true;
+      if (GameObject* first = LoadButton->gameObject().Child(0)) first->SetActive(true);
+    }
+    if (lod) lod->SetActive(false);
+  }
+}
+
+void LoadingManager::Fail(const SceneLoadOperation& op) {
+  // The runtime has logged why; the player learns it failed and gets the screen back, with the
+  // enter button still off.
+  Log::Error("LoadingManager: \"{}\" could not be loaded; closing the loading screen", op.scene());
+  ui::Toast::Show(kFailedToast);
+  gameObject().SetActive(false);
 }
 
 void LoadingManager::SwitchScene() {
   if (operation) operation->allowSceneActivation = true;
 }
 
+double LoadingManager::ScheduledRestart() const {
+  const double now = Time::Now();
+  if (first_restart_ < 0.0 || now + kTimeSlack < first_restart_) return now;
+  const double periods = std::floor((now - first_restart_ + kTimeSlack) / kMarksPeriod);
+  return first_restart_ + periods * kMarksPeriod;
+}
+
 void LoadingManager::StartLoading() {
+  last_restart_ = ScheduledRestart();
   for (ui::Image* image : loadingImages) {
     if (image) image->gameObject().SetActive(false);
   }
-  StartRoutine(Reveal());
+  // The repeating call goes on while the overlay is hidden; there is nothing to reveal then.
+  if (!gameObject().ActiveInHierarchy()) return;
+  StartRoutine(Reveal(last_restart_));
 }
 
-Routine LoadingManager::Reveal() {
+Routine LoadingManager::Reveal(double from) {
   // A reveal still running when the next one starts keeps going alongside it.
-  for (ui::Image* image : loadingImages) {
-    co_await WaitSeconds{0.5};
-    if (image) image->gameObject().SetActive(true);
+  for (size_t k = 0; k < loadingImages.size(); ++k) {
+    const double due = from + kMarkStep * static_cast<double>(k + 1);
+    co_await WaitSeconds{std::max(0.0, due - Time::Now())};
+    // A restart at or after this mark's moment has hidden it already (four marks: the last one
+    // falls on the next restart, which begins again from a blank row).
+    if (due <= last_restart_ + kTimeSlack) continue;
+    if (loadingImages[k]) loadingImages[k]->gameObject().SetActive(true);
   }
 }
 

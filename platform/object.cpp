@@ -1,5 +1,6 @@
 #include "platform/object.h"
 
+#include "platform/guarded.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
@@ -15,17 +16,7 @@ namespace {
 
 std::atomic<uint64_t> g_next_object_id{1};
 
-// A hook that throws must not take the frame down with it: log and go on.
-template <typename F>
-void Guarded(Component& c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error("{} on \"{}\" threw in {}: {}", c.TypeName(), c.gameObject().Path(), hook, e.what());
-  } catch (...) {
-    Log::Error("{} on \"{}\" threw in {}", c.TypeName(), c.gameObject().Path(), hook);
-  }
-}
+using detail::Guarded;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/runtime.h"
 
+#include "platform/guarded.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 
@@ -13,16 +14,7 @@ namespace {
 // from slipping a frame on rounding.
 constexpr double kTimeEpsilon = 1e-6;
 
-template <typename F>
-void Guarded(Component& c, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error("{} on \"{}\" threw in {}: {}", c.TypeName(), c.gameObject().Path(), hook, e.what());
-  } catch (...) {
-    Log::Error("{} on \"{}\" threw in {}", c.TypeName(), c.gameObject().Path(), hook);
-  }
-}
+using detail::Guarded;
 
 }  // namespace
 
@@ -401,15 +393,19 @@ void Runtime::AddRoot(std::unique_ptr<GameObject> root) {
   roots_.push_back(std::move(root));
 }
 
-GameObject* Runtime::Adopt(std::unique_ptr<GameObject> tree, GameObject* parent) {
-  GameObject* raw = tree.get();
-  std::vector<GameObject*> stack{raw};
+void Runtime::MarkInWorld(GameObject& tree) {
+  std::vector<GameObject*> stack{&tree};
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->in_world_ = true;
     for (auto& child : o->children_) stack.push_back(child.get());
   }
+}
+
+GameObject* Runtime::Adopt(std::unique_ptr<GameObject> tree, GameObject* parent) {
+  GameObject* raw = tree.get();
+  MarkInWorld(*raw);
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(std::move(tree));
@@ -479,6 +475,24 @@ void CollectPostOrder(GameObject& o, std::vector<GameObject*>& out) {
 
 }  // namespace
 
+void Runtime::EndComponent(Component& component) {
+  Component* c = &component;
+  c->destroy_requested_ = true;
+  c->StopAllRoutines();
+  CancelInvokes(*c, {});
+  if (c->created_) Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
+  c->StopAllRoutines();  // in case OnDestroy started something
+  CancelInvokes(*c, {});
+  if (c->start_queued_) {
+    std::erase(start_queue_, c);
+    c->start_queued_ = false;
+  }
+  for (void** slot : c->instance_slots_) {
+    if (*slot == c) *slot = nullptr;
+  }
+  c->instance_slots_.clear();
+}
+
 void Runtime::DestroyTreeNow(std::unique_ptr<GameObject> tree) {
   if (!tree) return;
   // Mark first: a hook that destroys something of this tree must not queue it twice.
@@ -497,23 +511,7 @@ void Runtime::DestroyTreeNow(std::unique_ptr<GameObject> tree) {
     }
   }
   for (GameObject* o : all) {
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component* c = o->components_[i].get();
-      c->destroy_requested_ = true;
-      c->StopAllRoutines();
-      CancelInvokes(*c, {});
-      if (c->created_) Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
-      c->StopAllRoutines();  // OnDestroy may not start routines, but be safe
-      CancelInvokes(*c, {});
-      if (c->start_queued_) {
-        std::erase(start_queue_, c);
-        c->start_queued_ = false;
-      }
-      for (void** slot : c->instance_slots_) {
-        if (*slot == c) *slot = nullptr;
-      }
-      c->instance_slots_.clear();
-    }
+    for (size_t i = 0; i < o->components_.size(); ++i) EndComponent(*o->components_[i]);
   }
   std::erase_if(destroy_objects_, [&](GameObject* o) {
     return std::find(all.begin(), all.end(), o) != all.end();
@@ -538,15 +536,7 @@ void Runtime::FlushDestroyed() {
         UnregisterLive(*c);
         Guarded(*c, "OnDisable", [c] { c->OnDisable(); });
       }
-      c->StopAllRoutines();
-      CancelInvokes(*c, {});
-      if (c->created_) Guarded(*c, "OnDestroy", [c] { c->OnDestroy(); });
-      c->StopAllRoutines();
-      CancelInvokes(*c, {});
-      if (c->start_queued_) {
-        std::erase(start_queue_, c);
-        c->start_queued_ = false;
-      }
+      EndComponent(*c);
       auto& comps = c->object_->components_;
       std::erase_if(comps, [c](const auto& p) { return p.get() == c; });
       continue;
@@ -675,13 +665,7 @@ void Runtime::ReplaceScene(std::string name, std::vector<std::unique_ptr<GameObj
   std::vector<GameObject*> fresh;
   for (auto& r : roots) {
     GameObject* raw = r.get();
-    std::vector<GameObject*> stack{raw};
-    while (!stack.empty()) {
-      GameObject* o = stack.back();
-      stack.pop_back();
-      o->in_world_ = true;
-      for (auto& child : o->children_) stack.push_back(child.get());
-    }
+    MarkInWorld(*raw);
     AddRoot(std::move(r));
     fresh.push_back(raw);
   }

@@ -238,6 +238,9 @@ class Runtime {
   void ApplyPendingScene();
   void ResumeWait(std::coroutine_handle<> handle, RoutineRecord* record, uint32_t generation);
   void DestroyTreeNow(std::unique_ptr<GameObject> tree);
+  // OnDestroy (if created) and the end of everything the component owns in the runtime.
+  void EndComponent(Component& component);
+  void MarkInWorld(GameObject& tree);
   void ReplaceScene(std::string name, std::vector<std::unique_ptr<GameObject>> roots);
   void CompactLive();
 

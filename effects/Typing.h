@@ -1,0 +1,36 @@
+#pragma once
+// Typewriter on demand: Typer(message, delay) types a message into the object's text, one
+// character per `typingDelay`, after `startdelay` seconds of game time.
+
+#include "platform/registry.h"
+#include "platform/routine.h"
+
+#include <string>
+
+namespace md {
+namespace ui { class Text; }
+
+class Typing : public Component {
+ public:
+  static void Describe(ClassBuilder<Typing>& c);
+
+  std::string message = "Hello World";
+  ui::Text* textComp = nullptr;
+  float startdelay = 2.0f;
+  float typingDelay = 0.001f;
+
+  void OnCreate() override;
+  void Typer(std::string msg, float startTime);
+  void TypeOff();
+  void clearText();
+
+ private:
+  Routine TypeIn();
+  Routine TypeOffRoutine();
+  Routine ClearTextRoutine();
+  void Show(size_t n);
+
+  std::vector<uint64_t> clear_routines_;
+};
+
+}  // namespace md

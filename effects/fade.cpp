@@ -1,0 +1,14 @@
+#include "effects/fade.h"
+
+#include "platform/ui/graphic.h"
+
+namespace md {
+
+void FadeImage(ui::Image& image, float target, double seconds, TweenHandle& previous) {
+  Tween::Cancel(previous);
+  ui::Image* img = &image;
+  previous = Tween::Value(image.gameObject(), image.color.a, target, seconds,
+                          [img](float a) { img->color.a = a; });
+}
+
+}  // namespace md

@@ -1,0 +1,13 @@
+#include "platform/object_toggle.h"
+
+namespace md {
+
+void ObjectToggle::Describe(ClassBuilder<ObjectToggle>& c) {
+  c.Op("SetActive", &ObjectToggle::SetActive);
+}
+
+void ObjectToggle::SetActive(bool active) { gameObject().SetActive(active); }
+
+MD_COMPONENT(ObjectToggle);
+
+}  // namespace md
