@@ -31,34 +31,41 @@ TEST_F(GlTest, StartupSceneShowsItsLayout) {
   }
   EXPECT_GT(colours.size(), 20u) << "the screen is not one flat colour";
 
-  // Each visible button's panel shows its colour inside its rectangle, clear of its label.
-  int buttons = 0;
-  for (ui::Button* b : ui::AllButtons(rt_)) {
-    GameObject& o = b->gameObject();
-    if (!ui::IsVisible(o)) continue;
-    const Rect r = *ui::ScreenRect(o);
-    const auto* image = o.GetComponent<ui::Image>();
-    ASSERT_TRUE(image) << o.Path();
-    const Vec3 want = Vec3(image->color * b->Tint());
-    EXPECT_TRUE(Near(Pixel(img, Vec2(r.x + r.width * 0.06f, r.y + r.height * 0.5f)), want)) << o.Path();
-    EXPECT_FALSE(Near(Pixel(img, Vec2(r.x - 6, r.y + r.height * 0.5f)), want)) << o.Path() << " ends at its edge";
-    ++buttons;
-  }
-  EXPECT_GE(buttons, 1);
-  // Each visible text puts pixels of its colour inside its rectangle.
-  int texts = 0;
-  for (const ui::DrawItem& item : ui::BuildDrawList(rt_)) {
+  // What nothing else is drawn over (a dialog dims what lies under it) must show as the layout
+  // says: each button's panel in its colour inside its rectangle, clear of its label, and each
+  // text in its colour inside its rectangle.
+  const std::vector<ui::DrawItem> items = ui::BuildDrawList(rt_);
+  auto on_top = [&](size_t i) {
+    for (size_t k = i + 1; k < items.size(); ++k) {
+      const bool own = items[k].object == items[i].object ||
+                       (items[k].object->parent() && items[k].object->parent() == items[i].object);
+      if (!own && !dynamic_cast<const ui::Text*>(items[k].graphic) && items[k].rect.Overlaps(items[i].rect)) return false;
+    }
+    return true;
+  };
+  int buttons = 0, texts = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!on_top(i)) continue;
+    const ui::DrawItem& item = items[i];
+    const Rect r = item.rect;
+    if (item.object->GetComponent<ui::Button>() && dynamic_cast<const ui::Image*>(item.graphic)) {
+      const Vec3 want = Vec3(item.color);
+      EXPECT_TRUE(Near(Pixel(img, Vec2(r.x + r.width * 0.06f, r.y + r.height * 0.5f)), want)) << item.object->Path();
+      EXPECT_FALSE(Near(Pixel(img, Vec2(r.x - 6, r.y + r.height * 0.5f)), want)) << item.object->Path() << " ends at its edge";
+      ++buttons;
+    }
     const auto* text = dynamic_cast<const ui::Text*>(item.graphic);
     if (!text || text->text.empty()) continue;
     int inked = 0;
-    for (int y = std::max(0, static_cast<int>(item.rect.y)); y < std::min(img.height, static_cast<int>(item.rect.yMax())); ++y) {
-      for (int x = std::max(0, static_cast<int>(item.rect.x)); x < std::min(img.width, static_cast<int>(item.rect.xMax())); ++x) {
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(img.height, static_cast<int>(r.yMax())); ++y) {
+      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(img.width, static_cast<int>(r.xMax())); ++x) {
         if (Near(Pixel(img, x, y), Vec3(item.color), 0.1f)) ++inked;
       }
     }
     EXPECT_GT(inked, 20) << "\"" << text->text << "\" is drawn";
     ++texts;
   }
+  EXPECT_GE(buttons, 1);
   EXPECT_GE(texts, 2);
 }
 
