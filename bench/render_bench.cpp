@@ -92,8 +92,8 @@ void BM_RenderMenuScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMenuScreen)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// A level's worth of scenery: 1,000 static objects of six meshes and materials on a 240 m
-// square, a road of moving traffic, a fire, the sky and fog, seen from a driving camera.
+// A level's worth of scenery: 1,000 static objects (four meshes, three materials, each object
+// tinted) on a 240 m square along a road, a fire, the sky and fog, seen from a driving camera.
 void BuildLevel(Runtime& rt) {
   GameObject* cam = rt.CreateObject("Camera");
   cam->transform().local_position = Vec3(0, 6, -20);
@@ -138,7 +138,8 @@ void BuildLevel(Runtime& rt) {
     o->transform().local_rotation = EulerDegrees(Vec3(0, rnd() * 360.0f, 0));
     o->transform().local_scale = Vec3(s);
     auto* r = o->AddComponent<MeshRenderer>();
-    r->mesh = meshes[i % 4];
+    // Mostly blocks (houses, crates, towers), some poles and round bushes.
+    r->mesh = i % 7 == 0 ? meshes[1] : i % 7 == 1 ? meshes[2] : i % 2 ? meshes[3] : meshes[0];
     r->material = materials[(i / 4) % 3];
     r->color = Color(0.85f + 0.15f * rnd(), 0.85f + 0.15f * rnd(), 0.85f + 0.15f * rnd(), 1.0f);
     r->isStatic = true;

@@ -256,7 +256,7 @@ void GlRenderer::BindInstances(GLsizeiptr first_instance) {
                         reinterpret_cast<void*>(base + static_cast<GLsizeiptr>(offsetof(Instance, color))));
 }
 
-void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj, float /*aspect*/) {
+void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj, float pixel_height) {
   instances_.clear();
   batches_.clear();
   caster_batches_.clear();
@@ -265,6 +265,9 @@ void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj,
   const Frustum frustum(view_proj);
   const glm::vec3 eye = camera.gameObject().Position();
   const float draw_distance = std::min(Graphics::CurrentProfile().draw_distance, camera.farClipPlane);
+  // Pixels per unit of size at unit distance, for picking levels of detail.
+  lod_eye_ = eye;
+  lod_scale_ = pixel_height / (2.0f * std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f));
   for (MeshRenderer* r : LiveList<MeshRenderer>::Items()) {
     if (!r->mesh || !r->material || r->material->shader == ShaderKind::kSky ||
         r->material->shader == ShaderKind::kParticle || r->mesh->indices().empty())
@@ -280,7 +283,8 @@ void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj,
     Instance inst;
     std::memcpy(inst.model, glm::value_ptr(m), sizeof inst.model);
     std::memcpy(inst.color, glm::value_ptr(r->color), sizeof inst.color);
-    entries.push_back({r->mesh.get(), r->material.get(), r->receiveShadows,
+    const Mesh* mesh = r->mesh->ForPixels(2.0f * radius / std::max(dist, 0.01f) * lod_scale_);
+    entries.push_back({mesh, r->material.get(), r->receiveShadows,
                        r->material->blend != BlendMode::kOpaque || r->material->color.a * r->color.a < 1.0f, dist,
                        static_cast<uint32_t>(instances_.size())});
     instances_.push_back(inst);
@@ -352,11 +356,13 @@ void GlRenderer::GatherCasters(const glm::mat4& light_view_proj, int resolution)
       continue;
     const glm::mat4& m = r->WorldMatrix();
     const glm::vec3 centre = glm::vec3(m * glm::vec4(r->mesh->bounds_center(), 1.0f));
-    if (!box.Sphere(centre, r->mesh->bounds_radius() * MaxScale(m))) continue;
+    const float radius = r->mesh->bounds_radius() * MaxScale(m);
+    if (!box.Sphere(centre, radius)) continue;
+    const Mesh* mesh = r->mesh->ForPixels(2.0f * radius / std::max(glm::length(centre - lod_eye_), 0.01f) * lod_scale_);
     Instance inst;
     std::memcpy(inst.model, glm::value_ptr(m), sizeof inst.model);
     std::fill(std::begin(inst.color), std::end(inst.color), 1.0f);
-    entries.push_back({r->mesh.get(), nullptr, false, false, 0.0f, static_cast<uint32_t>(instances_.size())});
+    entries.push_back({mesh, nullptr, false, false, 0.0f, static_cast<uint32_t>(instances_.size())});
     instances_.push_back(inst);
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.mesh < b.mesh; });
@@ -709,7 +715,7 @@ void GlRenderer::RenderFrame(int width, int height) {
     bool first = true;
     for (Camera* cam : cameras) {
       const glm::mat4 view_proj = cam->Projection(aspect) * cam->View();
-      GatherBatches(*cam, view_proj, aspect);
+      GatherBatches(*cam, view_proj, static_cast<float>(height));
       const bool cam_shadows = shadows && cam == main;
       if (cam_shadows) {
         light_view_proj = FitShadow(*cam, glm::normalize(light->Direction()), q.shadow_distance, q.shadow_resolution);

@@ -68,7 +68,7 @@ class GlRenderer final : public Renderer {
   void EnsureTarget(Target& t, int width, int height, int samples, bool with_depth);
   void ReleaseTarget(Target& t);
   void EnsureShadowMap(int resolution);
-  void GatherBatches(const Camera& camera, const glm::mat4& view_proj, float aspect);
+  void GatherBatches(const Camera& camera, const glm::mat4& view_proj, float pixel_height);
   glm::mat4 FitShadow(const Camera& camera, const glm::vec3& light_dir, float distance, int resolution);
   void GatherCasters(const glm::mat4& light_view_proj, int resolution);
   void DrawOpaque(const Camera& camera, const glm::mat4& view_proj, const glm::mat4& light_view_proj,
@@ -99,6 +99,8 @@ class GlRenderer final : public Renderer {
   std::shared_ptr<Texture> white_;
   Target output_, scene_, resolve_;
   int width_ = 0, height_ = 0;
+  glm::vec3 lod_eye_{0.0f};
+  float lod_scale_ = 1.0f;
   FrameStats stats_;
   UiBatch ui_batch_;
 

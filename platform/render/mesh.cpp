@@ -123,7 +123,9 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int rings, int segments) {
       if (r + 1 != static_cast<uint32_t>(rings)) b.Tri(a + 1, c + 1, c);
     }
   }
-  return b.Make("Sphere");
+  auto sphere = b.Make("Sphere");
+  if (rings > 6 && segments > 8) sphere->SetLod(Sphere(radius, std::max(4, rings / 2), std::max(8, segments / 2)), 48.0f);
+  return sphere;
 }
 
 std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
@@ -153,7 +155,9 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int segments) {
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) b.Tri(centre, centre + 1 + s, centre + 2 + s);
   }
-  return b.Make("Cylinder");
+  auto cylinder = b.Make("Cylinder");
+  if (segments > 8) cylinder->SetLod(Cylinder(radius, height, std::max(8, segments / 2)), 48.0f);
+  return cylinder;
 }
 
 std::shared_ptr<Mesh> Mesh::Quad() {

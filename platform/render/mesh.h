@@ -52,6 +52,19 @@ class Mesh {
   uint64_t version() const { return version_; }
   GpuSlot& gpu() const { return gpu_; }
 
+  // Level of detail: a coarser stand-in drawn while this mesh covers fewer than `below_pixels`
+  // pixels of the screen's height. Sphere and Cylinder come with one.
+  void SetLod(std::shared_ptr<Mesh> coarser, float below_pixels) {
+    lod_ = std::move(coarser);
+    lod_pixels_ = below_pixels;
+  }
+  // The mesh to draw at a projected size of `pixels`.
+  const Mesh* ForPixels(float pixels) const {
+    const Mesh* m = this;
+    while (m->lod_ && pixels < m->lod_pixels_) m = m->lod_.get();
+    return m;
+  }
+
  private:
   std::string name_;
   std::vector<Vertex> vertices_;
@@ -60,6 +73,8 @@ class Mesh {
   float radius_ = 0.0f;
   uint64_t version_ = 0;
   mutable GpuSlot gpu_;
+  std::shared_ptr<Mesh> lod_;
+  float lod_pixels_ = 0.0f;
 };
 
 }  // namespace md

@@ -31,6 +31,13 @@ TEST(Mesh, PrimitivesAreClosedAndFaceOutwards) {
     EXPECT_NEAR(m->bounds_radius(), name == std::string("Cube") ? std::sqrt(0.75f) : 0.5f, 0.25f) << name;
   }
   EXPECT_FALSE(Mesh::Primitive("Teapot"));
+  // Round primitives carry a coarser stand-in for when they are small on screen.
+  const auto sphere = Mesh::Primitive("Sphere");
+  EXPECT_EQ(sphere->ForPixels(500.0f), sphere.get());
+  const Mesh* far = sphere->ForPixels(10.0f);
+  ASSERT_NE(far, sphere.get());
+  EXPECT_LT(far->indices().size(), sphere->indices().size() / 2);
+  EXPECT_EQ(Mesh::Primitive("Cube")->ForPixels(1.0f), Mesh::Primitive("Cube").get());
   Mesh bad;
   EXPECT_FALSE(bad.SetGeometry({Vertex{}}, {0, 0, 1})) << "an index past the vertices is refused";
 }
