@@ -722,7 +722,7 @@ void GlRenderer::RenderFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     GLuint scene_fbo = output_fbo;
-    const bool scaled = rw != width || rh != height;
+    const bool scaled = rw != width || rh != height || (samples > 0 && options_.dialect == ShaderDialect::kEs300);
     if (!direct) {
       EnsureTarget(scene_, rw, rh, samples, true, scaled);
       scene_fbo = scene_.fbo;
@@ -794,7 +794,8 @@ void GlRenderer::RenderFrame(int width, int height) {
       first = false;
     }
     glDisable(GL_DEPTH_TEST);
-    if (!direct && !scaled) {
+    // OpenGL ES resolves only into a target of the same format: through our own there.
+    if (!direct && !scaled && options_.dialect == ShaderDialect::kDesktop330) {
       // Multisampled at full size: the blit resolves.
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output_fbo);
