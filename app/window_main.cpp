@@ -115,6 +115,7 @@ int RunWindow(Game& game) {
 
   int dw = 0, dh = 0, ww = 0, wh = 0;
   auto sizes = [&] {
+    window->Refresh();
     window->DrawableSize(dw, dh);
     window->WindowSize(ww, wh);
     input.SetSizes(ww, wh, dw, dh);
