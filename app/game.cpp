@@ -6,7 +6,9 @@
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/input.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/log.h"
+#include "platform/render/assets.h"
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
@@ -101,11 +103,15 @@ bool Game::Start() {
     error_ = why;
     return false;
   }
-  services_->device.SetPlatform(*platform);
-  Device::Bind(&services_->device);
+  Device& device = device_ ? *device_ : services_->device;
+  device.SetPlatform(*platform);
+  Device::Bind(&device);
+  // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
+  Assets::SetRoot(content);
+  AudioClips::SetRoot(content);
 
   data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
-                                : DefaultDataDir(services_->device.AppId());
+                                : DefaultDataDir(device.AppId());
   prefs_ = SqlitePrefStore::Open(data_dir_);
   Prefs::Bind(prefs_.get());
 
