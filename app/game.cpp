@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include "platform/config.h"
+#include "platform/curl/curl_http.h"
 #include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
@@ -9,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/render/assets.h"
 #include "platform/scene_loader.h"
+#include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +26,7 @@ struct Game::Services {
   ConfigStore config;
   HeadlessDevice device;
   std::unique_ptr<LayoutSceneSource> scenes;
+  std::unique_ptr<PlayerServices> player;  // remote settings, analytics, game services, notifications
 };
 
 Game::Game(AppOptions options)
@@ -122,7 +125,11 @@ bool Game::Start() {
     }
   }
 
+  services_->player = std::make_unique<PlayerServices>(data_dir_, content, std::make_unique<CurlHttpClient>());
+  services_->player->Start();
+
   runtime_ = std::make_unique<Runtime>();
+  services_->player->AttachTo(*runtime_);
   services_->scenes = std::make_unique<LayoutSceneSource>(content);
   runtime_->SetSceneSource(services_->scenes.get());
   const std::string first = runtime_->SceneNameAt(0);

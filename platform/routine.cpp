@@ -58,8 +58,16 @@ void EndOfFrame::await_suspend(Routine::Handle h) {
   Runtime::Current().AddWait(h, Runtime::WaitKind::kEndOfFrame);
 }
 
+bool WaitUntil::await_ready() const {
+  if (!(*condition_)()) return false;
+  delete condition_;
+  return true;
+}
+
 void WaitUntil::await_suspend(Routine::Handle h) {
-  Runtime::Current().AddWait(h, Runtime::WaitKind::kCondition, 0.0, condition);
+  std::function<bool()> condition = std::move(*condition_);
+  delete condition_;
+  Runtime::Current().AddWait(h, Runtime::WaitKind::kCondition, 0.0, std::move(condition));
 }
 
 void WaitOperation::await_suspend(Routine::Handle h) {

@@ -14,6 +14,11 @@
 //
 // The clock a wait counts is in its type. A routine runs at once up to its first wait, and stops
 // (its frame destroyed, its waits dropped) when its object is hidden or destroyed.
+//
+// g++ 12 destroys temporaries inside a co_await operand twice when they have a destructor (a
+// capturing lambda, a std::function, a std::string built in place). Name them first:
+//   auto ready = [this] { return loaded_; };   // not co_await WaitUntil{[this] {...}}
+//   co_await WaitUntil{ready};
 
 #include <coroutine>
 #include <cstdint>
@@ -106,13 +111,22 @@ struct EndOfFrame {
   void await_resume() const noexcept {}
 };
 
-struct WaitUntil {
-  std::function<bool()> condition;
-  bool await_ready() const { return condition(); }
+// Trivially destructible (see the note on g++ 12 above): the condition lives on the heap until
+// it passes to the runtime, or is freed at once when it already holds.
+class WaitUntil {
+ public:
+  explicit WaitUntil(std::function<bool()> condition)
+      : condition_(new std::function<bool()>(std::move(condition))) {}
+  bool await_ready() const;
   void await_suspend(Routine::Handle h);
   void await_resume() const noexcept {}
+
+ private:
+  std::function<bool()>* condition_;
 };
 
+// Holds a shared pointer: await a named operation (`co_await op;`), which passes it by
+// reference, rather than a temporary built in the co_await expression.
 struct WaitOperation {
   std::shared_ptr<AsyncOperation> op;
   bool await_ready() const { return !op || op->IsDone(); }

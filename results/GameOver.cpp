@@ -1,16 +1,448 @@
 #include "results/GameOver.h"
 
+#include "core/LoadingManager.h"
+#include "core/keys.h"
+#include "effects/BubbleFast.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/toast.h"
+#include "results/RateUs.h"
+#include "services/AdsLoader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace md {
 
-void GameOver::Describe(ClassBuilder<GameOver>& c) {
-  c.Op("DoDoubleReward", &GameOver::DoDoubleReward);
-  c.Op("DoSkipMission", &GameOver::DoSkipMission);
+namespace {
+
+constexpr std::string_view kMissionScene = "Game Play";
+constexpr std::string_view kHubScene = "Vehicle Selection";
+constexpr std::string_view kNoInternet = "No Internet Connection";
+
+void SetText(ui::Text* text, std::string value) {
+  if (text) text->text = std::move(value);
 }
 
-void GameOver::OnStart() { BindInstance(instance); }
+void SetActive(GameObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
 
-void GameOver::DoDoubleReward() { ++double_rewards; }
-void GameOver::DoSkipMission() { ++skips; }
+// Whole coins as plain digits, rounded half to even.
+std::string Digits(float value) {
+  return std::to_string(static_cast<long long>(std::nearbyint(static_cast<double>(value))));
+}
+
+void SetPulse(GameObject* button, bool on) {
+  if (!button) return;
+  if (auto* pulse = button->GetComponent<BubbleFast>()) pulse->SetEnabled(on);
+}
+
+void LoadThroughLoadingScreen(std::string_view scene) {
+  if (LoadingManager::instance) LoadingManager::instance->LoadLevel(std::string(scene));
+  else Log::Error("GameOver: no loading screen to load \"{}\" with", scene);
+}
+
+int32_t ClampToCoins(int64_t coins) {
+  return static_cast<int32_t>(std::clamp<int64_t>(coins, 0, std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+void GameOver::Describe(ClassBuilder<GameOver>& c) {
+  c.Field("crash", &GameOver::crash);
+  c.Field("timeUp", &GameOver::timeUp);
+  c.Field("levelComplete", &GameOver::levelComplete);
+  c.Field("hitOver", &GameOver::hitOver);
+  c.Field("loading1", &GameOver::loading1);
+  c.Field("loading2", &GameOver::loading2);
+  c.Field("nextButton", &GameOver::nextButton);
+  c.Field("restartButton", &GameOver::restartButton);
+  c.Field("rateUs", &GameOver::rateUs);
+  c.Field("overLapPanel", &GameOver::overLapPanel);
+  c.Field("levelearningText", &GameOver::levelearningText);
+  c.Field("netEarningText", &GameOver::netEarningText);
+  c.Field("timeRewardText", &GameOver::timeRewardText);
+  c.Field("totalEarningText", &GameOver::totalEarningText);
+  c.Field("settingEarningText", &GameOver::settingEarningText);
+  c.Field("StarObject", &GameOver::StarObject);
+  c.Field("currentDisplayScore", &GameOver::currentDisplayScore);
+  c.Field("currentDisplayScore1", &GameOver::currentDisplayScore1);
+  c.Field("currentDisplayScore2", &GameOver::currentDisplayScore2);
+  c.Field("currentDisplayScoreDownNet", &GameOver::currentDisplayScoreDownNet);
+  c.Field("currentDisplayScoreTotalEarning", &GameOver::currentDisplayScoreTotalEarning);
+  c.Field("counterLevelEarning", &GameOver::counterLevelEarning);
+  c.Field("counterTimeEarning", &GameOver::counterTimeEarning);
+  c.Field("counterNetEarning", &GameOver::counterNetEarning);
+  c.Field("counterTotalEarning", &GameOver::counterTotalEarning);
+  c.Field("DoubleRewardPanel", &GameOver::DoubleRewardPanel);
+  c.Field("SkipMissionPanel", &GameOver::SkipMissionPanel);
+  c.Field("totalearningsetbool", &GameOver::totalearningsetbool);
+  c.Field("animatedCoin", &GameOver::animatedCoin);
+  c.Field("IntrecButtons", &GameOver::IntrecButtons);
+  c.Field("rateUsBG", &GameOver::rateUsBG);
+
+  c.Op("DoubleRewardFunction", &GameOver::DoubleRewardFunction);
+  c.Op("SkipMissionFunction", &GameOver::SkipMissionFunction);
+  c.Op("DoDoubleReward", &GameOver::DoDoubleReward);
+  c.Op("DoSkipMission", &GameOver::DoSkipMission);
+  c.Op("NoThanksDoubleReward", &GameOver::NoThanksDoubleReward);
+  c.Op("NoThanksSkipMission", &GameOver::NoThanksSkipMission);
+  c.Op("NextBtnFun", &GameOver::NextBtnFun);
+  c.Op("RestartBtnFun", &GameOver::RestartBtnFun);
+  c.Op("HomeBtnFun", &GameOver::HomeBtnFun);
+  c.Op("WatchVideo", &GameOver::WatchVideo);
+  c.Op("WatchVideo1000", &GameOver::WatchVideo1000);
+  c.Op("DoubleEarning", &GameOver::DoubleEarning);
+  c.Op("NewRate", &GameOver::NewRate);
+  c.Op("RateUsOn", &GameOver::RateUsOn);
+  c.Op("Later", &GameOver::Later);
+  c.Op("RateUsAwi", &GameOver::RateUsAwi);
+  c.Op("RateUsMy", &GameOver::RateUsMy);
+  c.Op("MoreGames", &GameOver::MoreGames);
+  c.Op("PrivacyLink", &GameOver::PrivacyLink);
+}
+
+// --- screen start ------------------------------------------------------------------------------
+
+void GameOver::OnStart() {
+  BindInstance(instance);
+  Device& device = Device::Get();
+  device.SetSleepTimeout(SleepTimeout::kNever);
+  Time::SetScale(1.0);
+  device.SetCursorVisible(true);
+  device.SetCursorLocked(false);
+
+  SetButtonsInteractable(false);
+  if (AdsLoader::instance) AdsLoader::instance->HideBanner();
+  const int32_t balance = keys::kTotalEarning.Get();
+  SetText(totalEarningText, std::to_string(balance));
+  SetText(settingEarningText, std::to_string(balance));
+
+  const std::string outcome = keys::kGameOver.Get();
+  completed_ = outcome == keys::kLevelCompleted;
+  if (!completed_ && outcome != keys::kCrash) {
+    Log::Warn("GameOver: unknown outcome \"{}\"; shown as a failed mission", outcome);
+  }
+  last_level_ = keys::kCurrentLevel.Get() >= keys::kLevelCount;
+  if (completed_) {
+    SetActive(nextButton, !last_level_);
+    UnlockNextLevel();
+    SetActive(StarObject, true);
+    SetActive(levelComplete, true);
+  } else {
+    const bool hits = keys::kHitOver.Get() == keys::kHitsOver;
+    SetActive(hits ? hitOver : crash, true);
+    SetActive(nextButton, false);
+  }
+
+  // The HUD writes no negative figures; a damaged record earns nothing rather than costing coins.
+  level_earning_ = std::max(0, keys::kEarning.Get());
+  time_left_ = std::max(0, keys::kTime.Get());
+  const int64_t time_reward = int64_t{kCoinsPerSecondLeft} * time_left_;
+  credit_ = level_earning_ + time_reward;
+  counterLevelEarning = static_cast<float>(level_earning_);
+  counterTimeEarning = static_cast<float>(time_reward);
+  counterNetEarning = static_cast<float>(credit_);
+  counterTotalEarning = static_cast<float>(balance + credit_);
+  currentDisplayScore = 0.0f;
+  currentDisplayScore1 = 0.0f;
+  currentDisplayScore2 = 0.0f;
+  currentDisplayScoreDownNet = counterNetEarning;
+  currentDisplayScoreTotalEarning = static_cast<float>(balance);
+
+  StartRoutine(CountUpToTarget());
+}
+
+void GameOver::OnUpdate() {
+  if (!totalearningsetbool) return;
+  const std::string balance = std::to_string(keys::kTotalEarning.Get());
+  SetText(totalEarningText, balance);
+  SetText(settingEarningText, balance);
+}
+
+void GameOver::UnlockNextLevel() {
+  const int32_t level = keys::kCurrentLevel.Get();
+  if (level >= keys::kLevelCount) return;  // the last level opens nothing
+  // Level 1 is always open, even before level selection has written the key.
+  const int32_t unlocked = std::max(1, keys::kUnLockLevel.Get());
+  if (level >= unlocked) keys::kUnLockLevel.Set(std::min(unlocked + 1, keys::kLevelCount));
+}
+
+// --- the count chain ---------------------------------------------------------------------------
+
+bool GameOver::CountStep(float& shown, float target, ui::Text* text) const {
+  const float top = std::max(target, 0.0f);
+  shown = std::clamp(shown + kCountRate * static_cast<float>(Time::Delta()), 0.0f, top);
+  SetText(text, Digits(shown));
+  return shown >= top;
+}
+
+Routine GameOver::CountUpToTarget() {
+  while (!CountStep(currentDisplayScore, counterLevelEarning, levelearningText)) {
+    co_await NextFrame{};
+  }
+  SetTick(levelearningText, false);
+  StartRoutine(CountUpToTime());
+  co_await NextFrame{};
+}
+
+Routine GameOver::CountUpToTime() {
+  co_await WaitSeconds{kStepPause};
+  SetTick(timeRewardText, true);
+  while (!CountStep(currentDisplayScore1, counterTimeEarning, timeRewardText)) {
+    co_await NextFrame{};
+  }
+  SetTick(timeRewardText, false);
+  StartRoutine(CountUpToNet());
+  co_await NextFrame{};
+}
+
+Routine GameOver::CountUpToNet() {
+  co_await WaitSeconds{kStepPause};
+  SetTick(netEarningText, true);
+  while (!CountStep(currentDisplayScore2, counterNetEarning, netEarningText)) {
+    co_await NextFrame{};
+  }
+  SetTick(netEarningText, false);
+  SetText(levelearningText, "00");
+  SetText(timeRewardText, "00");
+  if (completed_) {
+    co_await WaitSeconds{kOfferDelay};
+    if (DoubleRewardPanel) {
+      DoubleRewardPanel->SetActive(true);
+      double_offer_open_ = true;  // the chain waits for the player here
+    } else {
+      StartBalanceCount(true);
+    }
+  } else {
+    StartBalanceCount(false);
+  }
+  co_await NextFrame{};
+}
+
+Routine GameOver::CountUpToNetDouble() {
+  co_await WaitSeconds{kStepPause};
+  SetTick(netEarningText, true);
+  while (!CountStep(currentDisplayScore2, counterNetEarning, netEarningText)) {
+    co_await NextFrame{};
+  }
+  SetTick(netEarningText, false);
+  StartBalanceCount(false);
+  co_await NextFrame{};
+}
+
+void GameOver::StartBalanceCount(bool count_down_first) {
+  SetActive(animatedCoin, true);
+  if (count_down_first) {
+    StartRoutine(CountDownToNet());
+    StartRoutine(CountUpToTotalEarning());
+  } else {
+    StartRoutine(CountUpToTotalEarning());
+    StartRoutine(CountDownToNet());
+  }
+}
+
+Routine GameOver::CountDownToNet() {
+  co_await WaitSeconds{kStepPause};
+  while (currentDisplayScoreDownNet > 0.0f) {
+    currentDisplayScoreDownNet =
+        std::clamp(currentDisplayScoreDownNet - kCountRate * static_cast<float>(Time::Delta()),
+                   0.0f, std::max(counterNetEarning, 0.0f));
+    SetText(netEarningText, Digits(currentDisplayScoreDownNet));
+    if (currentDisplayScoreDownNet <= 0.0f) SetText(netEarningText, "00");
+    co_await NextFrame{};
+  }
+}
+
+Routine GameOver::CountUpToTotalEarning() {
+  co_await WaitSeconds{kStepPause};
+  SetTick(netEarningText, true);
+  while (!CountStep(currentDisplayScoreTotalEarning, counterTotalEarning, totalEarningText)) {
+    co_await NextFrame{};
+  }
+  SetTick(netEarningText, false);
+  SetText(netEarningText, "00");
+  SetActive(animatedCoin, false);
+  SaveBalance();
+  totalearningsetbool = true;
+  SetActive(overLapPanel, false);
+  if (completed_) {
+    Invoke("NewRate", kRateDelay);
+    SetPulse(nextButton, true);
+  } else {
+    SetActive(SkipMissionPanel, true);
+    skip_offer_open_ = SkipMissionPanel != nullptr;
+  }
+  SetButtonsInteractable(true);
+  co_await NextFrame{};
+}
+
+void GameOver::SaveBalance() {
+  // The credit lands on the balance as it is now, not as it was when the count began: a grant
+  // paid meanwhile stays. Whole coins throughout, so a large balance loses nothing to floats.
+  keys::kTotalEarning.Set(ClampToCoins(int64_t{keys::kTotalEarning.Get()} + credit_));
+}
+
+// --- double reward and skip --------------------------------------------------------------------
+
+void GameOver::DoubleRewardFunction() { RequestVideo(keys::reward::kComDoubleReward); }
+
+void GameOver::DoDoubleReward() {
+  if (!double_offer_open_) {
+    // Declined already, or never offered: the single reward is (being) credited.
+    Log::Warn("GameOver: a double reward arrived, but no double-reward offer is open");
+    return;
+  }
+  double_offer_open_ = false;
+  SetActive(DoubleRewardPanel, false);
+  credit_ *= 2;
+  counterNetEarning = static_cast<float>(credit_);
+  currentDisplayScoreDownNet = counterNetEarning;
+  counterTotalEarning = static_cast<float>(int64_t{keys::kTotalEarning.Get()} + credit_);
+  StartRoutine(CountUpToNetDouble());
+}
+
+void GameOver::NoThanksDoubleReward() {
+  if (!double_offer_open_) return;
+  double_offer_open_ = false;
+  SetActive(DoubleRewardPanel, false);
+  StartBalanceCount(true);
+}
+
+void GameOver::SkipMissionFunction() { RequestVideo(keys::reward::kSkipMission); }
+
+void GameOver::DoSkipMission() {
+  if (!skip_offer_open_) {
+    Log::Warn("GameOver: a mission skip arrived, but no skip offer is open");
+    return;
+  }
+  skip_offer_open_ = false;
+  SetActive(SkipMissionPanel, false);
+  SetPulse(restartButton, false);
+  if (!last_level_ && nextButton) {
+    if (auto* button = nextButton->GetComponent<ui::Button>()) button->interactable = true;
+    nextButton->SetActive(true);
+  }
+  SetActive(crash, false);
+  SetActive(hitOver, false);
+  SetActive(timeUp, true);
+  UnlockNextLevel();
+}
+
+void GameOver::NoThanksSkipMission() {
+  skip_offer_open_ = false;
+  SetActive(SkipMissionPanel, false);
+  SetPulse(restartButton, true);
+}
+
+// --- leaving -----------------------------------------------------------------------------------
+
+void GameOver::NextBtnFun() {
+  if (AdsLoader::instance) AdsLoader::instance->ShowNetwork0Interstitial();
+  keys::kCurrentLevel.Set(std::min(keys::kCurrentLevel.Get() + 1, keys::kLevelCount));
+  SetActive(loading1, true);
+  LoadThroughLoadingScreen(kMissionScene);
+}
+
+void GameOver::RestartBtnFun() {
+  if (AdsLoader::instance) AdsLoader::instance->ShowNetwork0Rewarded();
+  // AudioListener::SetPause(false) once the mixer is in the platform.
+  keys::kR.Set(keys::reward::kNo);  // the video shown here pays nothing
+  SetActive(loading1, true);
+  LoadThroughLoadingScreen(kMissionScene);
+}
+
+void GameOver::HomeBtnFun() {
+  if (AdsLoader::instance) AdsLoader::instance->GameOver_HomeAds();
+  SetActive(loading2, true);
+  LoadThroughLoadingScreen(kHubScene);
+}
+
+// --- videos ------------------------------------------------------------------------------------
+
+void GameOver::RequestVideo(std::string_view reward_kind) {
+  if (!Device::Get().InternetReachable()) {
+    ui::Toast::Show(std::string(kNoInternet));
+    return;
+  }
+  if (!AdsLoader::instance) {
+    Log::Error("GameOver: no ad services to ask for a video");
+    return;
+  }
+  AdsLoader::instance->FreeCash();
+  keys::kR.Set(reward_kind);
+}
+
+void GameOver::WatchVideo() { RequestVideo(keys::reward::kSingle); }
+void GameOver::WatchVideo1000() { RequestVideo(keys::reward::kSingle1000); }
+
+void GameOver::DoubleEarning() {
+  if (!Device::Get().InternetReachable()) {
+    ui::Toast::Show(std::string(kNoInternet));
+    return;
+  }
+  keys::kR.Set(keys::reward::kCompDouble);
+  SetText(levelearningText, std::to_string(int64_t{2} * keys::kEarning.Get()));
+}
+
+// --- rating and links --------------------------------------------------------------------------
+
+void GameOver::NewRate() {
+  if (RateUs::instance) RateUs::instance->OpenRateUs();
+}
+
+void GameOver::RateUsOn() {
+  if (keys::kRatePref.Get() == 0) {
+    SetActive(rateUs, true);
+    return;
+  }
+  const int32_t calls = keys::kRatePrefCount.Get();
+  if (calls + 1 >= kRatePanelEvery) {
+    SetActive(rateUs, true);
+    keys::kRatePrefCount.Set(0);
+  } else {
+    keys::kRatePrefCount.Set(calls + 1);
+  }
+}
+
+void GameOver::Later() { SetActive(rateUs, false); }
+
+void GameOver::RateUsAwi() {
+  if (keys::kRateUs.Get() != 0) Device::Get().OpenUrl(RateUs::StorePageUrl());
+  else SetActive(rateUsBG, true);
+}
+
+void GameOver::RateUsMy() { Device::Get().OpenUrl(RateUs::StorePageUrl()); }
+void GameOver::MoreGames() { Device::Get().OpenUrl(RateUs::DeveloperPageUrl()); }
+void GameOver::PrivacyLink() { Device::Get().OpenUrl(RateUs::PrivacyPolicyUrl()); }
+
+// --- helpers -----------------------------------------------------------------------------------
+
+void GameOver::SetButtonsInteractable(bool interactable) {
+  for (ui::Button* button : IntrecButtons) {
+    if (button) button->interactable = interactable;
+  }
+}
+
+void GameOver::SetTick(const ui::Text* line, bool on) {
+  // Each line's sound player is switched here once audio is part of the platform.
+  if (line == levelearningText) level_tick_ = on;
+  else if (line == timeRewardText) time_tick_ = on;
+  else if (line == netEarningText) net_tick_ = on;
+}
+
+bool GameOver::Ticking(const ui::Text* line) const {
+  if (!line) return false;
+  if (line == levelearningText) return level_tick_;
+  if (line == timeRewardText) return time_tick_;
+  if (line == netEarningText) return net_tick_;
+  return false;
+}
 
 MD_COMPONENT(GameOver);
 

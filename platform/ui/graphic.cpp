@@ -15,6 +15,8 @@ void Image::Describe(ClassBuilder<Image>& c) {
   c.Field("sprite", &Image::sprite);
   DescribeGraphic(c);
   c.Field("type", &Image::type);
+  // "type" names the component in a layout, so layouts set the image type by this name.
+  c.Field("imageType", &Image::type);
   c.Field("fillMethod", &Image::fillMethod);
   c.Field("fillOrigin", &Image::fillOrigin);
   c.Field("fillClockwise", &Image::fillClockwise);

@@ -365,6 +365,29 @@ TEST_F(RuntimeTest, RoutineKindsOfWaitAndNesting) {
   EXPECT_EQ(j.back(), "real");
 }
 
+TEST_F(RuntimeTest, ConditionWaitsWithCapturingLambdasCompleteOrStopCleanly) {
+  GameObject* o = rt.CreateObject("C");
+  auto* c = o->AddComponent<Counter>();
+  auto flag = std::make_shared<bool>(false);
+  auto wait_for = [](std::shared_ptr<bool> f, Counter* c) -> Routine {
+    auto ready = [f] { return *f; };  // named: see the note on temporaries in routine.h
+    co_await WaitUntil{ready};
+    c->Tick();
+  };
+  c->StartRoutine(wait_for(flag, c));
+  c->StartRoutine(wait_for(flag, c));
+  RunFrames(rt, 3);
+  EXPECT_EQ(c->calls, 0);
+  *flag = true;
+  rt.Frame(kStep);
+  EXPECT_EQ(c->calls, 2);
+  *flag = false;
+  c->StartRoutine(wait_for(flag, c));
+  rt.Destroy(o);  // stopped while waiting
+  RunFrames(rt, 2);
+  EXPECT_EQ(flag.use_count(), 1);  // nothing holds the condition any more
+}
+
 TEST_F(RuntimeTest, TwoStartsGiveTwoRoutinesSideBySide) {
   auto* c = rt.CreateObject("C")->AddComponent<Counter>();
   auto tick = [](Counter* c) -> Routine {

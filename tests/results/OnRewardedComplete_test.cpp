@@ -71,16 +71,22 @@ TEST_F(RewardTest, ScreenRewardsReachTheLiveScreenOrSettleWithoutIt) {
   dispatcher->GiveReward();  // no results screen: nothing to double, still settled
   EXPECT_EQ(store.GetInt("FreeCash"), 0);
 
+  // A results screen of a completed mission that has come to its double-reward offer.
+  store.SetString("GameOver", "LevelCompleted");
+  GameObject* offer = rt.CreateObject("DoubleRewardPanel");
+  offer->SetActive(false);
   auto* over = rt.CreateObject("GameOver")->AddComponent<GameOver>();
+  over->DoubleRewardPanel = offer;
   auto* hub = rt.CreateObject("Hub")->AddComponent<RobotSelection>();
-  rt.Frame(1.0 / 60);
+  for (int i = 0; i < 120 && !offer->activeSelf(); ++i) rt.Frame(1.0 / 60);
+  ASSERT_TRUE(offer->activeSelf());
   for (const char* kind : {"ComDoubleReward", "SkipMission", "UnlockCar"}) {
     ads->FreeCash();
     store.SetString("R", kind);
     dispatcher->GiveReward();
+    EXPECT_EQ(store.GetInt("FreeCash"), 0) << kind;
   }
-  EXPECT_EQ(over->double_rewards, 1);
-  EXPECT_EQ(over->skips, 1);
+  EXPECT_FALSE(offer->activeSelf());  // the screen took the double reward
   EXPECT_EQ(hub->unlocks, 1);
 }
 

@@ -1,0 +1,491 @@
+#include "platform/ads/ad_network.h"
+
+#include "platform/config.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace md::ads {
+namespace {
+
+constexpr Color kBackdrop{0.04f, 0.05f, 0.08f, 1.0f};
+constexpr Color kPanel{0.12f, 0.15f, 0.21f, 0.96f};
+constexpr Color kSecondary{0.20f, 0.35f, 0.70f, 1.0f};
+constexpr Color kReward{1.00f, 0.78f, 0.20f, 1.0f};
+constexpr Color kMuted{0.70f, 0.75f, 0.82f, 1.0f};
+constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+// A phone banner (320 x 50 points) on a landscape screen of the reference height.
+constexpr Vec2 kBannerSize{640.0f, 100.0f};
+
+std::function<void(bool)>& AudioHook() {
+  static std::function<void(bool)> hook;
+  return hook;
+}
+
+class AdOverlayView;
+
+struct AdPlatformState {
+  std::array<std::unique_ptr<AdNetwork>, AdPlatform::kNetworkCount> networks;
+  AdOverlayView* overlay = nullptr;
+  bool hooked = false;
+};
+
+AdPlatformState& State(Runtime& rt);
+
+double ConfigNumber(const std::string& key, double def) {
+  if (!Config::Has(key)) return def;
+  const std::string text = Config::GetString(key);
+  double v = def;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v) || v < 0) {
+    Log::Warn("ads: configuration \"{}\" is \"{}\", not a number of at least 0; using {}", key,
+              Config::Redacted(key), def);
+    return def;
+  }
+  return v;
+}
+
+// --- the full-screen ad ------------------------------------------------------------------------
+
+GameObject* AddUi(Runtime& rt, GameObject* parent, std::string name) {
+  auto o = std::make_unique<GameObject>(std::move(name));
+  o->AddComponent<ui::RectTransform>();
+  return rt.Adopt(std::move(o), parent);
+}
+
+ui::Text* AddText(Runtime& rt, GameObject* parent, std::string name, Vec2 anchor, Vec2 size,
+                  Vec2 offset, int font_size, Color color, std::string text) {
+  GameObject* o = AddUi(rt, parent, std::move(name));
+  o->GetComponent<ui::RectTransform>()->Place(anchor, size, offset);
+  auto* t = o->AddComponent<ui::Text>();
+  t->fontSize = font_size;
+  t->color = color;
+  t->alignment = ui::TextAnchor::MiddleCenter;
+  t->text = std::move(text);
+  return t;
+}
+
+class AdOverlayView final : public Component {
+ public:
+  int network = 0;
+  AdFormat format = AdFormat::kInterstitial;
+  double elapsed = 0.0;
+  bool completed = false;
+  bool closing = false;
+  GameObject* close_button = nullptr;
+  ui::Text* countdown = nullptr;
+  ui::Image* progress = nullptr;
+
+  void OnUpdate() override { Advance(Time::UnscaledDelta()); }
+
+  void Advance(double dt) {
+    if (closing) return;
+    elapsed += dt;
+    AdNetwork& net = AdPlatform::Network(network);
+    const double close_delay = net.settings().close_delay;
+    if (format == AdFormat::kRewarded) {
+      const double length = std::max(net.settings().video_seconds, 0.0);
+      if (!completed && elapsed + 1e-6 >= length) {
+        completed = true;
+        net.Post({AdEventKind::kRewardEarned, format, true, net.Name() + ": reward earned"});
+      }
+      progress->fillAmount = length > 0 ? static_cast<float>(std::min(elapsed / length, 1.0)) : 1.0f;
+      countdown->text = completed ? "Reward earned!"
+                                  : fmt::format("Reward in {} s", static_cast<int>(
+                                                                      std::ceil(length - elapsed)));
+    } else {
+      const double left = close_delay - elapsed;
+      countdown->text = left > 0 ? fmt::format("You can close this ad in {} s",
+                                               static_cast<int>(std::ceil(left)))
+                                 : std::string("Tap Close to return to the game");
+    }
+    if (elapsed + 1e-6 >= close_delay || completed) close_button->SetActive(true);
+  }
+
+  void Close() {
+    if (closing) return;
+    closing = true;
+    AdPlatformState& s = State(Runtime::Current());
+    if (s.overlay == this) s.overlay = nullptr;
+    md::Destroy(&gameObject());
+    AdPlatform::Network(network).OnOverlayClosed(format, completed);
+  }
+
+  void OnDestroy() override {
+    Runtime* rt = Runtime::CurrentOrNull();
+    if (!rt) return;
+    AdPlatformState& s = State(*rt);
+    if (s.overlay == this) {
+      // Torn down from outside (the runtime ends): the ad still counts as closed.
+      s.overlay = nullptr;
+      AdPlatform::PauseAudio(false);
+    }
+  }
+};
+
+AdOverlayView* BuildOverlay(Runtime& rt, const AdNetwork& net, AdFormat format) {
+  auto root_owned = std::make_unique<GameObject>(std::string(AdPlatform::kOverlayName));
+  root_owned->AddComponent<ui::Canvas>()->sortOrder = AdPlatform::kOverlaySortOrder;
+  auto* view = root_owned->AddComponent<AdOverlayView>();
+  view->network = net.number();
+  view->format = format;
+  GameObject* root = rt.Adopt(std::move(root_owned));
+  rt.DontDestroyOnLoad(root);
+
+  GameObject* backdrop = AddUi(rt, root, "Backdrop");
+  backdrop->GetComponent<ui::RectTransform>()->Stretch();
+  backdrop->AddComponent<ui::Image>()->color = kBackdrop;  // takes every tap under the ad
+
+  GameObject* card = AddUi(rt, root, "Card");
+  card->GetComponent<ui::RectTransform>()->Place({0.5f, 0.5f}, {880.0f, 440.0f});
+  card->AddComponent<ui::Image>()->color = kPanel;
+  AddText(rt, card, "Sponsor", {0.5f, 1.0f}, {800.0f, 40.0f}, {0.0f, -40.0f}, 22, kMuted,
+          "Advertisement \u00b7 " + net.Name());
+  AddText(rt, card, "Headline", {0.5f, 0.5f}, {800.0f, 120.0f}, {0.0f, 60.0f}, 44, kWhite,
+          format == AdFormat::kRewarded ? "Sample rewarded video" : "Sample interstitial");
+  view->countdown = AddText(rt, card, "Countdown", {0.5f, 0.5f}, {800.0f, 60.0f},
+                            {0.0f, -40.0f}, 28, kWhite, "");
+  GameObject* bar = AddUi(rt, card, "Progress");
+  bar->GetComponent<ui::RectTransform>()->Place({0.5f, 0.0f}, {720.0f, 24.0f}, {0.0f, 60.0f});
+  view->progress = bar->AddComponent<ui::Image>();
+  view->progress->color = kReward;
+  view->progress->type = ui::ImageType::Filled;
+  view->progress->fillAmount = 0.0f;
+  view->progress->raycastTarget = false;
+  bar->SetActive(format == AdFormat::kRewarded);
+
+  GameObject* close = AddUi(rt, root, "Close");
+  close->GetComponent<ui::RectTransform>()->Place({1.0f, 1.0f}, {200.0f, 96.0f},
+                                                  {-32.0f, -32.0f}, {1.0f, 1.0f});
+  close->AddComponent<ui::Image>()->color = kSecondary;
+  close->AddComponent<ui::Button>()->AddListener([view] { view->Close(); });
+  AddText(rt, close, "Label", {0.5f, 0.5f}, {200.0f, 96.0f}, {0.0f, 0.0f}, 36, kWhite, "Close");
+  close->SetActive(false);
+  view->close_button = close;
+  view->Advance(0.0);
+  return view;
+}
+
+// --- banners -------------------------------------------------------------------------------------
+
+class BannerView final : public Component {
+ public:
+  AdNetwork* network = nullptr;
+  GameObject* panel = nullptr;
+  void OnDestroy() override;
+};
+
+void Position(ui::RectTransform& rect, BannerPosition p) {
+  Vec2 anchor{0.5f, 0.5f};
+  switch (p) {
+    case BannerPosition::kTop: anchor = {0.5f, 1.0f}; break;
+    case BannerPosition::kTopLeft: anchor = {0.0f, 1.0f}; break;
+    case BannerPosition::kTopRight: anchor = {1.0f, 1.0f}; break;
+    case BannerPosition::kBottom: anchor = {0.5f, 0.0f}; break;
+    case BannerPosition::kBottomLeft: anchor = {0.0f, 0.0f}; break;
+    case BannerPosition::kBottomRight: anchor = {1.0f, 0.0f}; break;
+    case BannerPosition::kCenter: anchor = {0.5f, 0.5f}; break;
+  }
+  rect.Place(anchor, kBannerSize, {0.0f, 0.0f}, anchor);  // flush with its edges, as on a phone
+}
+
+AdPlatformState& State(Runtime& rt) {
+  AdPlatformState& s = rt.ModuleState<AdPlatformState>();
+  if (!s.hooked) {
+    s.hooked = true;
+    Runtime* r = &rt;
+    rt.AddUpdateHook([r] {
+      AdPlatformState& st = r->ModuleState<AdPlatformState>();
+      const double now = r->time().unscaled_time;
+      for (auto& n : st.networks) {
+        if (n) n->Tick(now);
+      }
+      for (auto& n : st.networks) {
+        if (n) n->Deliver();
+      }
+    });
+  }
+  return s;
+}
+
+}  // namespace
+
+void BannerView::OnDestroy() {
+  // The network outlives its views (module state goes after the scene).
+  if (network) network->ForgetBannerView();
+}
+
+std::string_view FormatName(AdFormat format) {
+  return format == AdFormat::kInterstitial ? "interstitial" : "rewarded video";
+}
+
+std::string_view EventName(AdEventKind kind) {
+  switch (kind) {
+    case AdEventKind::kLoaded: return "loaded";
+    case AdEventKind::kLoadFailed: return "load failed";
+    case AdEventKind::kOpened: return "opened";
+    case AdEventKind::kRewardEarned: return "reward earned";
+    case AdEventKind::kClosed: return "closed";
+    case AdEventKind::kBannerLoaded: return "banner loaded";
+    case AdEventKind::kBannerLoadFailed: return "banner load failed";
+  }
+  return "?";
+}
+
+std::string_view BannerPositionName(BannerPosition position) {
+  static constexpr std::array<std::string_view, 7> kNames{
+      "Top", "TopLeft", "TopRight", "Bottom", "BottomLeft", "BottomRight", "Center"};
+  return kNames[static_cast<size_t>(position)];
+}
+
+// --- AdNetwork -----------------------------------------------------------------------------------
+
+AdNetwork::AdNetwork(int number) : number_(number) {
+  const std::string base = fmt::format("ads.sim.network{}.", number);
+  settings_.latency = ConfigNumber(base + "latency", settings_.latency);
+  settings_.fill = std::clamp(ConfigNumber(base + "fill", settings_.fill), 0.0, 1.0);
+  settings_.close_delay = ConfigNumber(base + "close_delay", settings_.close_delay);
+  settings_.video_seconds = ConfigNumber(base + "video_seconds", settings_.video_seconds);
+  settings_.retry_seconds = ConfigNumber(base + "retry_seconds", settings_.retry_seconds);
+  const int seed = Config::GetInt("ads.sim.seed", 1);
+  rng_.seed(static_cast<uint32_t>(seed) * 7919u + static_cast<uint32_t>(number));
+  if (Runtime* rt = Runtime::CurrentOrNull()) now_ = rt->time().unscaled_time;
+}
+
+AdNetwork::~AdNetwork() = default;
+
+std::string AdNetwork::Name() const { return fmt::format("Network {}", number_); }
+
+bool AdNetwork::Initialize(std::string_view credential) {
+  if (credential.empty()) {
+    Log::Warn("ads: {} refused set-up without an id", Name());
+    return false;
+  }
+  initialized_ = true;
+  for (AdFormat f : {AdFormat::kInterstitial, AdFormat::kRewarded}) {
+    if (AutoLoads(f)) Load(f);
+  }
+  return true;
+}
+
+bool AdNetwork::Draw() {
+  if (settings_.fill >= 1.0) return true;
+  if (settings_.fill <= 0.0) return false;
+  return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < settings_.fill;
+}
+
+void AdNetwork::Load(AdFormat format) {
+  Slot& s = slot(format);
+  if (!initialized_) {
+    Post({AdEventKind::kLoadFailed, format, false, Name() + ": not initialised"});
+    return;
+  }
+  if (s.loaded || s.loading) return;
+  s.loading = true;
+  s.due = now_ + settings_.latency;
+  ++s.loads;
+}
+
+void AdNetwork::Reload() {
+  for (AdFormat f : {AdFormat::kInterstitial, AdFormat::kRewarded}) {
+    Slot& s = slot(f);
+    const bool wanted = s.loaded || s.loading || s.retry_at >= 0 || AutoLoads(f);
+    s.loaded = false;
+    s.loading = false;
+    s.retry_at = -1.0;
+    if (wanted && initialized_) Load(f);
+  }
+}
+
+bool AdNetwork::IsReady(AdFormat format) const { return initialized_ && slot(format).loaded; }
+bool AdNetwork::IsLoading(AdFormat format) const { return slot(format).loading; }
+
+bool AdNetwork::Show(AdFormat format) {
+  Slot& s = slot(format);
+  if (!initialized_ || !s.loaded) return false;
+  Runtime& rt = Runtime::Current();
+  AdPlatformState& st = State(rt);
+  if (st.overlay) return false;  // one full-screen ad at a time
+  s.loaded = false;
+  ++s.shows;
+  st.overlay = BuildOverlay(rt, *this, format);
+  Post({AdEventKind::kOpened, format, false, fmt::format("{}: {} opened", Name(), FormatName(format))});
+  AdPlatform::PauseAudio(true);
+  return true;
+}
+
+void AdNetwork::OnOverlayClosed(AdFormat format, bool completed) {
+  Post({AdEventKind::kClosed, format, completed,
+        fmt::format("{}: {} closed{}", Name(), FormatName(format),
+                    format == AdFormat::kRewarded ? (completed ? " after its end" : " early") : "")});
+  AdPlatform::PauseAudio(false);
+  if (AutoLoads(format)) Load(format);
+}
+
+void AdNetwork::Tick(double now) {
+  now_ = now;
+  for (AdFormat f : {AdFormat::kInterstitial, AdFormat::kRewarded}) {
+    Slot& s = slot(f);
+    if (s.retry_at >= 0 && now + 1e-9 >= s.retry_at) {
+      s.retry_at = -1.0;
+      Load(f);
+    }
+    if (!s.loading || now + 1e-9 < s.due) continue;
+    s.loading = false;
+    if (Draw()) {
+      s.loaded = true;
+      Post({AdEventKind::kLoaded, f, false, fmt::format("{}: {} loaded", Name(), FormatName(f))});
+    } else {
+      Post({AdEventKind::kLoadFailed, f, false, fmt::format("{}: no fill for {}", Name(), FormatName(f))});
+      if (AutoLoads(f)) s.retry_at = now + settings_.retry_seconds;
+    }
+  }
+  if (banner_loading_ && now + 1e-9 >= banner_due_) {
+    banner_loading_ = false;
+    if (Draw()) {
+      banner_.loaded = true;
+      Post({AdEventKind::kBannerLoaded, AdFormat::kInterstitial, false, Name() + ": banner loaded"});
+    } else {
+      Post({AdEventKind::kBannerLoadFailed, AdFormat::kInterstitial, false,
+            Name() + ": no fill for the banner"});
+    }
+    SyncBannerView();
+  }
+}
+
+void AdNetwork::Post(AdEvent event) { queue_.push_back(std::move(event)); }
+
+void AdNetwork::Deliver() {
+  if (queue_.empty()) return;
+  std::vector<AdEvent> batch;
+  batch.swap(queue_);  // what a listener posts goes out next frame
+  if (!listener_) return;
+  for (const AdEvent& e : batch) listener_(e);
+}
+
+void AdNetwork::CreateBanner(BannerPosition position) {
+  banner_ = BannerState{true, false, true, position};
+  banner_loading_ = false;
+  SyncBannerView();
+}
+
+void AdNetwork::LoadBanner() {
+  if (!banner_.exists || banner_.loaded || banner_loading_) return;
+  if (!initialized_) {
+    Post({AdEventKind::kBannerLoadFailed, AdFormat::kInterstitial, false, Name() + ": not initialised"});
+    return;
+  }
+  banner_loading_ = true;
+  banner_due_ = now_ + settings_.latency;
+}
+
+void AdNetwork::ShowBanner() {
+  if (!banner_.exists) return;
+  banner_.visible = true;
+  SyncBannerView();
+}
+
+void AdNetwork::HideBanner() {
+  banner_.visible = false;
+  SyncBannerView();
+}
+
+void AdNetwork::SetBannerPosition(BannerPosition position) {
+  banner_.position = position;
+  SyncBannerView();
+}
+
+void AdNetwork::DestroyBanner() {
+  banner_ = BannerState{};
+  banner_loading_ = false;
+  if (banner_view_) {
+    GameObject* view = banner_view_;
+    banner_view_ = nullptr;
+    if (auto* v = view->GetComponent<BannerView>()) v->network = nullptr;
+    if (!view->IsDestroyed()) md::Destroy(view);
+  }
+}
+
+void AdNetwork::ForgetBannerView() {
+  banner_view_ = nullptr;
+  banner_ = BannerState{};
+  banner_loading_ = false;
+}
+
+void AdNetwork::SyncBannerView() {
+  Runtime* rt = Runtime::CurrentOrNull();
+  if (!rt || !banner_.exists) return;
+  if (!banner_view_) {
+    auto root_owned = std::make_unique<GameObject>(fmt::format("AdBanner{}", number_));
+    root_owned->AddComponent<ui::Canvas>()->sortOrder = AdPlatform::kBannerSortOrder + number_;
+    auto* view = root_owned->AddComponent<BannerView>();
+    view->network = this;
+    GameObject* root = rt->Adopt(std::move(root_owned));
+    rt->DontDestroyOnLoad(root);
+    GameObject* panel = AddUi(*rt, root, "Banner");
+    auto* image = panel->AddComponent<ui::Image>();
+    image->color = kPanel;
+    image->raycastTarget = false;  // a banner tap opens nothing here, so taps reach the game
+    AddText(*rt, panel, "Label", {0.5f, 0.5f}, kBannerSize, {0.0f, 0.0f}, 22, kReward,
+            "Sponsored \u00b7 " + Name());
+    view->panel = panel;
+    banner_view_ = root;
+  }
+  auto* view = banner_view_->GetComponent<BannerView>();
+  Position(*view->panel->GetComponent<ui::RectTransform>(), banner_.position);
+  view->panel->SetActive(BannerOnScreen());
+}
+
+// --- AdPlatform ----------------------------------------------------------------------------------
+
+AdNetwork& AdPlatform::Network(int number) { return Network(Runtime::Current(), number); }
+
+AdNetwork& AdPlatform::Network(Runtime& rt, int number) {
+  if (number < 0 || number >= kNetworkCount) {
+    throw std::out_of_range(fmt::format("no ad network {}", number));
+  }
+  AdPlatformState& s = State(rt);
+  auto& slot = s.networks[static_cast<size_t>(number)];
+  if (!slot) slot = std::make_unique<AdNetwork>(number);
+  return *slot;
+}
+
+std::optional<ShowingAd> AdPlatform::Showing() {
+  Runtime* rt = Runtime::CurrentOrNull();
+  if (!rt) return std::nullopt;
+  const AdOverlayView* v = State(*rt).overlay;
+  if (!v) return std::nullopt;
+  return ShowingAd{v->network, v->format, v->elapsed, v->completed, v->close_button->activeSelf()};
+}
+
+bool AdPlatform::FinishShowingAd() {
+  Runtime* rt = Runtime::CurrentOrNull();
+  AdOverlayView* v = rt ? State(*rt).overlay : nullptr;
+  if (!v) return false;
+  const NetworkSettings& s = Network(v->network).settings();
+  v->Advance(std::max(0.0, std::max(s.video_seconds, s.close_delay) - v->elapsed));
+  v->Close();
+  return true;
+}
+
+bool AdPlatform::CloseShowingAd() {
+  Runtime* rt = Runtime::CurrentOrNull();
+  AdOverlayView* v = rt ? State(*rt).overlay : nullptr;
+  if (!v) return false;
+  v->Close();
+  return true;
+}
+
+void AdPlatform::SetAudioPauseHook(std::function<void(bool)> hook) { AudioHook() = std::move(hook); }
+
+void AdPlatform::PauseAudio(bool paused) {
+  if (AudioHook()) AudioHook()(paused);
+}
+
+}  // namespace md::ads

@@ -1,0 +1,89 @@
+#pragma once
+// The analytics service: custom events named by one text each. Game code sends through the
+// Analytics facade; while no service is bound (not initialised) an event is dropped without
+// notice.
+//
+// FileAnalytics appends every event as one JSON line to a file in the data folder:
+//   {"seq":1,"time":"2025-01-31T12:00:00Z","session":"...","event":"GarageOpened_GamePlayTime:0:1:5"}
+// and, when a collector address is configured, also posts them in batches
+//   {"events":[<the same objects>]}
+// retrying a failed batch later with a growing pause. The file is the record; what the
+// collector has not taken when the game ends is only in the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace md {
+
+class HttpClient;
+
+class AnalyticsService {
+ public:
+  virtual ~AnalyticsService() = default;
+  virtual void LogEvent(std::string_view name) = 0;
+};
+
+class Analytics {
+ public:
+  static void Bind(AnalyticsService* service) { service_ = service; }
+  static bool Initialized() { return service_ != nullptr; }
+  static void LogEvent(std::string_view name) {
+    if (service_) service_->LogEvent(name);
+  }
+
+ private:
+  static inline AnalyticsService* service_ = nullptr;
+};
+
+struct CollectorOptions {
+  std::string url;                  // empty: no collector
+  size_t batch_size = 20;           // a full batch goes at once
+  double flush_seconds = 10.0;      // a partial batch goes after this long
+  double first_retry_seconds = 2.0; // doubles after each failure, up to max_retry_seconds
+  double max_retry_seconds = 120.0;
+  size_t max_pending = 5000;        // beyond this the oldest unsent events are dropped
+};
+
+class FileAnalytics final : public AnalyticsService {
+ public:
+  static constexpr std::string_view kFileName = "analytics.jsonl";
+
+  FileAnalytics(std::filesystem::path file, HttpClient* http = nullptr, CollectorOptions collector = {});
+  ~FileAnalytics() override;
+
+  void LogEvent(std::string_view name) override;
+  // Sends what is due to the collector; `now` is any steady clock in seconds.
+  void Poll(double now);
+
+  const std::filesystem::path& file() const { return file_; }
+  size_t pending() const { return pending_.size(); }
+  uint64_t sent() const { return sent_; }
+  bool in_flight() const { return in_flight_; }
+
+ private:
+  void Send(double now);
+
+  std::filesystem::path file_;
+  std::ofstream out_;
+  bool write_failed_ = false;
+  HttpClient* http_;
+  CollectorOptions collector_;
+  std::string session_;
+  uint64_t seq_ = 0;
+  std::deque<std::string> pending_;  // JSON objects not yet taken by the collector
+  size_t batch_count_ = 0;           // events in the batch in flight
+  bool in_flight_ = false;
+  uint64_t request_ = 0;
+  double first_pending_at_ = -1.0;
+  double next_try_at_ = 0.0;
+  double retry_delay_ = 0.0;
+  double now_ = 0.0;
+  uint64_t sent_ = 0;
+};
+
+}  // namespace md

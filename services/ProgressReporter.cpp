@@ -1,0 +1,72 @@
+#include "services/ProgressReporter.h"
+
+#include "core/keys.h"
+#include "platform/runtime.h"
+#include "platform/services/game_services.h"
+#include "services/AdsLoader.h"
+#include "services/LeaderBoard.h"
+
+#include <algorithm>
+
+namespace md {
+
+namespace {
+constexpr int kVehiclesChecked = 32;
+}
+
+void ProgressReporter::Describe(ClassBuilder<ProgressReporter>& c) {
+  c.Field("interval", &ProgressReporter::interval);
+  c.Op("Report", &ProgressReporter::Report);
+}
+
+void ProgressReporter::OnUpdate() {
+  since_ += Time::UnscaledDelta();
+  if (since_ + 1e-9 < interval) return;
+  since_ = 0.0;
+  Report();
+}
+
+void ProgressReporter::Report() {
+  AdsLoader* hub = AdsLoader::instance;
+  const GameServicesClient* client = GameServices::Client();
+  if (!hub || !hub->leaderBoard || !client || !hub->leaderBoard->IsLogin()) return;
+
+  const int32_t coins = keys::kTotalEarning.Get();
+  const LeaderboardEntry* board = client->FindLeaderboard("total_coins");
+  if (coins > 0 && (!board || !board->best || *board->best < coins)) {
+    hub->PostScoreToLeaderboard("total_coins", coins);
+  }
+
+  auto unlocked = [client](const char* id) {
+    const AchievementEntry* a = client->FindAchievement(id);
+    return a && a->unlocked;
+  };
+  const int completed = std::clamp(keys::kUnLockLevel.Get() - 1, 0, keys::kLevelCount);
+  if (completed >= 1 && !unlocked("first_mission")) hub->PostAchievementProgress("first_mission", 100.0f);
+  for (const char* id : {"five_missions", "all_missions"}) {
+    const AchievementEntry* a = client->FindAchievement(id);
+    const int have = a ? a->steps : 0;
+    const int want = a ? std::min(completed, a->steps_required) : completed;
+    if (want > have) hub->PostAchievementIncrement(id, want - have);
+  }
+  if (!unlocked("three_stars")) {
+    for (int i = 0; i < keys::kLevelCount; ++i) {
+      if (keys::kLevelStar.Get(i) >= 3) {
+        hub->PostAchievementProgress("three_stars", 100.0f);
+        break;
+      }
+    }
+  }
+  if (!unlocked("first_vehicle")) {
+    for (int n = 2; n <= kVehiclesChecked; ++n) {
+      if (keys::kVehicleOwned.Get(n) == 1) {
+        hub->PostAchievementProgress("first_vehicle", 100.0f);
+        break;
+      }
+    }
+  }
+}
+
+MD_COMPONENT(ProgressReporter);
+
+}  // namespace md
