@@ -6,7 +6,11 @@
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/input.h"
+#include "platform/ads/ad_network.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/mixer.h"
 #include "platform/log.h"
+#include "platform/render/assets.h"
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
@@ -32,6 +36,7 @@ Game::Game(AppOptions options)
 
 Game::~Game() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
+  ads::AdPlatform::SetAudioPauseHook(nullptr);
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
@@ -101,11 +106,15 @@ bool Game::Start() {
     error_ = why;
     return false;
   }
-  services_->device.SetPlatform(*platform);
-  Device::Bind(&services_->device);
+  Device& device = device_ ? *device_ : services_->device;
+  device.SetPlatform(*platform);
+  Device::Bind(&device);
+  // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
+  Assets::SetRoot(content);
+  AudioClips::SetRoot(content);
 
   data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
-                                : DefaultDataDir(services_->device.AppId());
+                                : DefaultDataDir(device.AppId());
   prefs_ = SqlitePrefStore::Open(data_dir_);
   Prefs::Bind(prefs_.get());
 
@@ -118,6 +127,10 @@ bool Game::Start() {
       return false;
     }
   }
+
+  // A full-screen ad holds the game's sound; the listener's pause stays the game's own, so a
+  // pause menu opened under the ad is still silent when the ad closes.
+  ads::AdPlatform::SetAudioPauseHook([](bool on) { Audio::Mixer().SetSuspended(on); });
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, std::make_unique<CurlHttpClient>());
   services_->player->Start();

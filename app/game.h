@@ -12,6 +12,8 @@
 
 namespace md {
 
+class Device;
+
 class Game {
  public:
   explicit Game(AppOptions options);
@@ -20,6 +22,8 @@ class Game {
   // Opens the saved state, seeds preferences, and loads build position 0 (or --scene after one
   // frame of the start-up scene). False with `error()` set when the game cannot start.
   bool Start();
+  // The window build's device (before Start); without one the game runs on the headless device.
+  void UseDevice(Device* device) { device_ = device; }
   // One frame of `dt` real seconds, with the per-frame input bookkeeping around it.
   void Frame(double dt);
 
@@ -42,6 +46,7 @@ class Game {
   std::unique_ptr<Services> services_;
   std::filesystem::path data_dir_;
   std::string error_;
+  Device* device_ = nullptr;
 };
 
 }  // namespace md

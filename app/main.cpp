@@ -3,6 +3,7 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "app/window_main.h"
 #include "platform/device.h"
 #include "platform/log.h"
 
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   }
 
   md::Game game(options);
+  // The window (or a headless picture) has a loop of its own: app/window_main.cpp.
+  if (md::WantsWindowLoop(options)) return md::RunWindowLoop(game);
   if (!game.Start()) {
     std::fprintf(stderr, "missiondrive: %s\n", game.error().c_str());
     return 2;

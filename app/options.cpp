@@ -25,6 +25,13 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   app.add_option("--config", out.config_overrides, "Override a configuration value: key=value");
   app.add_option("--frames", out.frames, "Headless without a script: number of frames to run");
   app.add_flag("-v,--verbose", out.verbose, "Log debug lines to the console");
+  app.add_flag("--fullscreen", out.fullscreen, "Start in fullscreen (F11 switches)");
+  app.add_option("--width", out.window_width, "Window width in pixels")->check(CLI::Range(320, 7680));
+  app.add_option("--height", out.window_height, "Window height in pixels")->check(CLI::Range(180, 4320));
+  app.add_option("--screenshot", out.screenshot,
+                 "Write a PNG of the frame drawn after --after seconds, then end (headless too)");
+  app.add_option("--after", out.screenshot_after, "Seconds before --screenshot is taken")
+      ->check(CLI::Range(0.0, 3600.0));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -19,6 +19,12 @@ struct AppOptions {
   std::vector<std::string> config_overrides;  // key=value
   int frames = -1;                            // headless without a script: frames to run (-1: until quit)
   bool verbose = false;
+  // The window build (app/window_main.h).
+  bool fullscreen = false;
+  int window_width = 1280;
+  int window_height = 720;
+  std::optional<std::string> screenshot;  // PNG of the frame drawn after `screenshot_after`; then the run ends
+  double screenshot_after = 1.0;          // seconds of game time
 };
 
 // Parses the command line. Returns the process exit code to leave with when parsing ends the run

@@ -5,6 +5,7 @@
 
 #include "platform/config.h"
 #include "platform/device.h"
+#include "platform/services/remote_settings.h"
 #include "platform/headless/headless_device.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -58,6 +59,8 @@ class GameSceneTest : public ::testing::Test {
     config.Load(std::filesystem::path(MD_CONTENT_DIR) / "config");
     Config::Bind(&config);
     Device::Bind(&device);
+    remote.SetInt("AdsAmount", 1);  // banners on, as the live remote settings have them
+    RemoteSettings::Bind(&remote);
     rt = std::make_unique<Runtime>();
     source = std::make_unique<LayoutSceneSource>(MD_CONTENT_DIR);
     rt->SetSceneSource(source.get());
@@ -66,6 +69,7 @@ class GameSceneTest : public ::testing::Test {
   void TearDown() override {
     rt.reset();
     source.reset();
+    RemoteSettings::Bind(nullptr);
     Device::Bind(nullptr);
     Config::Bind(nullptr);
     Prefs::Bind(nullptr);
@@ -113,6 +117,7 @@ class GameSceneTest : public ::testing::Test {
   RecordingPrefStore store;
   ConfigStore config;
   HeadlessDevice device;
+  RemoteSettingsStore remote;
   std::unique_ptr<LayoutSceneSource> source;
   std::unique_ptr<Runtime> rt;
 

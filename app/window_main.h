@@ -1,0 +1,19 @@
+#pragma once
+// The game's own loop when it draws: a window with sound and input, or (with --headless and
+// --screenshot) an offscreen picture. Kept apart from main.cpp so the automation runner's loop
+// stays as it is.
+
+#include "app/game.h"
+#include "app/options.h"
+
+namespace md {
+
+// True for a window run (no --headless, no --script) and for a headless --screenshot run.
+bool WantsWindowLoop(const AppOptions& options);
+// Starts the game and runs it until quit; returns the process exit code.
+int RunWindowLoop(Game& game);
+
+// Seconds since this process started (from the kernel's record), for the start-up figure.
+double ProcessAgeSeconds();
+
+}  // namespace md

@@ -1,0 +1,58 @@
+#include "platform/render/sprites.h"
+
+#include "platform/log.h"
+#include "platform/render/assets.h"
+
+#include <map>
+#include <set>
+
+namespace md {
+namespace {
+
+struct Store {
+  std::map<std::string, std::shared_ptr<Texture>, std::less<>> registered;
+  std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
+  std::set<std::string, std::less<>> missing;  // warned once each
+};
+Store& S() {
+  static Store store;
+  return store;
+}
+
+}  // namespace
+
+void Sprites::Register(std::string name, std::shared_ptr<Texture> texture) {
+  S().missing.erase(name);
+  S().registered[std::move(name)] = std::move(texture);
+}
+
+void Sprites::Unregister(std::string_view name) {
+  if (auto it = S().registered.find(name); it != S().registered.end()) S().registered.erase(it);
+}
+
+std::shared_ptr<Texture> Sprites::Find(std::string_view name) {
+  Store& s = S();
+  if (auto it = s.registered.find(name); it != s.registered.end()) return it->second;
+  if (auto it = s.loaded.find(name); it != s.loaded.end()) return it->second;
+  if (s.missing.count(name)) return nullptr;
+  const std::string n(name);
+  const bool has_ext = n.ends_with(".png") || n.ends_with(".jpg") || n.ends_with(".jpeg");
+  std::string why;
+  auto texture = Assets::GetTexture(has_ext ? n : "sprites/" + n + ".png", &why);
+  if (!texture) {
+    Log::Warn("UI: no picture \"{}\" ({}); drawing a plain rectangle", n, why);
+    s.missing.insert(n);
+    return nullptr;
+  }
+  texture->wrap = TextureWrap::kClamp;
+  s.loaded.emplace(n, texture);
+  return texture;
+}
+
+void Sprites::Clear() {
+  S().registered.clear();
+  S().loaded.clear();
+  S().missing.clear();
+}
+
+}  // namespace md

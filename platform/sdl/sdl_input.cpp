@@ -1,0 +1,290 @@
+#include "platform/sdl/sdl_input.h"
+
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/ui/automation.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace md::sdl {
+namespace {
+
+// Mouse touches use an id no finger gets.
+constexpr int kMouseTouch = 0;
+constexpr float kStickDeadZone = 0.15f;
+constexpr float kMaxTiltRadians = 0.61f;  // 35 degrees: a comfortable wheel turn of a phone
+
+std::optional<md::Key> MapKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_UP: return md::Key::kUp;
+    case SDLK_DOWN: return md::Key::kDown;
+    case SDLK_LEFT: return md::Key::kLeft;
+    case SDLK_RIGHT: return md::Key::kRight;
+    case SDLK_w: return md::Key::kW;
+    case SDLK_a: return md::Key::kA;
+    case SDLK_s: return md::Key::kS;
+    case SDLK_d: return md::Key::kD;
+    case SDLK_SPACE: return md::Key::kSpace;
+    case SDLK_ESCAPE: return md::Key::kEscape;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return md::Key::kEnter;
+    case SDLK_F11: return md::Key::kF11;
+    default: return std::nullopt;
+  }
+}
+
+float Stick(Sint16 v) {
+  float f = std::max(-1.0f, static_cast<float>(v) / 32767.0f);
+  if (std::abs(f) < kStickDeadZone) return 0.0f;
+  return (f - std::copysign(kStickDeadZone, f)) / (1.0f - kStickDeadZone);
+}
+
+}  // namespace
+
+Input::Input() {
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // Touches arrive as touches; the mouse copies SDL would make of them would tap twice.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
+}
+
+Input::~Input() {
+  if (controller_) SDL_GameControllerClose(controller_);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void Input::SetSizes(int window_w, int window_h, int drawable_w, int drawable_h) {
+  window_w_ = std::max(window_w, 1);
+  window_h_ = std::max(window_h, 1);
+  drawable_w_ = std::max(drawable_w, 1);
+  drawable_h_ = std::max(drawable_h, 1);
+}
+
+Vec2 Input::ToPixels(float x, float y) const {
+  const float sx = static_cast<float>(drawable_w_) / window_w_;
+  const float sy = static_cast<float>(drawable_h_) / window_h_;
+  return Vec2(x * sx, static_cast<float>(drawable_h_) - y * sy);
+}
+
+Vec2 Input::FingerToPixels(float x, float y) const {
+  return Vec2(x * drawable_w_, (1.0f - y) * drawable_h_);
+}
+
+void Input::OpenController(int index) {
+  if (!SDL_IsGameController(index)) return;
+  controller_ = SDL_GameControllerOpen(index);
+  if (!controller_) return;
+  controller_id_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_));
+  Log::Info("Input: gamepad \"{}\"", SDL_GameControllerName(controller_) ? SDL_GameControllerName(controller_) : "?");
+}
+
+bool Input::Rumble(float low, float high, int milliseconds) {
+  if (!controller_) return false;
+  auto level = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+  return SDL_GameControllerRumble(controller_, level(low), level(high), static_cast<Uint32>(milliseconds)) == 0;
+}
+
+void Input::Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods) {
+  if (down && !repeat) {
+    switch (key) {
+      case SDLK_ESCAPE:
+      case SDLK_AC_BACK: md::Input::PressBack(); break;
+      case SDLK_F11:
+        if (on_fullscreen) on_fullscreen();
+        break;
+      case SDLK_F12:
+        if (on_screenshot) on_screenshot();
+        break;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        if (on_confirm) on_confirm();
+        break;
+      default: break;
+    }
+  }
+  if (down && on_focus_move) {
+    switch (key) {
+      case SDLK_UP: on_focus_move(FocusMove::kUp); break;
+      case SDLK_DOWN: on_focus_move(FocusMove::kDown); break;
+      case SDLK_LEFT: on_focus_move(FocusMove::kLeft); break;
+      case SDLK_RIGHT: on_focus_move(FocusMove::kRight); break;
+      case SDLK_TAB: on_focus_move((mods & KMOD_SHIFT) ? FocusMove::kPrevious : FocusMove::kNext); break;
+      default: break;
+    }
+  }
+  if (repeat) return;
+  if (auto k = MapKey(key)) md::Input::SetKey(*k, down);
+}
+
+bool Input::Handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      Key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, e.key.keysym.mod);
+      return true;
+    case SDL_MOUSEMOTION: {
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      const Vec2 p = ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      md::Input::SetMousePosition(p);
+      if (mouse_down_) {
+        md::Input::MoveTouch(kMouseTouch, p);
+        if (on_pointer_move) on_pointer_move(p);
+      }
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      const Vec2 p = ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      md::Input::SetMousePosition(p);
+      MouseButton b = MouseButton::kLeft;
+      if (e.button.button == SDL_BUTTON_RIGHT) b = MouseButton::kRight;
+      else if (e.button.button == SDL_BUTTON_MIDDLE) b = MouseButton::kMiddle;
+      else if (e.button.button != SDL_BUTTON_LEFT) return true;
+      md::Input::SetMouseButton(b, down);
+      if (b == MouseButton::kLeft) {
+        if (down && !mouse_down_) {
+          mouse_down_ = true;
+          md::Input::BeginTouch(kMouseTouch, p);
+          if (on_pointer_down) on_pointer_down(p);
+        } else if (!down && mouse_down_) {
+          mouse_down_ = false;
+          md::Input::EndTouch(kMouseTouch);
+          if (on_pointer_up) on_pointer_up(p);
+        }
+      }
+      return true;
+    }
+    case SDL_FINGERDOWN: {
+      const Vec2 p = FingerToPixels(e.tfinger.x, e.tfinger.y);
+      const int id = next_finger_id_++;
+      if (next_finger_id_ > 1000000) next_finger_id_ = 1;
+      fingers_[e.tfinger.fingerId] = id;
+      md::Input::BeginTouch(id, p);
+      if (!tapping_finger_set_) {
+        tapping_finger_ = e.tfinger.fingerId;
+        tapping_finger_set_ = true;
+        if (on_pointer_down) on_pointer_down(p);
+      }
+      return true;
+    }
+    case SDL_FINGERMOTION: {
+      auto it = fingers_.find(e.tfinger.fingerId);
+      const Vec2 p = FingerToPixels(e.tfinger.x, e.tfinger.y);
+      if (it != fingers_.end()) md::Input::MoveTouch(it->second, p);
+      if (tapping_finger_set_ && tapping_finger_ == e.tfinger.fingerId && on_pointer_move) on_pointer_move(p);
+      return true;
+    }
+    case SDL_FINGERUP: {
+      const Vec2 p = FingerToPixels(e.tfinger.x, e.tfinger.y);
+      auto it = fingers_.find(e.tfinger.fingerId);
+      if (it != fingers_.end()) {
+        md::Input::MoveTouch(it->second, p);
+        md::Input::EndTouch(it->second);
+        fingers_.erase(it);
+      }
+      if (tapping_finger_set_ && tapping_finger_ == e.tfinger.fingerId) {
+        tapping_finger_set_ = false;
+        if (on_pointer_up) on_pointer_up(p);
+      }
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!controller_) OpenController(e.cdevice.which);
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (controller_ && e.cdevice.which == controller_id_) {
+        SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+        for (int a = 0; a < static_cast<int>(GamepadAxis::kCount); ++a) md::Input::SetAxis(static_cast<GamepadAxis>(a), 0.0f);
+        for (int b = 0; b < static_cast<int>(GamepadButton::kCount); ++b)
+          md::Input::SetGamepadButton(static_cast<GamepadButton>(b), false);
+        stick_x_ = 0.0f;
+      }
+      return true;
+    case SDL_CONTROLLERAXISMOTION: {
+      const float v = Stick(e.caxis.value);
+      switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          md::Input::SetAxis(GamepadAxis::kLeftX, v);
+          stick_x_ = v;
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY: md::Input::SetAxis(GamepadAxis::kLeftY, v); break;
+        case SDL_CONTROLLER_AXIS_RIGHTX: md::Input::SetAxis(GamepadAxis::kRightX, v); break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: md::Input::SetAxis(GamepadAxis::kRightY, v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          md::Input::SetAxis(GamepadAxis::kLeftTrigger, std::max(0.0f, static_cast<float>(e.caxis.value) / 32767.0f));
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          md::Input::SetAxis(GamepadAxis::kRightTrigger, std::max(0.0f, static_cast<float>(e.caxis.value) / 32767.0f));
+          break;
+        default: break;
+      }
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      std::optional<GamepadButton> b;
+      switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_A: b = GamepadButton::kSouth; break;
+        case SDL_CONTROLLER_BUTTON_B: b = GamepadButton::kEast; break;
+        case SDL_CONTROLLER_BUTTON_X: b = GamepadButton::kWest; break;
+        case SDL_CONTROLLER_BUTTON_Y: b = GamepadButton::kNorth; break;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = GamepadButton::kLeftShoulder; break;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = GamepadButton::kRightShoulder; break;
+        case SDL_CONTROLLER_BUTTON_START: b = GamepadButton::kStart; break;
+        case SDL_CONTROLLER_BUTTON_BACK: b = GamepadButton::kBack; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: md::Input::SetKey(md::Key::kUp, down); if (down && on_focus_move) on_focus_move(FocusMove::kUp); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: md::Input::SetKey(md::Key::kDown, down); if (down && on_focus_move) on_focus_move(FocusMove::kDown); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: md::Input::SetKey(md::Key::kLeft, down); if (down && on_focus_move) on_focus_move(FocusMove::kLeft); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: md::Input::SetKey(md::Key::kRight, down); if (down && on_focus_move) on_focus_move(FocusMove::kRight); break;
+        default: break;
+      }
+      if (b) {
+        md::Input::SetGamepadButton(*b, down);
+        if (down && (*b == GamepadButton::kEast || *b == GamepadButton::kBack)) md::Input::PressBack();
+        if (down && *b == GamepadButton::kSouth && on_confirm) on_confirm();
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void Input::Update(float dt) {
+  float steer = stick_x_;
+  if (md::Input::GetKey(md::Key::kLeft) || md::Input::GetKey(md::Key::kA)) steer -= 1.0f;
+  if (md::Input::GetKey(md::Key::kRight) || md::Input::GetKey(md::Key::kD)) steer += 1.0f;
+  steer = std::clamp(steer, -1.0f, 1.0f);
+  // The phone turns like a wheel: eased, never jumping.
+  const float before = tilt_;
+  tilt_ += (steer - tilt_) * std::min(1.0f, dt * 6.0f);
+  const float angle = tilt_ * kMaxTiltRadians;
+  // Lying flat reads (0, 0, -1); tilting about the screen's up axis moves gravity into x.
+  const Vec3 gravity(std::sin(angle), 0.0f, -std::cos(angle));
+  md::Input::SetAcceleration(gravity);
+  const float rate = dt > 0.0f ? (tilt_ - before) * kMaxTiltRadians / dt : 0.0f;
+  md::Input::SetGyro(Vec3(0.0f, rate, 0.0f), glm::angleAxis(angle, Vec3(0, 1, 0)), gravity);
+}
+
+void ConnectUi(Input& input, Runtime& rt) {
+  // The UI wants screen points with y down; input positions have y up.
+  auto to_ui = [&input](Vec2 p) { return Vec2(p.x, static_cast<float>(input.drawable_height()) - p.y); };
+  input.on_pointer_down = [&rt, to_ui](Vec2 p) {
+    UiFocus::PointerUsed(rt);
+    ui::PointerDown(rt, to_ui(p));
+  };
+  input.on_pointer_move = [&rt, to_ui](Vec2 p) { ui::PointerMove(rt, to_ui(p)); };
+  input.on_pointer_up = [&rt, to_ui](Vec2 p) { ui::PointerUp(rt, to_ui(p)); };
+  input.on_focus_move = [&rt](FocusMove m) { UiFocus::Move(rt, m); };
+  input.on_confirm = [&rt] { UiFocus::Confirm(rt); };
+}
+
+}  // namespace md::sdl

@@ -1,0 +1,83 @@
+#pragma once
+// Turns SDL events into the game's input state (platform/input.h) and into pointer and focus
+// actions for the UI.
+//
+//   keyboard   arrows and W A S D, Space, Enter, Escape (the back key), F11 (fullscreen),
+//              F12 (screenshot); Tab / Shift+Tab move the UI focus too
+//   mouse      position and buttons; the left button also acts as touch 0, so a desktop plays
+//              like a phone (drag to orbit, click to tap)
+//   touch      every finger with its phase and movement; the first finger taps
+//   gamepad    sticks and triggers as axes, face buttons by position; East is the back key,
+//              South confirms the focused button, the d-pad moves the focus and steers like
+//              the arrows; rumble for vibration
+//   tilt       steering (A/D, arrows, left stick) also tilts the simulated phone, so gyroscope
+//              and accelerometer steering can be played at a desk
+// Positions are drawable pixels with the origin at the bottom left, like the UI's.
+
+#include "platform/input.h"
+#include "platform/render/ui_focus.h"
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+
+namespace md {
+class Runtime;
+}
+
+namespace md::sdl {
+
+class Input {
+ public:
+  Input();
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // Window size (event units) and drawable size (pixels), for converting positions.
+  void SetSizes(int window_w, int window_h, int drawable_w, int drawable_h);
+  // Feeds one event; false when it was none of input's business.
+  bool Handle(const SDL_Event& event);
+  // Once per frame before the game's frame: tilt emulation.
+  void Update(float dt);
+
+  // Rumbles the open gamepad; false when there is none or it cannot rumble.
+  bool Rumble(float low, float high, int milliseconds);
+  bool HasGamepad() const { return controller_ != nullptr; }
+
+  std::function<void(Vec2)> on_pointer_down;  // a tap starts here
+  std::function<void(Vec2)> on_pointer_move;  // while it is held
+  std::function<void(Vec2)> on_pointer_up;    // ... and ends here
+  std::function<void(FocusMove)> on_focus_move;
+  std::function<void()> on_confirm;
+  std::function<void()> on_fullscreen;
+  std::function<void()> on_screenshot;
+
+  // The simulated tilt, -1..1 (full left to full right).
+  float tilt() const { return tilt_; }
+  int drawable_height() const { return drawable_h_; }
+
+ private:
+  Vec2 ToPixels(float x, float y) const;         // window units, origin top left
+  Vec2 FingerToPixels(float x, float y) const;   // normalised 0..1, origin top left
+  void Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods);
+  void OpenController(int index);
+
+  int window_w_ = 1280, window_h_ = 720, drawable_w_ = 1280, drawable_h_ = 720;
+  std::map<SDL_FingerID, int> fingers_;
+  int next_finger_id_ = 1;
+  SDL_FingerID tapping_finger_ = 0;
+  bool tapping_finger_set_ = false;
+  bool mouse_down_ = false;
+  SDL_GameController* controller_ = nullptr;
+  SDL_JoystickID controller_id_ = -1;
+  float stick_x_ = 0.0f;
+  float tilt_ = 0.0f;
+};
+
+// Routes the pointer (mouse or first finger) into the runtime's UI pointer calls, and keys and
+// gamepad into the UI focus, for the runtime `rt`.
+void ConnectUi(Input& input, Runtime& rt);
+
+}  // namespace md::sdl

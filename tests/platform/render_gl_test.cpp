@@ -1,0 +1,212 @@
+// Pictures of small scenes, checked pixel by pixel where the scene says what must be there.
+
+#include "render_gl_fixture.h"
+
+#include "platform/render/font.h"
+#include "platform/render/particle_system.h"
+
+namespace md::testing {
+namespace {
+
+float Luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+TEST_F(GlTest, LitBoxOnGroundUnderSky) {
+  AddCamera(Vec3(0, 2, -6), Vec3(10, 0, 0));
+  AddSun();
+  AddMesh("Ground", Mesh::Plane(Vec2(40.0f)), Plain(Color(0.3f, 0.6f, 0.3f, 1)), Vec3(0.0f));
+  AddMesh("Box", Mesh::Box(), Plain(Color(0.9f, 0.1f, 0.1f, 1)), Vec3(0, 1, 0), Vec3(2.0f));
+  const Image img = Render();
+  const Vec3 centre = Pixel(img, 80, 50);
+  EXPECT_GT(centre.r, 0.4f);
+  EXPECT_LT(centre.g, 0.25f);
+  const Vec3 sky = Pixel(img, 5, 3);
+  EXPECT_GT(sky.b, sky.r) << "top corner is sky";
+  const Vec3 ground = Pixel(img, 5, 86);
+  EXPECT_GT(ground.g, ground.r) << "bottom corner is grass";
+  // ground and box, the sky, and the two of them again in the shadow map
+  EXPECT_EQ(renderer_->stats().draw_calls, 5);
+}
+
+TEST_F(GlTest, ShadowModeDarkensTheGroundBehindABox) {
+  AddCamera(Vec3(0, 8, -8), Vec3(45, 0, 0));
+  Light* sun = AddSun(Vec3(40, 90, 0));  // from the left: the shadow falls to the box's right
+  sun->shadowStrength = 1.0f;
+  AddMesh("Ground", Mesh::Plane(Vec2(40.0f)), Plain(Color(0.8f, 0.8f, 0.8f, 1)), Vec3(0.0f));
+  AddMesh("Box", Mesh::Box(), Plain(Color(0.2f, 0.3f, 0.9f, 1)), Vec3(0, 1, 0), Vec3(2.0f));
+  Graphics::SetShadows(ShadowMode::kOn);
+  const Image on = Render();
+  EXPECT_GT(renderer_->stats().shadow_resolution, 0);
+  EXPECT_GE(renderer_->stats().shadow_casters, 2);
+  Graphics::SetShadows(ShadowMode::kOff);
+  const Image off = Render();
+  EXPECT_EQ(renderer_->stats().shadow_resolution, 0);
+  // The ground right of the box is in its shadow.
+  int darker = 0;
+  for (int y = 35; y < 60; ++y) {
+    for (int x = 88; x < 110; ++x) {
+      if (Luma(Pixel(on, x, y)) + 0.15f < Luma(Pixel(off, x, y))) ++darker;
+    }
+  }
+  EXPECT_GT(darker, 40);
+  // Ground in front of the box is lit alike either way.
+  EXPECT_NEAR(Luma(Pixel(on, 10, 85)), Luma(Pixel(off, 10, 85)), 0.03f);
+}
+
+TEST_F(GlTest, QualityLevelsChangeWhatIsDrawn) {
+  AddCamera(Vec3(0, 2, -6), Vec3(10, 0, 0));
+  AddSun();
+  AddMesh("Box", Mesh::Box(), Plain(Color(0.9f, 0.9f, 0.1f, 1)), Vec3(0, 1, 0));
+  AddMesh("Far", Mesh::Box(), Plain(Color(0.9f, 0.9f, 0.1f, 1)), Vec3(0, 1, 200));
+  struct Case {
+    int level;
+    int width;
+    int samples;
+    int shadow;
+    int culled;
+  } cases[] = {{0, 120, 0, 512, 1}, {1, 160, 0, 1024, 0}, {2, 160, 4, 2048, 0}};
+  for (const Case& c : cases) {
+    Graphics::SetQualityLevel(c.level);
+    const Image img = Render(160, 90);
+    EXPECT_EQ(img.width, 160) << "the output keeps the window size";
+    EXPECT_EQ(renderer_->stats().render_width, c.width) << "level " << c.level;
+    EXPECT_EQ(renderer_->stats().msaa_samples, c.samples) << "level " << c.level;
+    EXPECT_EQ(renderer_->stats().shadow_resolution, c.shadow) << "level " << c.level;
+    EXPECT_EQ(renderer_->stats().culled, c.culled) << "the far box is past Low's draw distance only";
+    EXPECT_GT(Pixel(img, 80, 45).r, 0.5f) << "level " << c.level;
+  }
+}
+
+TEST_F(GlTest, ManyObjectsShareOneInstancedDrawAndHiddenOnesAreCulled) {
+  AddCamera(Vec3(0, 10, -30), Vec3(20, 0, 0));
+  AddSun();
+  auto mesh = Mesh::Box();
+  auto material = Plain(Color(0.5f, 0.5f, 0.5f, 1));
+  for (int i = 0; i < 300; ++i) {
+    auto* r = AddMesh("B", mesh, material, Vec3((i % 20) * 3.0f - 30.0f, 0.5f, (i / 20) * 3.0f));
+    r->isStatic = true;
+  }
+  for (int i = 0; i < 50; ++i) AddMesh("Behind", mesh, material, Vec3(i * 1.0f, 0.5f, -60.0f));
+  Graphics::SetShadows(ShadowMode::kOff);
+  Render();
+  const FrameStats& s = renderer_->stats();
+  EXPECT_EQ(s.culled + s.instances, 350);
+  EXPECT_GE(s.culled, 50);
+  EXPECT_LE(s.draw_calls, 2) << "one batch plus the sky";
+}
+
+TEST_F(GlTest, FogTextureOffsetAndSkyRotationShowInThePicture) {
+  AddCamera(Vec3(0, 1, -5));
+  AddSun();
+  auto* rs = Add("Settings", Vec3(0.0f))->AddComponent<RenderSettings>();
+  rs->fog = true;
+  rs->fogColor = Color(0.9f, 0.9f, 0.9f, 1);
+  rs->fogStartDistance = 10;
+  rs->fogEndDistance = 60;
+  rs->skybox = std::make_shared<Material>("Sky", ShaderKind::kSky);
+  // A near box with a two-colour texture and a far red box that fog swallows.
+  Image two;
+  two.width = 2;
+  two.height = 1;
+  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+  auto tex = Texture::FromImage("two", two);
+  tex->linear_filter = false;
+  tex->mipmaps = false;
+  auto textured = Plain(Color(1.0f), ShaderKind::kUnlit);
+  textured->mainTexture = tex;
+  AddMesh("Near", Mesh::Quad(), textured, Vec3(-1.2f, 1, 0), Vec3(2.0f));
+  AddMesh("Far", Mesh::Box(), Plain(Color(1, 0, 0, 1), ShaderKind::kUnlit), Vec3(3, 1, 55), Vec3(4.0f));
+  const Image a = Render();
+  textured->mainTextureOffset = Vec2(0.5f, 0.0f);
+  rs->skybox->SetFloat("_Rotation", 90.0f);
+  const Image b = Render();
+  // the quad's left half was the first texel, now it is the second
+  const Vec3 before = Pixel(a, 50, 45), after = Pixel(b, 50, 45);
+  EXPECT_GT(before.r, 0.8f);
+  EXPECT_GT(after.b, 0.8f);
+  // the far box is nearly fog-coloured
+  const Vec3 far = Pixel(a, 100, 45);
+  EXPECT_GT(far.g, 0.6f) << "fog washes out the red";
+  // the sky turned: some pixel of the upper sky changed
+  int changed = 0;
+  for (int x = 0; x < 160; x += 2) {
+    if (glm::length(Pixel(a, x, 5) - Pixel(b, x, 5)) > 0.05f) ++changed;
+  }
+  EXPECT_GT(changed, 3);
+}
+
+TEST_F(GlTest, FireParticlesBrightenTheirPlace) {
+  AddCamera(Vec3(0, 1, -6));
+  auto* cam = Camera::main();
+  cam->clearFlags = CameraClear::kSolidColor;
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  GameObject* emitter = Add("Fire", Vec3(0, 0, 0));
+  emitter->transform().local_rotation = EulerDegrees(Vec3(-90, 0, 0));  // forward points up
+  auto* fire = emitter->AddComponent<ParticleSystem>();
+  fire->preset = ParticlePreset::kFire;
+  fire->emissionRate = 200;
+  fire->startSpeed = 1.5f;
+  fire->startSize = 1.0f;
+  for (int i = 0; i < 30; ++i) rt_.Frame(1.0 / 60);
+  const Image img = Render();
+  EXPECT_GT(renderer_->stats().particles, 50);
+  const Vec3 c = Pixel(img, 80, 46);
+  EXPECT_GT(c.r, 0.3f);
+  EXPECT_GT(c.r, c.b) << "fire is warm";
+  EXPECT_LT(Luma(Pixel(img, 5, 5)), 0.05f);
+}
+
+// Phones have OpenGL ES 3.0: the same renderer, with the ES version line, draws the same picture
+// in an ES context (shadows, multisampling, sky, UI text and all).
+TEST(GlEs, TheRendererRunsInAnOpenGlEs3Context) {
+  std::string why;
+  auto context = gl::HeadlessContext::Create(&why, /*es=*/true);
+  if (!context) GTEST_SKIP() << "no OpenGL ES context: " << why;
+  gl::RendererOptions options;
+  options.offscreen = true;
+  options.dialect = gl::ShaderDialect::kEs300;
+  auto renderer = gl::GlRenderer::Create(options, &why);
+  ASSERT_TRUE(renderer) << why;
+  Assets::SetRoot(MD_CONTENT_DIR);
+  Runtime rt;
+  GameObject* cam = rt.CreateObject("Camera");
+  cam->transform().local_position = Vec3(0, 2, -6);
+  cam->transform().local_rotation = EulerDegrees(Vec3(10, 0, 0));
+  cam->AddComponent<Camera>();
+  rt.CreateObject("Sun")->AddComponent<Light>()->gameObject().transform().local_rotation = EulerDegrees(Vec3(50, -30, 0));
+  auto* box = rt.CreateObject("Box")->AddComponent<MeshRenderer>();
+  box->gameObject().transform().local_position = Vec3(0, 1, 0);
+  box->gameObject().transform().local_scale = Vec3(2.0f);
+  box->mesh = Mesh::Box();
+  box->material = std::make_shared<Material>("red");
+  box->material->color = Color(0.9f, 0.1f, 0.1f, 1);
+  box->material->SetFloat("_Glossiness", 0.3f);
+  renderer->build_ui = [](UiBatch& b, int, int) {
+    auto font = Font::Get("");
+    ASSERT_TRUE(font);
+    for (const PlacedGlyph& g : font->Layout("ES", 20, Vec2(4, 4), Vec2(100, 30), 0, 0, false).glyphs) {
+      const Vec2 corners[4] = {{g.min.x, 90 - g.max.y}, {g.max.x, 90 - g.max.y}, {g.max.x, 90 - g.min.y}, {g.min.x, 90 - g.min.y}};
+      const Vec2 uvs[4] = {{g.uv_min.x, g.uv_max.y}, g.uv_max, {g.uv_max.x, g.uv_min.y}, g.uv_min};
+      b.Quad(corners, uvs, Color(1), font->atlas(), UiMode::kText);
+    }
+  };
+  for (int level : {1, 2}) {  // full size, then multisampled
+    Graphics::SetQualityLevel(level);
+    rt.Frame(1.0 / 60);
+    renderer->RenderFrame(160, 90);
+    Image img;
+    ASSERT_TRUE(renderer->ReadPixels(img)) << "level " << level;
+    const uint8_t* centre = img.At(80, 50);
+    EXPECT_GT(centre[0], 100) << "the red box, level " << level;
+    EXPECT_LT(centre[1], 60);
+    const uint8_t* sky = img.At(150, 3);
+    EXPECT_GT(sky[2], sky[0]) << "sky, level " << level;
+    int text = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) text += img.At(x, y)[1] > 200 ? 1 : 0;
+    EXPECT_GT(text, 10) << "UI text, level " << level;
+  }
+  Graphics::SetQualityLevel(1);
+}
+
+}  // namespace
+}  // namespace md::testing

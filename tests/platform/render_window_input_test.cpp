@@ -1,0 +1,198 @@
+// The window backend's input: SDL events in, game input state and UI taps out. Events are made
+// by hand, so no display is needed.
+
+#include "platform/input.h"
+#include "platform/render/ui_focus.h"
+#include "platform/runtime.h"
+#include "platform/sdl/sdl_device.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/ui/ui.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace md {
+namespace {
+
+SDL_Event Mouse(Uint32 type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.which = 0;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = x;
+  e.button.y = y;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.which = 0;
+    e.motion.x = x;
+    e.motion.y = y;
+  }
+  return e;
+}
+
+SDL_Event KeyEvent(SDL_Keycode key, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.keysym.sym = key;
+  return e;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+class WindowInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Input::Reset();
+    canvas_ = rt_.CreateObject("Canvas");
+    canvas_->AddComponent<ui::Canvas>();
+    // A high-density window: 640 x 360 in event units, 1280 x 720 pixels drawn.
+    input_.SetSizes(640, 360, 1280, 720);
+    sdl::ConnectUi(input_, rt_);
+  }
+  void TearDown() override { Input::Reset(); }
+
+  GameObject* MakeButton(const std::string& name, Vec2 centre) {
+    GameObject* o = rt_.Adopt(std::make_unique<GameObject>(name), canvas_);
+    o->AddComponent<ui::RectTransform>()->Place({0, 1}, {200, 80}, {centre.x, -centre.y});
+    o->AddComponent<ui::Image>();
+    o->AddComponent<ui::Button>()->AddListener([this, name] { presses_.push_back(name); });
+    return o;
+  }
+
+  Runtime rt_;
+  GameObject* canvas_ = nullptr;
+  sdl::Input input_;
+  std::vector<std::string> presses_;
+};
+
+TEST_F(WindowInputTest, MouseTapsThroughTheRuntimeAndActsAsTouchZero) {
+  GameObject* play = MakeButton("Play", {640, 360});
+  input_.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 320, 180));  // the window's centre
+  EXPECT_TRUE(play->GetComponent<ui::Button>()->IsPressed()) << "pressed state while held";
+  ASSERT_EQ(Input::TouchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::kBegan);
+  EXPECT_EQ(Input::GetTouch(0).position, Vec2(640, 360)) << "drawable pixels, origin bottom left";
+  EXPECT_TRUE(presses_.empty()) << "a button presses on release";
+  input_.Handle(Mouse(SDL_MOUSEBUTTONUP, 321, 181));
+  EXPECT_EQ(presses_, std::vector<std::string>{"Play"});
+  // Down on the button, released elsewhere: no press.
+  input_.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 320, 180));
+  input_.Handle(Mouse(SDL_MOUSEMOTION, 20, 20));
+  input_.Handle(Mouse(SDL_MOUSEBUTTONUP, 20, 20));
+  EXPECT_EQ(presses_.size(), 1u);
+  EXPECT_EQ(Input::MousePosition(), Vec2(40, 680));
+}
+
+TEST_F(WindowInputTest, EscapeAndTheGamepadEastButtonAreTheBackKey) {
+  input_.Handle(KeyEvent(SDLK_ESCAPE, true));
+  EXPECT_TRUE(Input::BackPressed());
+  EXPECT_TRUE(Input::GetKey(Key::kEscape));
+  input_.Handle(KeyEvent(SDLK_ESCAPE, false));
+  Input::EndFrame();
+  EXPECT_FALSE(Input::BackPressed()) << "one frame only";
+  input_.Handle(KeyEvent(SDLK_AC_BACK, true));
+  EXPECT_TRUE(Input::BackPressed()) << "the phone's back button";
+  Input::EndFrame();
+  SDL_Event b{};
+  b.type = SDL_CONTROLLERBUTTONDOWN;
+  b.cbutton.button = SDL_CONTROLLER_BUTTON_B;
+  input_.Handle(b);
+  EXPECT_TRUE(Input::BackPressed());
+  EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::kEast));
+}
+
+TEST_F(WindowInputTest, FingersKeepTheirPhasesAndOnlyTheFirstTaps) {
+  GameObject* left = MakeButton("Left", {320, 360});
+  (void)left;
+  input_.Handle(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+  input_.Handle(Finger(SDL_FINGERDOWN, 9, 0.75f, 0.5f));
+  ASSERT_EQ(Input::TouchCount(), 2);
+  EXPECT_EQ(Input::GetTouch(0).position, Vec2(320, 360));
+  Input::EndFrame();
+  input_.Handle(Finger(SDL_FINGERMOTION, 9, 0.80f, 0.4f));
+  const Touch moved = Input::GetTouch(1);
+  EXPECT_EQ(moved.phase, TouchPhase::kMoved);
+  EXPECT_NEAR(moved.delta.x, 64.0f, 0.01f);
+  EXPECT_NEAR(moved.delta.y, 72.0f, 0.01f) << "up the screen is positive";
+  input_.Handle(Finger(SDL_FINGERUP, 9, 0.80f, 0.4f));
+  EXPECT_TRUE(presses_.empty()) << "the second finger never taps";
+  input_.Handle(Finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+  EXPECT_EQ(presses_, std::vector<std::string>{"Left"});
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::kEnded);
+  Input::EndFrame();
+  EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+TEST_F(WindowInputTest, SteeringTiltsTheSimulatedPhoneSmoothly) {
+  input_.Handle(KeyEvent(SDLK_d, true));
+  EXPECT_TRUE(Input::GetKey(Key::kD));
+  input_.Update(1.0f / 60);
+  const float first = Input::Acceleration().x;
+  EXPECT_GT(first, 0.0f);
+  EXPECT_LT(first, 0.1f) << "eased, not a jump";
+  for (int i = 0; i < 60; ++i) input_.Update(1.0f / 60);
+  EXPECT_NEAR(Input::Acceleration().x, std::sin(0.61f), 0.02f) << "full right: about 35 degrees";
+  EXPECT_LT(Input::Acceleration().z, -0.5f) << "still face up";
+  input_.Handle(KeyEvent(SDLK_d, false));
+  for (int i = 0; i < 120; ++i) input_.Update(1.0f / 60);
+  EXPECT_NEAR(Input::Acceleration().x, 0.0f, 0.01f);
+}
+
+TEST_F(WindowInputTest, KeysMoveTheFocusAndEnterTapsTheFocusedButton) {
+  MakeButton("Garage", {400, 360});
+  GameObject* play = MakeButton("Play", {880, 360});
+  EXPECT_FALSE(UiFocus::Focused(rt_));
+  input_.Handle(KeyEvent(SDLK_RIGHT, true));  // the first key picks the first button
+  ASSERT_TRUE(UiFocus::Focused(rt_));
+  EXPECT_EQ(UiFocus::Focused(rt_)->name(), "Garage");
+  input_.Handle(KeyEvent(SDLK_RIGHT, true));
+  EXPECT_EQ(UiFocus::Focused(rt_), play);
+  EXPECT_TRUE(UiFocus::RingVisible(rt_));
+  input_.Handle(KeyEvent(SDLK_RETURN, true));
+  EXPECT_EQ(presses_, std::vector<std::string>{"Play"});
+  // A focused button that stops taking taps gives up the focus (and confirm does nothing).
+  play->GetComponent<ui::Button>()->interactable = false;
+  EXPECT_FALSE(UiFocus::Focused(rt_));
+  EXPECT_FALSE(UiFocus::Confirm(rt_));
+  input_.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+  EXPECT_FALSE(UiFocus::RingVisible(rt_)) << "the pointer hides the ring";
+}
+
+// The address reaches the handler as one argument, whatever it holds; no shell reads it.
+TEST(DesktopDevice, UrlHandlerGetsTheAddressAsOneArgument) {
+  testing::TempDir dir;
+  const auto script = dir / "handler";
+  const auto out = dir / "args";
+  {
+    std::ofstream s(script);
+    s << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".part'\nmv '" << out.string()
+      << ".part' '" << out.string() << "'\n";
+  }
+  chmod(script.c_str(), 0755);
+  const std::string url = "https://example.com/a?b=1&c=$(touch pwned);rm -rf x|y`z` 'q'";
+  ASSERT_TRUE(sdl::SpawnUrlHandler(url, script.c_str()));
+  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(out);
+  std::string count, arg;
+  std::getline(in, count);
+  std::getline(in, arg);
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(arg, url);
+  EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  EXPECT_FALSE(sdl::SpawnUrlHandler("https://example.com", (dir / "no-such-handler").c_str()));
+}
+
+}  // namespace
+}  // namespace md
