@@ -101,9 +101,10 @@ TEST(GamePlayManagerTest, SkipRunsTheClockButTheScheduledStepsStillCome) {
   g.Seconds(1.0);
   auto* hud = UIManager::instance;
   ASSERT_TRUE(hud->isPause);
+  EXPECT_FALSE(g.Shown("Canvas/HUD/PauseButton"));  // no pausing the opening
   g.rt().FindObjectOfType<cutscene>()->SkipButton();
   EXPECT_FALSE(hud->isPause);
-  EXPECT_TRUE(g.Shown("Canvas/HUD"));
+  EXPECT_TRUE(g.Shown("Canvas/HUD/PauseButton"));
   EXPECT_FALSE(g.Shown("Canvas/Opening"));
   const float clock = hud->mytime;
   g.Seconds(1.0);
