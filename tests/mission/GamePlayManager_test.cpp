@@ -101,10 +101,10 @@ TEST(GamePlayManagerTest, SkipRunsTheClockButTheScheduledStepsStillCome) {
   g.Seconds(1.0);
   auto* hud = UIManager::instance;
   ASSERT_TRUE(hud->isPause);
-  EXPECT_FALSE(g.Shown("Canvas/HUD/PauseButton"));  // no pausing the opening
+  EXPECT_FALSE(g.Shown("Canvas/HUD/LightsButton"));
   g.rt().FindObjectOfType<cutscene>()->SkipButton();
   EXPECT_FALSE(hud->isPause);
-  EXPECT_TRUE(g.Shown("Canvas/HUD/PauseButton"));
+  EXPECT_TRUE(g.Shown("Canvas/HUD/LightsButton"));
   EXPECT_FALSE(g.Shown("Canvas/Opening"));
   const float clock = hud->mytime;
   g.Seconds(1.0);

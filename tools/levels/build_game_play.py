@@ -485,7 +485,7 @@ def mission_objects():
         "vehicleCanvas": "Canvas/Controls", "vehicleCamera": "VehicleCameraRig",
         "TraficSpaw": "TraficSpaw", "finishPoint": "Finish"}])
     director = obj("OpeningDirector", components=[{
-        "type": "cutscene", "gameThings": ["Canvas/HUD/PauseButton", "Canvas/HUD/LightsButton"],
+        "type": "cutscene", "gameThings": ["Canvas/HUD/LightsButton", "Canvas/HUD/FreeCoins1000"],
         "cutSceneThings": ["Canvas/Opening"], "Discription": "Canvas/Opening/Description"}])
     finish = obj("Finish", position=(0, -200, 0), components=[
         box((12, 5, 4), (0, 2.5, 0), trigger=True), {"type": "finishpoint"},
