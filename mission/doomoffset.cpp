@@ -10,13 +10,13 @@ void doomoffset::Describe(ClassBuilder<doomoffset>& c) {
 }
 
 void doomoffset::OnStart() {
-  if (waterMaterial.empty()) waterMaterial = FirstMaterialName(gameObject());
+  if (!waterMaterial) waterMaterial = FirstMaterial(gameObject());
 }
 
 void doomoffset::OnUpdate() {
   const float t = static_cast<float>(Time::Now());
   offset = Vec2(t * scrollSpeed, 0.0f);
-  SetMaterialOffset(gameObject(), offset);
+  if (waterMaterial) waterMaterial->mainTextureOffset = offset;
 }
 
 MD_COMPONENT(doomoffset);

@@ -1,5 +1,9 @@
 #include "mission/scene_math.h"
 
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_settings.h"
+
 #include <map>
 #include <random>
 
@@ -52,18 +56,24 @@ Vec3 RandomInUnitSphere() {
   }
 }
 
-void SetMainCameraFieldOfView(float degrees) { Requests().field_of_view = degrees; }
+void SetMainCameraFieldOfView(float degrees) {
+  Requests().field_of_view = degrees;
+  if (Camera* cam = Camera::main()) cam->fieldOfView = degrees;
+}
 float MainCameraFieldOfView() { return Requests().field_of_view; }
 void SetSkyMaterialFloat(std::string_view property, float value) {
   Requests().sky[std::string(property)] = value;
+  if (RenderSettings* rs = RenderSettings::Active(); rs && rs->skybox) rs->skybox->SetFloat(property, value);
 }
 float SkyMaterialFloat(std::string_view property) {
   auto& sky = Requests().sky;
   auto it = sky.find(property);
   return it == sky.end() ? 0.0f : it->second;
 }
-std::string FirstMaterialName(const GameObject& o) { return o.name(); }
-void SetMaterialOffset(GameObject&, Vec2) {}
+std::shared_ptr<Material> FirstMaterial(const GameObject& o) {
+  auto* r = o.GetComponent<MeshRenderer>();
+  return r ? r->material : nullptr;
+}
 
 }  // namespace md
 

@@ -7,12 +7,14 @@
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/runtime.h"
+#include "platform/render/material.h"
 #include "platform/tween.h"
 
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,8 +45,8 @@ void SetMainCameraFieldOfView(float degrees);
 float MainCameraFieldOfView();
 void SetSkyMaterialFloat(std::string_view property, float value);
 float SkyMaterialFloat(std::string_view property);
-std::string FirstMaterialName(const GameObject& o);
-void SetMaterialOffset(GameObject& o, Vec2 offset);
+// The material the object's mesh renderer draws with (nullptr without one).
+std::shared_ptr<Material> FirstMaterial(const GameObject& o);
 
 }  // namespace md
 

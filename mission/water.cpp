@@ -10,13 +10,13 @@ void water::Describe(ClassBuilder<water>& c) {
 }
 
 void water::OnStart() {
-  if (waterMaterial.empty()) waterMaterial = FirstMaterialName(gameObject());
+  if (!waterMaterial) waterMaterial = FirstMaterial(gameObject());
 }
 
 void water::OnUpdate() {
   const float t = static_cast<float>(Time::Now());
   offset = Vec2(0.0f, t * scrollSpeed);
-  SetMaterialOffset(gameObject(), offset);
+  if (waterMaterial) waterMaterial->mainTextureOffset = offset;
 }
 
 MD_COMPONENT(water);

@@ -3,6 +3,9 @@
 // `scrollSpeed`).
 
 #include "platform/registry.h"
+#include "platform/render/assets.h"
+
+#include <memory>
 #include <string>
 
 namespace md {
@@ -11,7 +14,7 @@ class water : public Component {
  public:
   static void Describe(ClassBuilder<water>& c);
 
-  std::string waterMaterial{{}};
+  std::shared_ptr<Material> waterMaterial;  // null: the first material of the object's mesh
   float scrollSpeed{1.0f};
   // The offset as last set (the material takes it).
   Vec2 offset{0.0f};

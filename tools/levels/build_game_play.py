@@ -50,13 +50,35 @@ def box(size, center=(0, 0, 0), trigger=False):
     return c
 
 
-def ground(name, position, size, rotation=None):
-    return obj(name, position, rotation, tag="Ground", components=[box(size)])
+def mesh(mesh_name, material, color=None, static=True, name="Mesh", position=None, rotation=None,
+         scale=None, shadows=True):
+    r = {"type": "MeshRenderer", "mesh": mesh_name, "material": "materials/%s.json" % material}
+    if color:
+        r["color"] = list(color) + ([1] if len(color) == 3 else [])
+    if static:
+        r["isStatic"] = True
+    if not shadows:
+        r["castShadows"] = False
+    return obj(name, position, rotation, scale, components=[r])
 
 
-def block(name, position, size, rotation=None):
+def ground(name, position, size, rotation=None, material="asphalt", color=None):
+    return obj(name, position, rotation, tag="Ground", components=[box(size)],
+               children=[mesh("Cube", material, color, scale=size, shadows=False)])
+
+
+def block(name, position, size, rotation=None, color=None):
     """A building or a wall: solid, not ground."""
-    return obj(name, position, rotation, components=[box(size)])
+    return obj(name, position, rotation, components=[box(size)],
+               children=[mesh("Cube", "building", color, scale=size)])
+
+
+BUILDING_COLORS = [(0.93, 0.80, 0.62), (0.72, 0.80, 0.88), (0.88, 0.64, 0.56), (0.80, 0.86, 0.72),
+                   (0.95, 0.92, 0.85), (0.66, 0.70, 0.78)]
+
+
+def building(name, position, size, i):
+    return block(name, position, size, color=BUILDING_COLORS[i % len(BUILDING_COLORS)])
 
 
 def ramp(name, z0, y0, z1, y1, width=14.0, thickness=2.0, x=0.0):
@@ -75,10 +97,29 @@ def coin(name, position):
     return {"template": "Coin", "name": name, "position": list(position)}
 
 
+def lane_marks(name, points, y=0.02):
+    """Dashed centre-line marks along a polyline of (x, z) points."""
+    marks = []
+    for a, b in zip(points, points[1:]):
+        dx, dz = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(dx, dz)
+        yaw = math.degrees(math.atan2(dx, dz))
+        k = 0
+        d = 3.0
+        while d < length - 3:
+            marks.append(mesh("Cube", "marking", name="Mark%d_%d" % (len(marks), k),
+                              position=(a[0] + dx * d / length, y, a[1] + dz * d / length),
+                              rotation=(0, yaw, 0), scale=(0.25, 0.02, 3), shadows=False))
+            d += 9
+            k += 1
+    return obj(name, children=marks)
+
+
 def checkpoint(name, position, yaw=0):
     return obj(name, position, (0, yaw, 0),
                components=[box((14, 5, 1.5), (0, 2.5, 0), trigger=True), {"type": "TrackCheckPoints"}],
-               children=[obj("Arch", (0, 5.2, 0), scale=(14, 0.4, 0.4))])
+               children=[mesh("Cube", "neon", (0.2, 0.9, 1.0), static=False, name="Arch",
+                              position=(0, 5.2, 0), scale=(14, 0.4, 0.4))])
 
 
 def pedestrian(name, tag, points, speed=1.3):
@@ -86,7 +127,11 @@ def pedestrian(name, tag, points, speed=1.3):
         {"type": "Rigidbody", "mass": 70, "freezeRotation": True, "angularDrag": 1},
         {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
         {"type": "Pedestrian", "points": [list(p) for p in points], "speed": speed},
-    ], children=[obj("Figure", (0, 0.9, 0), scale=(0.5, 1.8, 0.4))])
+    ], children=[mesh("Cylinder", "paint", {"ItsGirl": (0.9, 0.3, 0.5), "ItsGirl1": (0.6, 0.3, 0.9),
+                                            "ItsMan": (0.2, 0.5, 0.8)}[tag], static=False, name="Figure",
+                      position=(0, 0.9, 0), scale=(0.5, 1.8, 0.5)),
+                 mesh("Sphere", "paint", (0.95, 0.80, 0.65), static=False, name="Head",
+                      position=(0, 1.95, 0), scale=(0.35, 0.35, 0.35))])
 
 
 def camera_cut(name, length, keys, active=False, events=None):
@@ -100,7 +145,8 @@ def camera_cut(name, length, keys, active=False, events=None):
         state["events"] = events
     return obj(name, active=active, children=[
         obj("Rig", components=[{"type": "Animator", "controller": {"states": [state]}}],
-            children=[obj("Camera", keys[0][1], keys[0][2])])])
+            children=[obj("Camera", keys[0][1], keys[0][2],
+                          components=[{"type": "Camera", "depth": 1, "fieldOfView": 55}])])])
 
 
 def level_object(number, start, start_yaw, finish, finish_yaw, pieces, route, speeds=None,
@@ -167,17 +213,18 @@ def default_cuts(start, start_yaw, finish):
 
 def city_level():
     """Level 1: a run round a city block through oncoming traffic, past pedestrians."""
-    pieces = [ground("Ground", (80, -0.5, 80), (420, 1, 420))]
+    pieces = [ground("Ground", (80, -0.5, 80), (420, 1, 420)),
+              lane_marks("Marks", [(0, -10), (0, 160), (160, 160), (160, 30)])]
     # Buildings: the inner block and rows outside the ring road, 12 m clear of the lane centres.
     inner = [(30, 30), (30, 75), (30, 120), (75, 30), (75, 120), (120, 30), (120, 75), (120, 120)]
     for i, (x, z) in enumerate(inner):
         h = 10 + (i * 7) % 16
-        pieces.append(block("Inner%d" % i, (x, h / 2, z), (26, h, 26)))
+        pieces.append(building("Inner%d" % i, (x, h / 2, z), (26, h, 26), i))
     outer = [(-30, 20), (-30, 70), (-30, 120), (-30, 170), (20, 200), (80, 200), (140, 200),
              (195, 150), (195, 95), (195, 40)]
     for i, (x, z) in enumerate(outer):
         h = 12 + (i * 5) % 14
-        pieces.append(block("Outer%d" % i, (x, h / 2, z), (30, h, 30)))
+        pieces.append(building("Outer%d" % i, (x, h / 2, z), (30, h, 30), i + 3))
     # Pedestrians on the pavements, well off the lanes.
     pieces += [
         pedestrian("Girl", "ItsGirl", [(-10, 0, 20), (-10, 0, 90)]),
@@ -202,15 +249,21 @@ def fire_level():
     """Level 2: the fire-fighter's run to a burning warehouse; the crew puts the fire out."""
     pieces = [ground("Ground", (0, -0.5, 120), (220, 1, 320))]
     for i, z in enumerate(range(20, 200, 45)):
-        pieces.append(block("West%d" % i, (-26, 7, z), (22, 14, 30)))
-        pieces.append(block("East%d" % i, (26, 6, z + 20), (22, 12, 30)))
-    pieces.append(block("Warehouse", (0, 8, 236), (40, 16, 24)))
+        pieces.append(building("West%d" % i, (-26, 7, z), (22, 14, 30), i))
+        pieces.append(building("East%d" % i, (26, 6, z + 20), (22, 12, 30), i + 2))
+    pieces.append(block("Warehouse", (0, 8, 236), (40, 16, 24), color=(0.62, 0.36, 0.30)))
     pieces += [
         obj("Fire1", (-8, 2.5, 222), components=[{"type": "AxisRotator", "Axis": [0, 90, 0]}],
-            children=[obj("Flames", scale=(4, 5, 1))]),
+            children=[mesh("Cube", "flame", static=False, name="Flames", scale=(4, 5, 1), shadows=False),
+                      mesh("Cube", "flame", static=False, name="Flames2", rotation=(0, 90, 0),
+                           scale=(4, 5, 1), shadows=False)]),
         obj("Fire2", (8, 2.5, 222), components=[{"type": "AxisRotator", "Axis": [0, -90, 0]}],
-            children=[obj("Flames", scale=(4, 5, 1))]),
-        obj("Water", (0, 3, 214), active=False, children=[obj("Jet", scale=(0.4, 0.4, 10))]),
+            children=[mesh("Cube", "flame", static=False, name="Flames", scale=(4, 5, 1), shadows=False),
+                      mesh("Cube", "flame", static=False, name="Flames2", rotation=(0, 90, 0),
+                           scale=(4, 5, 1), shadows=False)]),
+        obj("Water", (0, 3, 214), active=False, children=[
+            mesh("Cylinder", "water", static=False, name="Jet", rotation=(80, 0, 0), scale=(0.4, 10, 0.4),
+                 shadows=False)]),
         obj("FireZone", (0, 1.5, 205), components=[box((16, 4, 8), trigger=True),
                                                    {"type": "firefightertrigger"}]),
     ]
@@ -231,7 +284,7 @@ def hill_level():
         ground("Top", (0, 14, 180), (14, 2, 60.2)),
         ramp("Descent", 210, 15, 290, 4),
         ground("Flat2", (0, 3, 330), (14, 2, 80.2)),
-        ground("Valley", (0, -6, 170), (240, 1, 420)),  # well below the road: where a fall ends
+        ground("Valley", (0, -6, 170), (240, 1, 420), material="grass"),  # well below the road: where a fall ends
     ]
     for i, z in enumerate(range(75, 150, 25)):
         y = (z - 65) * 15 / 85
@@ -248,7 +301,9 @@ def hill_level():
             crates.append(obj("Crate%d" % c, (-0.45 + 0.9 * (c % 2), 2.05 + 0.6 * (c // 2), -1.4 + 0.3 * c),
                               components=[{"type": "Rigidbody", "mass": 40},
                                           box((0.55, 0.55, 0.55)),
-                                          {"type": "propsscript"}]))
+                                          {"type": "propsscript"}],
+                              children=[mesh("Cube", "paint", (0.62, 0.42, 0.22), static=False,
+                                             scale=(0.55, 0.55, 0.55))]))
         sets.append(obj("PropSet%d" % s, (0, 0.6, 0), active=False, children=crates))
     pieces.append(obj("Props", (0, 0, 0), components=[{"type": "randomprops", "attachToPlayer": True,
         "props": [p + "/Props/PropSet%d" % s for s in range(3)]}], children=sets))
@@ -264,10 +319,10 @@ def hill_level():
 def stand_in_level(number):
     """Levels waiting for their content: a straight road to the finish, with traffic."""
     x0 = 0
-    pieces = [ground("Ground", (x0, -0.5, 150), (60, 1, 360))]
+    pieces = [ground("Ground", (x0, -0.5, 150), (60, 1, 360)), lane_marks("Marks", [(x0, -10), (x0, 300)])]
     for i, z in enumerate(range(30, 300, 60)):
-        pieces.append(block("House%d" % i, (x0 - 22, 5, z), (16, 10, 20)))
-        pieces.append(block("Shop%d" % i, (x0 + 22, 4, z + 30), (16, 8, 20)))
+        pieces.append(building("House%d" % i, (x0 - 22, 5, z), (16, 10, 20), i + number))
+        pieces.append(building("Shop%d" % i, (x0 + 22, 4, z + 30), (16, 8, 20), i + number + 3))
     pieces.append(obj("Traffic", components=[{"type": "TrafficLane", "loop": False, "speed": 35,
         "points": [[x0 - 3.5, 0, 320], [x0 - 3.5, 0, -20]]}]))
     pieces += [coin("Coin%d" % i, (x0 + 3.5, 1.2, z)) for i, z in enumerate(range(40, 240, 50))]
@@ -277,12 +332,12 @@ def stand_in_level(number):
 
 # --- vehicles and other templates --------------------------------------------------------------
 
-def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, max_speed):
+def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, max_speed, paint):
     """A player vehicle: the body, its wheels, the wreck sensor on the roof, the fire crew, the
     probe that opens checkpoints, and the light set."""
     roof = cabin[0][1] + cabin[1][1] / 2
-    wheel_objs = [obj("Wheel%d" % i, w, children=[obj("Tyre", rotation=(0, 0, 90),
-                                                      scale=(radius * 2, 0.35, radius * 2))])
+    wheel_objs = [obj("Wheel%d" % i, w, children=[mesh("Cylinder", "tyre", static=False, name="Tyre",
+                                                       rotation=(0, 0, 90), scale=(radius * 2, 0.35, radius * 2))])
                   for i, w in enumerate(wheels)]
     return obj(name, tag="Player", components=[
         {"type": "Rigidbody", "mass": mass, "centerOfMass": [0, 0.05, 0.1], "angularDrag": 0.1,
@@ -295,7 +350,12 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
         {"type": "vehicleanglecheck", "MaxAngle": 300},
         {"type": "HitSensor", "girl": "GirlDown", "girl1": "Girl1Down", "man": "ManDown"},
     ], children=[
-        obj("Body", chassis[0], components=[{"type": "VehicleModel", "model": model}]),
+        obj("Body", components=[{"type": "VehicleModel", "model": model},
+                                {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
+                                 "material": "materials/paint.json", "color": list(paint) + [1]}],
+            children=[mesh("models/%s_glass.gltf" % model, "glass", static=False, name="Glass")] +
+                     ([mesh("models/%s_ladder.gltf" % model, "paint", (0.92, 0.92, 0.92), static=False,
+                            name="Ladder")] if model == "fire_tender" else [])),
     ] + wheel_objs + [
         obj("Sensor", (0, roof + 0.15, cabin[0][2]), components=[
             box((cabin[1][0] * 0.8, 0.3, cabin[1][2] * 0.8), trigger=True),
@@ -313,29 +373,33 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
             children=[obj("Hose")]),
         obj("Probe", (0, 0.8, 0), tag="player", components=[box((0.5, 0.5, 0.5), trigger=True)]),
         obj("SirenLight", (0, roof + 0.1, cabin[0][2] + 0.3), tag="SirenLight",
-            children=[obj("Beacon", components=[{"type": "trucklightsonoff"}])]),
+            children=[obj("Beacon", components=[{"type": "trucklightsonoff"}], children=[
+                mesh("Cube", "neon", (0.2, 0.4, 1.0), static=False, name="Lamp", scale=(0.9, 0.15, 0.25),
+                     shadows=False)])]),
     ])
 
 
-def wreck(name, chassis, cabin, mass):
+def wreck(name, model, chassis, cabin, mass):
     return obj(name, components=[
         {"type": "Rigidbody", "mass": mass},
-        box(chassis[1], chassis[0]), box(cabin[1], cabin[0])])
+        box(chassis[1], chassis[0]), box(cabin[1], cabin[0])],
+        children=[obj("Body", components=[{"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
+                                           "material": "materials/paint.json", "color": [0.25, 0.23, 0.22, 1]}])])
 
 
 VEHICLES = {
     "FireTender": dict(model="fire_tender", mass=2600,
                        chassis=((0, 0.75, 0), (2.2, 1.1, 6.4)), cabin=((0, 1.75, 2.0), (2.1, 0.9, 1.8)),
                        wheels=[(-0.95, 0, 2.1), (0.95, 0, 2.1), (-0.95, 0, -2.0), (0.95, 0, -2.0)],
-                       radius=0.5, drive="Rear", torque=4000, max_speed=95),
+                       radius=0.5, drive="Rear", torque=4000, max_speed=95, paint=(0.82, 0.12, 0.10)),
     "Jeep": dict(model="jeep", mass=1500,
                  chassis=((0, 0.55, 0), (1.9, 0.7, 4.2)), cabin=((0, 1.2, -0.3), (1.8, 0.6, 2.2)),
                  wheels=[(-0.85, 0, 1.35), (0.85, 0, 1.35), (-0.85, 0, -1.35), (0.85, 0, -1.35)],
-                 radius=0.42, drive="All", torque=4000, max_speed=115),
+                 radius=0.42, drive="All", torque=4000, max_speed=115, paint=(0.35, 0.52, 0.28)),
     "Truck": dict(model="truck", mass=3200,
                   chassis=((0, 0.8, 0), (2.3, 1.0, 7.0)), cabin=((0, 1.9, 2.4), (2.2, 1.2, 2.0)),
                   wheels=[(-1.0, 0, 2.4), (1.0, 0, 2.4), (-1.0, 0, -2.3), (1.0, 0, -2.3)],
-                  radius=0.52, drive="Rear", torque=4000, max_speed=90),
+                  radius=0.52, drive="Rear", torque=4000, max_speed=90, paint=(0.95, 0.62, 0.12)),
 }
 
 # The vehicle numbers of the vehicle-selection screen, each played with the nearest of the three
@@ -344,31 +408,39 @@ VEHICLE_FOR_NUMBER = ["Jeep", "Jeep", "Truck", "Jeep", "Jeep", "Truck", "FireTen
                       "Jeep", "Truck", "Jeep", "Truck"]
 
 
-def traffic_car(name, length, height, color):
+def traffic_car(name, model, length, height, color):
+    wheels = [mesh("Cylinder", "tyre", static=False, name="Wheel%d" % i, position=(x, 0.35, z),
+                   rotation=(0, 0, 90), scale=(0.7, 0.3, 0.7))
+              for i, (x, z) in enumerate([(-0.85, length / 2 - 0.9), (0.85, length / 2 - 0.9),
+                                          (-0.85, -length / 2 + 0.9), (0.85, -length / 2 + 0.9)])]
     return obj(name, tag="TrafficCar", components=[
         {"type": "Rigidbody", "isKinematic": True, "mass": 1400},
         box((1.9, height, length), (0, height / 2 + 0.2, 0)),
         {"type": "TrafficCar", "halfLength": length / 2},
-    ], children=[obj("Body", (0, height / 2 + 0.2, 0),
-                     components=[{"type": "VehicleModel", "model": "traffic_" + color}])])
+    ], children=[obj("Body", (0, 0.1, 0), components=[
+        {"type": "VehicleModel", "model": model},
+        {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model, "material": "materials/paint.json",
+         "color": list(color) + [1]}])] + wheels)
 
 
 def templates():
     t = {}
     for name, v in VEHICLES.items():
         t[name] = vehicle(name, v["model"], v["mass"], v["chassis"], v["cabin"], v["wheels"],
-                          v["radius"], v["drive"], v["torque"], v["max_speed"])
-        t[name + "Wreck"] = wreck(name + "Wreck", v["chassis"], v["cabin"], v["mass"])
-    t["TrafficSedan"] = traffic_car("TrafficSedan", 4.4, 1.4, "red")
-    t["TrafficVan"] = traffic_car("TrafficVan", 5.2, 2.0, "blue")
+                          v["radius"], v["drive"], v["torque"], v["max_speed"], v["paint"])
+        t[name + "Wreck"] = wreck(name + "Wreck", v["model"], v["chassis"], v["cabin"], v["mass"])
+    t["TrafficSedan"] = traffic_car("TrafficSedan", "traffic_sedan", 4.4, 1.4, (0.75, 0.15, 0.18))
+    t["TrafficVan"] = traffic_car("TrafficVan", "traffic_van", 5.2, 2.0, (0.20, 0.40, 0.80))
     t["Coin"] = obj("Coin", tag="Coin", components=[
         {"type": "SphereCollider", "radius": 1.2, "isTrigger": True},
-        {"type": "AxisRotator", "Axis": [0, 180, 0]}], children=[obj("Disc", scale=(0.8, 0.8, 0.15))])
+        {"type": "AxisRotator", "Axis": [0, 180, 0]}], children=[
+            mesh("Cylinder", "coin", static=False, name="Disc", rotation=(90, 0, 0), scale=(0.9, 0.15, 0.9))])
     t["CoinSparkle"] = obj("CoinSparkle", components=[{"type": "ObjectOff"}])
     for i, (size, mass) in enumerate([(1.6, 600), (1.2, 350), (2.2, 900)]):
         t["Stone%d" % (i + 1)] = obj("Stone%d" % (i + 1), components=[
             {"type": "Rigidbody", "mass": mass, "angularDrag": 0.3},
-            {"type": "SphereCollider", "radius": size / 2}])
+            {"type": "SphereCollider", "radius": size / 2}],
+            children=[mesh("Sphere", "rock", static=False, scale=(size, size * 0.85, size))])
     return t
 
 
@@ -433,7 +505,13 @@ def controls():
          "leftControl": "Canvas/Controls/LeftHand", "RightPos": "Canvas/Controls/RightHand/BrakePos",
          "LeftPos": "Canvas/Controls/LeftHand/BrakePos"},
     ], children=[control_group("RightHand", True, True), control_group("LeftHand", False, False),
-                 control_button("TopDown", [1, 1], [-32, -160], [200, 96], "VIEW", [1, 1])])
+                 view_button()])
+
+
+def view_button():
+    b = control_button("TopDown", [0, 1], [32, -392], [200, 80], "VIEW", [0, 1])
+    b["components"][2]["onClick"] = [{"target": "VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"}]
+    return b
 
 
 def panel(name, anchor_min, anchor_max, size, pos, color, text=None, active=True, font=28, children=None):
@@ -467,7 +545,7 @@ def canvas_additions():
         ])
     return [
         opening,
-        panel("Minimap", [1, 1], [1, 1], [240, 240], [-152, -280], [0.12, 0.15, 0.21, 0.8], "MAP",
+        panel("Minimap", [0, 1], [0, 1], [200, 200], [820, -132], [0.12, 0.15, 0.21, 0.8], "MAP",
               active=False, font=22),
         panel("StationOverlay", [0.5, 1], [0.5, 1], [700, 96], [0, -200], [0, 0, 0, 0.6],
               "Get ready: the mission starts", active=False),
@@ -490,14 +568,23 @@ def mission_objects():
     finish = obj("Finish", position=(0, -200, 0), components=[
         box((12, 5, 4), (0, 2.5, 0), trigger=True), {"type": "finishpoint"},
         {"type": "NeonFinish", "neonObject": ["Finish/Neon%d" % i for i in range(6)]}],
-        children=[obj("Neon%d" % i, (-5 + 2 * i, 5.5, 0), active=False) for i in range(6)])
+        children=[mesh("Cube", "neon", static=False, name="Neon%d" % i, position=(-5 + 2 * i, 5.5, 0),
+                       scale=(1.6, 0.5, 0.3), shadows=False) for i in range(6)] +
+                 [mesh("Cube", "paint", (0.9, 0.9, 0.9), static=False, name="Post%d" % k,
+                       position=(x, 2.8, 0), scale=(0.4, 5.6, 0.4)) for k, x in enumerate((-6.2, 6.2))])
     rig = obj("VehicleCameraRig", position=(0, 3, -8), components=[
-        {"type": "VehicleCamera"},
+        {"type": "VehicleCamera", "distance": 9, "height": 3.4, "lookHeight": 1.4},
+        {"type": "Camera", "fieldOfView": 60, "farClipPlane": 600},
         {"type": "MenuCamRotate", "enabled": False, "cameraRotateSpeed": 5}],
         children=[obj("CameraBody", children=[obj("TrafficAnchor")])])
     spawner = obj("TraficSpaw", position=(0, 0, -500), components=[
         {"type": "TrafficSpawner", "carTemplates": ["TrafficSedan", "TrafficVan"], "maxCars": 6}])
-    return [gpm, director, obj("Levels", children=levels), finish, rig, spawner]
+    sun = obj("Sun", rotation=(50, -30, 0), components=[{"type": "Light", "intensity": 1.1, "shadows": True}])
+    look = obj("Look", components=[
+        {"type": "RenderSettings", "fog": True, "fogStartDistance": 150, "fogEndDistance": 500,
+         "skybox": "materials/sky.json"},
+        {"type": "skyboxrotate"}])
+    return [gpm, director, sun, look, obj("Levels", children=levels), finish, rig, spawner]
 
 
 def main():
@@ -505,7 +592,8 @@ def main():
         scene = json.load(f)
     objs = scene["objects"]
     keep = [o for o in objs if o["name"] not in
-            ("Mission", "GamePlay", "OpeningDirector", "Levels", "Finish", "VehicleCameraRig", "TraficSpaw")]
+            ("Mission", "GamePlay", "OpeningDirector", "Sun", "Look", "Levels", "Finish", "VehicleCameraRig",
+         "TraficSpaw")]
     # The mission's objects go where the stand-in area was.
     at = next((i for i, o in enumerate(objs) if o["name"] in ("Mission", "GamePlay")), len(keep))
     at = min(at, len(keep))
