@@ -165,8 +165,8 @@ TEST_F(MissionTest, TimeOutFailsWithTheFixedFailureRecord) {
   store.SetString("HitOver", "Over");  // from an earlier mission
   store.writes.clear();
   hud->mytime = 0.01f;
-  rt->Frame(kFrame);
-  EXPECT_EQ(hud->timeText->text, "00:00");
+  rt->Frame(kFrame);  // the HUD is gone after this frame: "Game Over" replaced the scene
+  EXPECT_EQ(UIManager::FormatRemainingTime(0.01f - static_cast<float>(kFrame)), "00:00");
   EXPECT_THAT(store.KeysWritten(), ElementsAre("GameOver", "HitOver", "Time", "Earning", "Stars"));
   EXPECT_EQ(store.GetString("GameOver"), "Crash");
   EXPECT_EQ(store.GetString("HitOver"), "NotOver");
