@@ -3,12 +3,18 @@
 // whole mission runs.
 
 #include "app/game.h"
+#include "platform/gl/gl_context.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/render/graphics.h"
+#include "platform/render/ui_draw.h"
+#include "platform/ui/screen.h"
 #include "mission/TrafficSpawner.h"
 #include "mission/levelscript.h"
 #include "platform/log.h"
 #include "platform/physics_vehicle.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -122,6 +128,55 @@ void BM_WholeMission(benchmark::State& state) {
   state.counters["mission_s"] = game_seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WholeMission)->Arg(1)->Arg(2)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A drawn mission frame: the city run with traffic, seen from the driving camera, the HUD and
+// the controls over it, 1280 x 720 at medium quality with shadows off; frame and draw finished.
+//   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/md_bench --benchmark_filter=RenderMission
+void BM_RenderMissionFrame(benchmark::State& state) {
+  std::string error;
+  auto context = gl::HeadlessContext::Create(&error);
+  if (!context) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  gl::RendererOptions options;
+  options.offscreen = true;
+  auto renderer = gl::GlRenderer::Create(options, &error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Mission mission(1);
+  if (!mission.ok()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  Graphics::SetQualityLevel(1);
+  Graphics::SetShadows(ShadowMode::kOff);
+  Runtime& rt = mission.game().runtime();
+  ui::Screen::SetSize(rt, 1280, 720);
+  renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
+  rt.on_draw = [&] { renderer->RenderFrame(1280, 720); };
+  mission.ToTheDrive();
+  for (int i = 0; i < 30; ++i) mission.game().Frame(1.0 / 60);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    if (!mission.Playing()) break;
+    const auto t0 = Clock::now();
+    mission.game().Frame(1.0 / 60);
+    glFinish();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  rt.on_draw = nullptr;
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["draw_calls"] = renderer->stats().draw_calls;
+}
+BENCHMARK(BM_RenderMissionFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace md
