@@ -530,7 +530,7 @@ def canvas_additions():
     opening = obj("Opening", components=[
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
         children=[
-            panel("Description", [0.5, 0], [0.5, 0], [900, 140], [0, 200], [0.12, 0.15, 0.21, 0.96],
+            panel("Description", [0.5, 0], [0.5, 0], [900, 140], [0, 200], [0.12, 0.15, 0.21, 1],
                   "Reach the finish before the clock runs out. Five hits and the mission is over.",
                   active=False),
             obj("Skip", components=[
