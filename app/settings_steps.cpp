@@ -1,5 +1,6 @@
 // Scenario steps for the menus, the settings and the sound:
 //   {"show": "Loading"}                          shows a hidden object (as a layout binding would)
+//   {"shown": {"Canvas/Controls/LeftHand": true}}  whether objects are active in hierarchy now
 //   {"type_text": "ALEX"}                        types into the text field that has the keyboard
 //                                                ("\b" erases), then runs one frame
 //   {"slide": "Canvas/.../MusicSlider", "to": -10}  moves a visible, interactable slider there
@@ -7,10 +8,12 @@
 //   {"graphics": {"quality": 2, "shadows": true}}   the renderer's quality level and shadow mode
 //   {"controls": {"mode": 1, "steering": 1.25}}     the vehicle controller's mode and response
 //   {"listener": {"paused": false, "music": true}}  audio pause, and whether music is playing
+//   {"quit_requested": true}                     whether the game asked to end the run
 
 #include "app/runner.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/mixer.h"
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/render/graphics.h"
 #include "platform/ui/automation.h"
@@ -43,6 +46,20 @@ StepResult StepShow(Runner& r, const Json& step) {
   if (!o) return {false, "cannot show: " + why};
   o->SetActive(true);
   return {true, "showed " + o->Path()};
+}
+
+StepResult StepShown(Runner& r, const Json& step) {
+  if (!step["shown"].is_object()) return {false, "shown needs {\"path\": true or false, ...}"};
+  for (const auto& [path, want] : step["shown"].items()) {
+    std::string why;
+    GameObject* o = Lookup(r, Json(path), &why);
+    if (!o) return {false, "shown: " + why};
+    if (!want.is_boolean()) return {false, "shown: " + path + " needs true or false"};
+    if (o->ActiveInHierarchy() != want.get<bool>()) {
+      return {false, path + (want.get<bool>() ? " is hidden" : " is shown")};
+    }
+  }
+  return {true, "shown " + step["shown"].dump()};
 }
 
 StepResult StepTypeText(Runner& r, const Json& step) {
@@ -117,14 +134,25 @@ StepResult StepListener(Runner&, const Json& step) {
   return {true, "listener " + l.dump()};
 }
 
+StepResult StepQuitRequested(Runner&, const Json& step) {
+  if (!step["quit_requested"].is_boolean()) return {false, "quit_requested takes true or false"};
+  const bool asked = Device::Get().QuitRequested();
+  if (asked != step["quit_requested"].get<bool>()) {
+    return {false, asked ? "the game asked to quit" : "the game did not ask to quit"};
+  }
+  return {true, asked ? "the game asked to quit" : "no quit asked for"};
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   Runner::AddStep("show", StepShow);
+  Runner::AddStep("shown", StepShown);
   Runner::AddStep("type_text", StepTypeText);
   Runner::AddStep("slide", StepSlide);
   Runner::AddStep("mixer", StepMixer);
   Runner::AddStep("graphics", StepGraphics);
   Runner::AddStep("controls", StepControls);
   Runner::AddStep("listener", StepListener);
+  Runner::AddStep("quit_requested", StepQuitRequested);
   return true;
 }();
 

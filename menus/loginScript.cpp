@@ -36,7 +36,7 @@ void loginScript::OnCreate() {
 
 std::string loginScript::EnteredName() const { return inputField ? inputField->text : std::string(); }
 
-void loginScript::OnUpdate() {
+void loginScript::OnLateUpdate() {
   if (okButton) okButton->interactable = !EnteredName().empty();
 }
 

@@ -34,7 +34,7 @@ class loginScript : public Component {
   ui::Button* okButton = nullptr;
 
   void OnCreate() override;
-  void OnUpdate() override;
+  void OnLateUpdate() override;  // after the name entry took this frame's typing
 
   void avatar1(int temp);
   void storeName();
