@@ -10,14 +10,14 @@
 //
 // Steering response. The sensitivity slider (0..1, "Senstivity", 0.5 by default) scales how
 // quickly the steering answers: the factor is 0.5 + sensitivity, so 0.5x at the left end, 1x at
-// the default and 1.5x at the right end. The controller multiplies the rate at which the wheels
-// turn towards the asked-for lock by it, and in tilt mode divides the tilt needed for full lock by
-// it (a livelier slider needs less tilt).
+// the default and 1.5x at the right end. The controller is to multiply the rate at which the
+// wheels turn towards the asked-for lock by it, and in tilt mode divide the tilt needed for full
+// lock by it (a livelier slider needs less tilt).
 //
-// The mode and the factor are kept here and are what the controller reads each frame, so a change
-// takes effect in a running mission at the next frame. `FindButtons` reaches the mission's
-// on-screen controls through their registered operation of that name, whichever component on
-// the referenced object carries it.
+// This file is the one place where the settings meet the controller: the mode and the factor are
+// kept here for the controller to read each frame (so a change takes effect in a running mission
+// at the next frame), and `FindButtons` reaches the mission's on-screen controls through their
+// registered operation of that name, whichever component on the referenced object carries it.
 
 #include <optional>
 
