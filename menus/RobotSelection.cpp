@@ -3,6 +3,7 @@
 #include "core/LoadingManager.h"
 #include "core/keys.h"
 #include "menus/store_links.h"
+#include "platform/audio/mixer.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -86,9 +87,10 @@ void RobotSelection::OnStart() {
   }
   ShowVehicle(activeObjectIdx);
 
-  // Whatever left the previous scene paused (the mission's pause menu) is undone here. The
-  // listener's volume (1) and pause (off) are restored here too once the audio mixer is in.
+  // Whatever left the previous scene paused (the mission's pause menu) is undone here.
   Time::SetScale(1.0);
+  AudioListener::SetVolume(1.0f);
+  AudioListener::SetPause(false);
   Device::Get().SetSleepTimeout(SleepTimeout::kNever);
 
   isLocked_Player = false;

@@ -2,6 +2,7 @@
 
 #include "core/LoadingManager.h"
 #include "core/keys.h"
+#include "platform/audio/mixer.h"
 #include "platform/config.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -327,12 +328,12 @@ void UIManager::CountHit() {
 bool UIManager::PauseMenuOpen() const { return pauseMenu && pauseMenu->activeSelf() && isPause; }
 
 void UIManager::SetAudioPaused(bool paused) {
-  // AudioListener::SetPause(paused) once the mixer is in the platform.
+  AudioListener::SetPause(paused);
   audio_paused_ = paused;
 }
 
 void UIManager::SetAudioVolume(float volume) {
-  // AudioListener::SetVolume(volume) once the mixer is in the platform.
+  AudioListener::SetVolume(volume);
   audio_volume_ = volume;
 }
 

@@ -107,8 +107,7 @@ class UIManager : public Component {
   void Complete();
   void Fail(bool hits_over);
   void RequestVideo(std::string_view reward_kind);
-  // The seam to the audio listener (master volume and pause) until the mixer is part of the
-  // platform; the HUD keeps what it asked for.
+  // The audio listener's pause and master volume; the HUD also keeps what it asked for.
   void SetAudioPaused(bool paused);
   void SetAudioVolume(float volume);
 

@@ -39,6 +39,7 @@ constexpr std::array<std::string_view, Count<Key>()> kKeyNames{
 struct State {
   std::array<Button, Count<Key>()> keys{};
   bool back = false;
+  std::string typed;  // this frame's text
   std::vector<Touch> touches;  // in the order they began
   Vec2 mouse{0.0f};
   std::array<Button, Count<MouseButton>()> mouse_buttons{};
@@ -100,6 +101,7 @@ bool Input::GetKey(Key key) { return S().keys[Index(key)].held; }
 bool Input::GetKeyDown(Key key) { return S().keys[Index(key)].down; }
 bool Input::GetKeyUp(Key key) { return S().keys[Index(key)].up; }
 bool Input::BackPressed() { return S().back; }
+std::string_view Input::TypedText() { return S().typed; }
 
 int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
 
@@ -131,6 +133,7 @@ Vec3 Input::GyroGravity() { return S().gyro_enabled ? S().gravity : Vec3(0.0f, 0
 
 void Input::SetKey(Key key, bool down) { S().keys[Index(key)].Set(down); }
 void Input::PressBack() { S().back = true; }
+void Input::TypeText(std::string_view utf8) { S().typed.append(utf8); }
 
 bool Input::BeginTouch(int id, Vec2 position) {
   if (FindLive(id)) {
@@ -186,6 +189,7 @@ void Input::EndFrame() {
   for (Button& b : s.mouse_buttons) b.EndFrame();
   for (Button& b : s.pad) b.EndFrame();
   s.back = false;
+  s.typed.clear();
   std::erase_if(s.touches, [](const Touch& t) { return !Live(t); });
   for (Touch& t : s.touches) {
     t.phase = TouchPhase::kStationary;

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace md {
@@ -64,6 +65,9 @@ class Input {
   static bool GetKeyUp(Key key);     // went up this frame
   // The device back key (Escape on a desktop keyboard, mapped by the window backend).
   static bool BackPressed();
+  // Text typed this frame (UTF-8, in the order it came, from the keyboard or the phone's on-screen
+  // one); each '\b' in it is one press of the key that erases the character before it.
+  static std::string_view TypedText();
 
   // Touches of this frame in the order they began, including those that ended this frame.
   static int TouchCount();
@@ -96,6 +100,8 @@ class Input {
   // --- writing (backends, the automation runner, tests) -------------------------------------
   static void SetKey(Key key, bool down);
   static void PressBack();
+  // Appends typed text for this frame ("\b" for an erase).
+  static void TypeText(std::string_view utf8);
   // Touch ids are chosen by the writer; false when the id is already down / not down.
   static bool BeginTouch(int id, Vec2 position);
   static bool MoveTouch(int id, Vec2 position);

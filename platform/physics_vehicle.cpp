@@ -15,6 +15,7 @@ namespace {
 // Per-run driving state: the mode the settings chose and what scripts ask of the player's car.
 struct DrivingState {
   MobileControlMode mode = MobileControlMode::kTouchButtons;
+  float steering_response = 1.0f;
   std::optional<DriveInput> scripted;
   bool autopilot = false;
 };
@@ -63,6 +64,12 @@ float MoveTowards(float from, float to, float step) {
 
 MobileControlMode VehicleController::MobileMode() { return State().mode; }
 void VehicleController::SetMobileMode(MobileControlMode mode) { State().mode = mode; }
+
+float VehicleController::SteeringResponse() { return State().steering_response; }
+
+void VehicleController::SetSteeringResponse(float factor) {
+  State().steering_response = std::isfinite(factor) ? std::clamp(factor, 0.1f, 3.0f) : 1.0f;
+}
 void VehicleController::SetMobileMode(int mode) {
   if (mode < 0 || mode > 3) {
     Log::Warn("mobile-control mode {} does not exist (0..3); the mode stays", mode);
@@ -191,7 +198,7 @@ void VehicleController::OnFixedUpdate() {
   const float kmh = speed * kKmh;
 
   // Steering eases towards the input, with less lock at speed.
-  steer_ = MoveTowards(steer_, input_.steer, steerSpeed * dt);
+  steer_ = MoveTowards(steer_, input_.steer, steerSpeed * State().steering_response * dt);
   const float speed_t = std::clamp(std::abs(kmh) / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
   const float lock = glm::radians(maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speed_t);
 

@@ -61,6 +61,10 @@ class VehicleController : public Component {
   static MobileControlMode MobileMode();
   static void SetMobileMode(MobileControlMode mode);
   static void SetMobileMode(int mode);  // out of range: ignored with a warning
+  // How quickly the wheels turn towards the asked-for lock (1 = as tuned; the settings'
+  // sensitivity slider sets 0.5..1.5).
+  static float SteeringResponse();
+  static void SetSteeringResponse(float factor);
 
   // Scripted input for every player vehicle of this run (automation, tests); nullopt clears it.
   static void SetScriptedInput(std::optional<DriveInput> input);

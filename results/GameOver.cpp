@@ -3,6 +3,7 @@
 #include "core/LoadingManager.h"
 #include "core/keys.h"
 #include "effects/BubbleFast.h"
+#include "platform/audio/mixer.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -356,7 +357,7 @@ void GameOver::NextBtnFun() {
 
 void GameOver::RestartBtnFun() {
   if (AdsLoader::instance) AdsLoader::instance->ShowNetwork0Rewarded();
-  // AudioListener::SetPause(false) once the mixer is in the platform.
+  AudioListener::SetPause(false);
   keys::kR.Set(keys::reward::kNo);  // the video shown here pays nothing
   SetActive(loading1, true);
   LoadThroughLoadingScreen(kMissionScene);

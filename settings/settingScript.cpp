@@ -1,33 +1,292 @@
 #include "settings/settingScript.h"
 
 #include "core/keys.h"
+#include "platform/audio/mixer.h"
+#include "platform/config.h"
+#include "platform/log.h"
+#include "platform/render/graphics.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/selectable.h"
+#include "settings/vehicle_controls.h"
 
 namespace md {
+namespace {
+
+constexpr Color kSelectedTint{0.80f, 0.22f, 0.20f, 1.0f};  // red: the chosen control mode
+constexpr Color kPlainTint{1.0f, 1.0f, 1.0f, 1.0f};
+
+void SetText(ui::Text* text, const char* value) {
+  if (text) text->text = value;
+}
+
+void SetActive(GameObject* object, bool active) {
+  if (object) object->SetActive(active);
+}
+
+void Tint(ui::Image* image, bool selected) {
+  if (image) image->color = selected ? kSelectedTint : kPlainTint;
+}
+
+void SetMixer(std::string_view parameter, float db) { Audio::Mixer().SetFloat(parameter, db); }
+
+}  // namespace
 
 void settingScript::Describe(ClassBuilder<settingScript>& c) {
-  c.Op("saveButtonClicked", &settingScript::saveButtonClicked);
+  c.Field("soundVolume", &settingScript::soundVolume);
+  c.Field("musicVolume", &settingScript::musicVolume);
+  c.Field("soundSlider", &settingScript::soundSlider);
+  c.Field("musicSlider", &settingScript::musicSlider);
+  c.Field("SenstivitySlider", &settingScript::SenstivitySlider);
+  c.Field("qualityText", &settingScript::qualityText);
+  c.Field("shadowText", &settingScript::shadowText);
+  c.Field("tiltControl", &settingScript::tiltControl);
+  c.Field("steeringControl", &settingScript::steeringControl);
+  c.Field("buttonControls", &settingScript::buttonControls);
+  c.Field("qualityCount", &settingScript::qualityCount);
+  c.Field("shadowCount", &settingScript::shadowCount);
+  c.Field("controlsCount", &settingScript::controlsCount);
+  c.Field("leftRightControlsCount", &settingScript::leftRightControlsCount);
+  c.Field("isGamePlay", &settingScript::isGamePlay);
+  c.Field("rightControls", &settingScript::rightControls);
+  c.Field("leftControls", &settingScript::leftControls);
+  c.Field("FlipButtonHover", &settingScript::FlipButtonHover);
+  c.Field("vehicleMobileButtons", &settingScript::vehicleMobileButtons);
+  c.Field("fpsLabel", &settingScript::fpsLabel);
+  c.Field("fpsText", &settingScript::fpsText);
   c.Field("saves", &settingScript::saves);
+
+  c.Op("defaultSettings", &settingScript::defaultSettings);
+  c.Op("adjustSoundVolume", &settingScript::adjustSoundVolume);
+  c.Op("adjustMusicVolume", &settingScript::adjustMusicVolume);
+  c.Op("adjustSensitivity", &settingScript::adjustSensitivity);
+  c.Op("QualityLeftRightBtn", &settingScript::QualityLeftRightBtn);
+  c.Op("graphicsSettingLow", &settingScript::graphicsSettingLow);
+  c.Op("graphicsSettingMedium", &settingScript::graphicsSettingMedium);
+  c.Op("graphicsSettingHigh", &settingScript::graphicsSettingHigh);
+  c.Op("ShadowLeftRightBtn", &settingScript::ShadowLeftRightBtn);
+  c.Op("tiltMode", &settingScript::tiltMode);
+  c.Op("steeringMode", &settingScript::steeringMode);
+  c.Op("buttonMode", &settingScript::buttonMode);
+  c.Op("RightHandBtn", &settingScript::RightHandBtn);
+  c.Op("LefthandBtn", &settingScript::LefthandBtn);
+  c.Op("LanguageLeftRightBtn", &settingScript::LanguageLeftRightBtn);
+  c.Op("FpsLeftRightBtn", &settingScript::FpsLeftRightBtn);
+  c.Op("saveButtonClicked", &settingScript::saveButtonClicked);
 }
 
 void settingScript::OnCreate() {
-  BindInstance(instance);
-  // First run: both volumes start at -20 dB.
+  if (!instance) BindInstance(instance);
+}
+
+void settingScript::OnStart() {
+  controlsCount = keys::kControls.Get();
+  leftRightControlsCount = keys::kControlLeftRight.Get();
   if (!keys::kSound.Has()) {
-    keys::kSound.Set(-20.0f);
-    keys::kMusic.Set(-20.0f);
+    keys::kSound.Set(kFirstRunVolume);
+    keys::kMusic.Set(kFirstRunVolume);
+  }
+  ShowFps(Config::GetBool("debug.show_fps", false));
+  defaultSettings();
+}
+
+void settingScript::defaultSettings() {
+  // 1-2. Volumes: the sliders follow the store (their notifications reach adjustSoundVolume and
+  // adjustMusicVolume), then the mixer gets the stored levels themselves.
+  const float sound = keys::kSound.Get();
+  const float music = keys::kMusic.Get();
+  if (soundSlider) soundSlider->SetValue(sound);
+  if (musicSlider) musicSlider->SetValue(music);
+  // A slider that already stood at the stored value sends no notification: take the stored
+  // values here too, so a save never writes back the defaults instead of what was chosen.
+  soundVolume = sound;
+  musicVolume = music;
+  SetMixer("SoundVol", sound);
+  SetMixer("MusicVol", isGamePlay ? music + kGamePlayMusicOffset : music);
+
+  // 3. Sensitivity.
+  const float sensitivity = keys::kSenstivity.Get();
+  if (SenstivitySlider) SenstivitySlider->SetValue(sensitivity);
+  vehicle_controls::SetSensitivity(sensitivity);
+
+  // 4. Quality: the engine gets what is stored (it clamps a bad level itself); label and
+  // selection only follow a known level.
+  const int quality = keys::kQuality.Get();
+  Graphics::SetQualityLevel(quality);
+  Log::Info("tempQuality {}", quality);
+  switch (quality) {
+    case 2: SetText(qualityText, "HIGH"); qualityCount = 2; break;
+    case 1: SetText(qualityText, "MEDIUM"); qualityCount = 1; break;
+    case 0: SetText(qualityText, "LOW"); qualityCount = 0; break;
+    default: break;
+  }
+
+  // 5. Shadows.
+  const int shadow = keys::kShadow.Get();
+  if (shadow == 1) {
+    Graphics::SetShadows(ShadowMode::kOn);
+    SetText(shadowText, "ON");
+    shadowCount = 1;
+  } else if (shadow == 0) {
+    Graphics::SetShadows(ShadowMode::kOff);
+    SetText(shadowText, "OFF");
+    shadowCount = 0;
+  }
+
+  // 6. Control mode.
+  const int controls = keys::kControls.Get();
+  Log::Info("tempControls {}", controls);
+  if (auto mode = vehicle_controls::ModeForControls(controls)) {
+    vehicle_controls::SetMobileMode(*mode);
+    if (controls == 2) Log::Info("steer");
+    ShowControlMode(controls);
+  }
+
+  // 7. Hand layout; an unknown value ends here, before any group is switched or rebound.
+  const int hand = keys::kControlLeftRight.Get();
+  if (hand != 0 && hand != 1) return;
+  SetActive(FlipButtonHover, hand == 1);
+  MirrorIcons(hand == 1);
+  if (isGamePlay) ShowHandGroups(hand == 1);
+  if (vehicleMobileButtons) vehicle_controls::FindButtons(vehicleMobileButtons);
+}
+
+void settingScript::adjustSoundVolume(float newVolumeSound) {
+  SetMixer("SoundVol", newVolumeSound);
+  soundVolume = newVolumeSound;
+}
+
+void settingScript::adjustMusicVolume(float newVolumeMusic) {
+  SetMixer("MusicVol", isGamePlay ? newVolumeMusic + kGamePlayMusicOffset : newVolumeMusic);
+  musicVolume = newVolumeMusic;
+}
+
+void settingScript::adjustSensitivity(float value) { vehicle_controls::SetSensitivity(value); }
+
+void settingScript::QualityLeftRightBtn(std::string Btnname) {
+  if (Btnname == "Left") {
+    if (qualityCount < 1) return;
+    qualityCount -= 1;
+    if (qualityCount == 0) graphicsSettingLow();
+    else if (qualityCount == 1) graphicsSettingMedium();
+  } else if (Btnname == "Right") {
+    if (qualityCount > 1) return;
+    qualityCount += 1;
+    if (qualityCount == 1) graphicsSettingMedium();
+    else if (qualityCount == 2) graphicsSettingHigh();
   }
 }
 
+void settingScript::SetQuality(int level, const char* label) {
+  Graphics::SetQualityLevel(level);
+  SetText(qualityText, label);
+  qualityCount = level;
+}
+
+void settingScript::graphicsSettingLow() { SetQuality(0, "LOW"); }
+void settingScript::graphicsSettingMedium() { SetQuality(1, "MEDIUM"); }
+void settingScript::graphicsSettingHigh() { SetQuality(2, "HIGH"); }
+
+void settingScript::ShadowLeftRightBtn() {
+  if (shadowCount == 1) {
+    Graphics::SetShadows(ShadowMode::kOff);
+    SetText(shadowText, "OFF");
+    shadowCount = 0;
+  } else {
+    Graphics::SetShadows(ShadowMode::kOn);
+    SetText(shadowText, "ON");
+    shadowCount = 1;
+  }
+}
+
+void settingScript::ShowControlMode(int mode) {
+  Tint(tiltControl, mode == 0);
+  Tint(steeringControl, mode == 1);
+  Tint(buttonControls, mode == 2);
+}
+
+void settingScript::tiltMode() {
+  vehicle_controls::SetMobileMode(vehicle_controls::MobileMode::kGyroscope);
+  controlsCount = 0;
+  ShowControlMode(0);
+  if (isGamePlay) RebindControls();
+}
+
+void settingScript::steeringMode() {
+  vehicle_controls::SetMobileMode(vehicle_controls::MobileMode::kSteeringWheel);
+  controlsCount = 1;
+  ShowControlMode(1);
+  if (isGamePlay) RebindControls();
+}
+
+void settingScript::buttonMode() {
+  vehicle_controls::SetMobileMode(vehicle_controls::MobileMode::kTouchButtons);
+  controlsCount = 2;
+  ShowControlMode(2);
+  if (isGamePlay) RebindControls();
+}
+
+void settingScript::MirrorIcons(bool mirrored) {
+  const Vec3 scale = mirrored ? Vec3(-1.0f, 1.0f, 1.0f) : Vec3(1.0f);
+  for (ui::Image* icon : {tiltControl, steeringControl, buttonControls}) {
+    if (icon) icon->transform().local_scale = scale;
+  }
+}
+
+void settingScript::ShowHandGroups(bool left_hand) {
+  SetActive(rightControls, !left_hand);
+  SetActive(leftControls, left_hand);
+}
+
+void settingScript::RebindControls() {
+  if (vehicleMobileButtons) vehicle_controls::FindButtons(vehicleMobileButtons);
+}
+
+void settingScript::RightHandBtn() {
+  leftRightControlsCount = 0;
+  SetActive(FlipButtonHover, false);
+  MirrorIcons(false);
+  if (isGamePlay) {
+    keys::kControlLeftRight.Set(0);
+    ShowHandGroups(false);
+    RebindControls();
+  }
+}
+
+void settingScript::LefthandBtn() {
+  leftRightControlsCount = 1;
+  MirrorIcons(true);
+  SetActive(FlipButtonHover, true);
+  if (isGamePlay) {
+    keys::kControlLeftRight.Set(1);
+    ShowHandGroups(true);
+    RebindControls();
+  }
+}
+
+void settingScript::LanguageLeftRightBtn(std::string Btnname) {
+  // The game has one language: the arrows accept their names and change nothing.
+  (void)Btnname;
+}
+
+void settingScript::ShowFps(bool shown) {
+  SetActive(fpsLabel, shown);
+  SetText(fpsText, shown ? "ON" : "OFF");
+}
+
+void settingScript::FpsLeftRightBtn() { ShowFps(!(fpsLabel && fpsLabel->activeSelf())); }
+
 void settingScript::saveButtonClicked() {
-  // No panel controls exist yet, so the values in effect are the stored ones: write them back
-  // so every key the save promises is present.
-  keys::kSound.Set(keys::kSound.Get());
-  keys::kMusic.Set(keys::kMusic.Get());
-  keys::kSenstivity.Set(keys::kSenstivity.Get());
-  keys::kQuality.Set(keys::kQuality.Get());
-  keys::kShadow.Set(keys::kShadow.Get());
-  keys::kControls.Set(keys::kControls.Get());
-  keys::kControlLeftRight.Set(keys::kControlLeftRight.Get());
+  keys::kQuality.Set(qualityCount);
+  keys::kShadow.Set(shadowCount);
+  keys::kControls.Set(controlsCount);
+  keys::kControlLeftRight.Set(leftRightControlsCount);
+  keys::kSound.Set(soundVolume);
+  keys::kMusic.Set(musicVolume);
+  if (soundSlider) soundSlider->SetValue(keys::kSound.Get());
+  if (musicSlider) musicSlider->SetValue(keys::kMusic.Get());
+  // Without a slider on screen the sensitivity in effect is the stored one.
+  keys::kSenstivity.Set(SenstivitySlider ? SenstivitySlider->Value() : keys::kSenstivity.Get());
+  if (isGamePlay) RebindControls();
   ++saves;
 }
 

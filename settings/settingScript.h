@@ -1,21 +1,98 @@
 #pragma once
-// The settings screen of a scene (menus and the mission's pause menu). (Being built up: for now
-// the save that the mission's pause menu calls.)
+// The settings screen: sound and music volumes, sensitivity, graphics quality, shadows, the
+// driving control mode and the hand layout of the on-screen driving controls. One component
+// serves the menus' settings panel and, with `isGamePlay`, the settings tab of the mission's
+// pause menu, where it also switches the mission's two groups of driving controls.
+//
+// Every choice takes effect at once (mixer, renderer, controller) and reaches the store only on
+// saveButtonClicked — which the mission HUD calls on Resume and Restart — except the hand layout
+// inside a mission, which is written at once. Working values start from the store on the first
+// frame (defaultSettings), so the component must sit on an object that is shown when the scene
+// starts, even where its panel is hidden.
+//
+// Volumes are decibels on the mixer's "SoundVol" and "MusicVol"; the mission plays music
+// kGamePlayMusicOffset dB below the chosen level, while the stored value is always the slider's.
 
 #include "platform/registry.h"
 
+#include <string>
+
 namespace md {
+
+namespace ui {
+class Image;
+class Slider;
+class Text;
+}  // namespace ui
 
 class settingScript : public Component {
  public:
   static inline settingScript* instance = nullptr;
   static void Describe(ClassBuilder<settingScript>& c);
 
+  static constexpr float kFirstRunVolume = -20.0f;
+  static constexpr float kGamePlayMusicOffset = -15.0f;
+
+  // --- layout fields, in the game's declaration order ----------------------------------------
+  float soundVolume = kFirstRunVolume;
+  float musicVolume = kFirstRunVolume;
+  ui::Slider* soundSlider = nullptr;
+  ui::Slider* musicSlider = nullptr;
+  ui::Slider* SenstivitySlider = nullptr;
+  ui::Text* qualityText = nullptr;
+  ui::Text* shadowText = nullptr;
+  ui::Image* tiltControl = nullptr;
+  ui::Image* steeringControl = nullptr;
+  ui::Image* buttonControls = nullptr;
+  int qualityCount = 1;
+  int shadowCount = 0;
+  int controlsCount = 2;
+  int leftRightControlsCount = 0;
+  bool isGamePlay = false;
+  GameObject* rightControls = nullptr;
+  GameObject* leftControls = nullptr;
+  GameObject* FlipButtonHover = nullptr;
+  // The object carrying the mission's on-screen controls component (FindButtons).
+  GameObject* vehicleMobileButtons = nullptr;
+  // Frame-rate label (an FpsDisplay object) and the text of its switch; shown while the switch is
+  // on, which starts from the configuration's "debug.show_fps" and is not stored.
+  GameObject* fpsLabel = nullptr;
+  ui::Text* fpsText = nullptr;
+  int saves = 0;  // how many times the settings were saved (the HUD's Resume and Restart)
+
   void OnCreate() override;
-  // Stores the settings now in effect under their keys.
+  void OnStart() override;
+
+  // Applies every stored setting to the screen, the engine and the driving controls.
+  void defaultSettings();
+
+  // --- controls of the screen -----------------------------------------------------------------
+  void adjustSoundVolume(float newVolumeSound);
+  void adjustMusicVolume(float newVolumeMusic);
+  // The sensitivity slider: the steering response follows at once (see vehicle_controls.h).
+  void adjustSensitivity(float value);
+  void QualityLeftRightBtn(std::string Btnname);
+  void graphicsSettingLow();
+  void graphicsSettingMedium();
+  void graphicsSettingHigh();
+  void ShadowLeftRightBtn();
+  void tiltMode();
+  void steeringMode();
+  void buttonMode();
+  void RightHandBtn();
+  void LefthandBtn();
+  void LanguageLeftRightBtn(std::string Btnname);
+  void FpsLeftRightBtn();
+  // Stores every setting now in effect under its key.
   void saveButtonClicked();
 
-  int saves = 0;
+ private:
+  void SetQuality(int level, const char* label);
+  void ShowControlMode(int mode);
+  void MirrorIcons(bool mirrored);
+  void ShowHandGroups(bool left_hand);
+  void RebindControls();
+  void ShowFps(bool shown);
 };
 
 }  // namespace md

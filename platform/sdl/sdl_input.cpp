@@ -117,6 +117,7 @@ void Input::Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods) {
       default: break;
     }
   }
+  if (down && key == SDLK_BACKSPACE) md::Input::TypeText("\b");  // repeats erase on
   if (repeat) return;
   if (auto k = MapKey(key)) md::Input::SetKey(*k, down);
 }
@@ -126,6 +127,9 @@ bool Input::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       Key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, e.key.keysym.mod);
+      return true;
+    case SDL_TEXTINPUT:
+      md::Input::TypeText(e.text.text);
       return true;
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;

@@ -3,7 +3,8 @@
 // actions for the UI.
 //
 //   keyboard   arrows and W A S D, Space, Enter, Escape (the back key), F11 (fullscreen),
-//              F12 (screenshot); Tab / Shift+Tab move the UI focus too
+//              F12 (screenshot); Tab / Shift+Tab move the UI focus too; typed text and
+//              Backspace for text fields
 //   mouse      position and buttons; the left button also acts as touch 0, so a desktop plays
 //              like a phone (drag to orbit, click to tap)
 //   touch      every finger with its phase and movement; the first finger taps

@@ -52,7 +52,8 @@ TEST_F(MenuLayouts, EveryLevelHasItsButtonLockHighlightTextStarsAndCoinFigure) {
     const GameObject* button = s->levels[level - 1];
     const auto* b = button->GetComponent<ui::Button>();
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(b->onClick.size(), 1u);
+    // The level binding comes first; the selection sound follows it.
+    ASSERT_GE(b->onClick.size(), 1u);
     EXPECT_EQ(b->onClick[0].op, "LevelButtonClicked");
     EXPECT_EQ(std::get<int32_t>(b->onClick[0].arg), level);
     const auto* stars = button->GetComponentInChildren<levelstars>(true);

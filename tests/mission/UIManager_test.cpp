@@ -268,7 +268,7 @@ TEST_F(MissionTest, AWreckFailsFourSecondsOfGameTimeLater) {
 
 TEST_F(MissionTest, ThePauseMenuHoldsTheClockAndAWrecksDelayUntilResume) {
   Start(3);
-  auto* settings = Find("Canvas/PauseMenu")->GetComponent<settingScript>();
+  auto* settings = settingScript::instance;
   hud->deadDely = true;  // a wreck just before the pause
   Frames(1);
   hud->PauseBtnFun();

@@ -13,6 +13,8 @@
 #include "tests/mission/driving_fixture.h"
 #include "tests/mission/driving_game_fixture.h"
 
+#include "platform/audio/mixer.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -33,6 +35,7 @@ TEST(TriggersTest, ARollOverWrecksTheVehicleAndFailsTheMissionFourSecondsLater) 
   ASSERT_TRUE(g.started());
   ToTheDrive(g);
   GameObject* player = g.Player();
+  const size_t voices = Audio::Mixer().VoiceCount();
   // Over on its roof, a little above the road.
   player->GetComponent<Rigidbody>()->MovePosition(player->Position() + Vec3(0, 2.5f, 0),
                                                   EulerDegrees(Vec3(0, 0, 180)));
@@ -41,7 +44,7 @@ TEST(TriggersTest, ARollOverWrecksTheVehicleAndFailsTheMissionFourSecondsLater) 
   EXPECT_TRUE(g.Shown("Canvas/FailMessages/WreckMessage"));
   EXPECT_FALSE(g.Shown("Canvas/Controls"));
   EXPECT_NE(g.Find("JeepWreck"), nullptr);
-  EXPECT_EQ(g.rt().FindObjectOfType<SoundManager>()->fails_played, 1);
+  EXPECT_GT(Audio::Mixer().VoiceCount(), voices);  // the failure sound is playing
   ASSERT_TRUE(g.RunUntil([&] { return g.rt().ActiveSceneName() == "Game Over"; }, 6));
   EXPECT_NEAR(g.Now() - wrecked, 4.0, 0.1);
   EXPECT_EQ(g.prefs().GetString("GameOver"), "Crash");
@@ -89,13 +92,14 @@ TEST(TriggersTest, DrivingThroughACoinPlaysTheStarAndLeavesTheBalanceAlone) {
   ASSERT_TRUE(g.started());
   ToTheDrive(g);
   g.prefs().SetInt("TotalEarning", 300);
+  const size_t voices = Audio::Mixer().VoiceCount();
   GameObject* coin = g.Find("Levels/Level1/Coin0");
   ASSERT_NE(coin, nullptr);
   g.Player()->GetComponent<Rigidbody>()->MovePosition(coin->Position() + Vec3(0, -0.6f, -3.0f),
                                                       g.Player()->Rotation());
   VehicleController::SetScriptedInput(DriveInput{0.5f, 0, 0, false});
   ASSERT_TRUE(g.RunUntil([&] { return g.Find("Levels/Level1/Coin0") == nullptr; }, 4));
-  EXPECT_EQ(g.rt().FindObjectOfType<SoundManager>()->stars_played, 1);
+  EXPECT_GT(Audio::Mixer().VoiceCount(), voices);  // the star sound is playing
   EXPECT_EQ(g.prefs().GetInt("TotalEarning", 0), 300);
 }
 

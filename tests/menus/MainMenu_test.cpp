@@ -1,0 +1,164 @@
+// The main menu scene: first-run star records, the back key and the exit dialog, the privacy
+// panel, and the player profile (dialog and badge).
+
+#include "menus/MainMenu.h"
+
+#include "menus/loginScript.h"
+#include "menus/user_Pref.h"
+#include "platform/audio/mixer.h"
+#include "platform/input.h"
+#include "platform/ui/input_field.h"
+#include "tests/menus/menu_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace md::testing {
+namespace {
+
+class MainMenuTest : public MenuSceneTest {
+ protected:
+  void TearDown() override {
+    Input::Reset();
+    MenuSceneTest::TearDown();
+  }
+  void Back() {
+    Input::PressBack();
+    RunFrames(*rt, 1);
+    Input::EndFrame();
+  }
+  void Type(std::string_view text) {
+    Input::TypeText(text);
+    RunFrames(*rt, 1);
+    Input::EndFrame();
+  }
+  MainMenu* Menu() { return Screen<MainMenu>(); }
+  ui::Image* ImageAt(const std::string& path) { return Obj(path)->GetComponent<ui::Image>(); }
+  static constexpr const char* kDialog = "Canvas/ProfileDialog/Dialog";
+};
+
+TEST_F(MainMenuTest, TheFirstStartSeedsThirtyEmptyStarRecordsAndALaterStartKeepsThem) {
+  Time::SetScale(0.001);
+  AudioListener::SetPause(true);
+  device.SetCursorVisible(false);
+  device.SetCursorLocked(true);
+  Open("Menu");
+  EXPECT_DOUBLE_EQ(Time::Scale(), 1.0);
+  EXPECT_FALSE(AudioListener::pause());
+  EXPECT_TRUE(device.cursor_visible());
+  EXPECT_FALSE(device.cursor_locked());
+  EXPECT_EQ(store.GetInt("Privacy"), 1);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(store.GetInt("LevelStar" + std::to_string(i), 99), -1) << i;
+  EXPECT_FALSE(store.HasKey("LevelStar30"));
+
+  store.SetInt("LevelStar4", 2);
+  store.DeleteKey("LevelStar7");  // only LevelStar0 decides whether the records exist
+  Open("Menu");
+  EXPECT_EQ(store.GetInt("LevelStar4"), 2);
+  EXPECT_FALSE(store.HasKey("LevelStar7"));
+}
+
+TEST_F(MainMenuTest, TheBackKeyTogglesTheExitDialogAndYesQuits) {
+  Open("Menu");
+  EXPECT_FALSE(Shown("Canvas/ExitDialog"));
+  Back();
+  EXPECT_TRUE(Shown("Canvas/ExitDialog"));
+  EXPECT_TRUE(Menu()->isExit);
+  Back();
+  EXPECT_FALSE(Shown("Canvas/ExitDialog"));
+  EXPECT_FALSE(Menu()->isExit);
+  EXPECT_TRUE(Tap("Canvas/Exit").ok);
+  EXPECT_TRUE(Shown("Canvas/ExitDialog"));
+  EXPECT_TRUE(Tap("Canvas/ExitDialog/Dialog/No").ok);
+  EXPECT_FALSE(Shown("Canvas/ExitDialog"));
+  EXPECT_FALSE(device.QuitRequested());
+  Back();
+  EXPECT_TRUE(Tap("Canvas/ExitDialog/Dialog/Yes").ok);
+  EXPECT_TRUE(device.QuitRequested());
+}
+
+TEST_F(MainMenuTest, ThePrivacyPanelOpensLinksAndStoresTheConfirmation) {
+  Open("Menu");
+  store.DeleteKey("Privacy");
+  EXPECT_TRUE(Tap("Canvas/Privacy").ok);
+  EXPECT_TRUE(Shown("Canvas/PrivacyPanel"));
+  EXPECT_TRUE(Tap("Canvas/PrivacyPanel/Dialog/Read Policy").ok);
+  EXPECT_EQ(device.opened_urls(), std::vector<std::string>{"https://example.com/privacy.html"});
+  EXPECT_TRUE(Tap("Canvas/PrivacyPanel/Dialog/Accept").ok);
+  EXPECT_EQ(store.GetInt("Privacy"), 1);
+  EXPECT_FALSE(Shown("Canvas/PrivacyPanel"));
+}
+
+TEST_F(MainMenuTest, BeforeAnyProfileTheBadgeShowsYouWithAvatarOneAndTheDialogHighlightsAvatarZero) {
+  Open("Menu");
+  EXPECT_EQ(TextOf("Canvas/Profile/Name"), "You");
+  EXPECT_EQ(ImageAt("Canvas/Profile/Avatar")->sprite, "avatar_1");
+  EXPECT_TRUE(Tap("Canvas/Profile").ok);
+  EXPECT_TRUE(Shown("Canvas/ProfileDialog"));
+  const loginScript* login = Screen<loginScript>();
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->avatarCount, 0);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(ImageAt(std::string(kDialog) + "/Avatars/Avatar " + std::to_string(i) + "/Hover")->enabled(), i == 0);
+  }
+  EXPECT_FALSE(Interactable(std::string(kDialog) + "/OK")) << "no name entered yet";
+  EXPECT_EQ(TextOf("Canvas/Profile/Name"), "You") << "nothing confirmed: the badge stays";
+}
+
+TEST_F(MainMenuTest, PickingAvatarThreeTypingANameAndOkStoresTheProfileAndUpdatesTheBadge) {
+  Open("Menu");
+  Tap("Canvas/Profile");
+  const std::string d = kDialog;
+  EXPECT_TRUE(Tap(d + "/Avatars/Avatar 3").ok);
+  EXPECT_TRUE(ImageAt(d + "/Avatars/Avatar 3/Hover")->enabled());
+  EXPECT_FALSE(ImageAt(d + "/Avatars/Avatar 0/Hover")->enabled());
+  EXPECT_TRUE(Tap(d + "/NameField").ok);
+  Type(" Zoë 7 ");
+  EXPECT_TRUE(Interactable(d + "/OK"));
+  EXPECT_TRUE(Tap(d + "/OK").ok);
+
+  EXPECT_EQ(store.GetInt("userAvatar"), 3);
+  EXPECT_EQ(store.GetString("playerName"), " Zoë 7 ") << "stored as typed";
+  EXPECT_EQ(store.GetInt("login"), 1);
+  EXPECT_FALSE(Shown("Canvas/ProfileDialog"));
+  EXPECT_EQ(TextOf("Canvas/Profile/Name"), " Zoë 7 ");
+  EXPECT_EQ(ImageAt("Canvas/Profile/Avatar")->sprite, "avatar_3");
+
+  // The next visit of the menu: the badge and a newly made dialog show what was stored.
+  Open("Menu");
+  EXPECT_EQ(TextOf("Canvas/Profile/Name"), " Zoë 7 ");
+  EXPECT_EQ(ImageAt("Canvas/Profile/Avatar")->sprite, "avatar_3");
+  Tap("Canvas/Profile");
+  EXPECT_EQ(Screen<loginScript>()->avatarCount, 0) << "the dialog starts at avatar 0 again";
+}
+
+TEST_F(MainMenuTest, AnEmptyNameIsNeverStored) {
+  Open("Menu");
+  Tap("Canvas/Profile");
+  const std::string d = kDialog;
+  EXPECT_TRUE(Tap(d + "/NameField").ok);
+  auto* field = Obj(d + "/NameField")->GetComponent<ui::InputField>();
+  EXPECT_TRUE(field->isFocused());
+  Type("A");
+  EXPECT_EQ(field->text, "A");
+  EXPECT_TRUE(Interactable(d + "/OK"));
+  Type("\b");
+  EXPECT_FALSE(Interactable(d + "/OK"));
+  Screen<loginScript>()->storeName();  // a press that slipped through
+  EXPECT_FALSE(store.HasKey("playerName"));
+  EXPECT_FALSE(store.HasKey("login"));
+  EXPECT_TRUE(Shown("Canvas/ProfileDialog"));
+}
+
+TEST_F(MainMenuTest, PlayLeavesForVehicleSelectionThroughTheLoadingScreen) {
+  Open("Menu");
+  EXPECT_TRUE(Tap("Canvas/Play").ok);
+  EXPECT_TRUE(Shown("Loading"));
+  for (int i = 0; i < 300 && !Interactable("Loading/LoadButton"); ++i) RunFrames(*rt, 1);
+  ASSERT_TRUE(Interactable("Loading/LoadButton"));
+  EXPECT_TRUE(Tap("Loading/LoadButton").ok);
+  RunFrames(*rt, 1);
+  EXPECT_EQ(rt->ActiveSceneName(), "Vehicle Selection");
+}
+
+}  // namespace
+}  // namespace md::testing
