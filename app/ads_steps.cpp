@@ -10,15 +10,24 @@
 //   {"ad_asked": [3, 2, 1, 0]}          the networks the last run asked, in order
 //   {"remote_setting": {"AdsAmount": 1}}   changes remote settings of this run
 //   {"log_contains": "No Ad", "count": 1}  console lines equal to the text (count: exactly)
+//   {"audio": {"suspended": true, "paused": false}}  the game's sound: held by a full-screen ad,
+//                                       and the listener's pause as the game set it
+//   {"analytics": "MissionComplete_Score:3Mission Status: Successfull"}  an event in the data
+//   {"analytics": {"starts_with": "MissionStarted_MissionNumber:3"}, "count": 1}   folder's file
 
 #include "app/runner.h"
 
 #include "platform/ads/ad_network.h"
+#include "platform/audio/mixer.h"
 #include "platform/log.h"
+#include "platform/services/analytics.h"
 #include "platform/services/remote_settings.h"
 #include "services/AdsLoader.h"
 
+#include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace md {
 namespace {
@@ -156,6 +165,54 @@ StepResult LogContains(Runner&, const Json& step) {
   return {true, "\"" + text + "\" logged " + std::to_string(n) + " times"};
 }
 
+StepResult AudioState(Runner&, const Json& step) {
+  const Json& want = step["audio"];
+  if (!want.is_object() || want.empty()) return {false, "audio takes {\"suspended\": bool, \"paused\": bool}"};
+  const Json now{{"suspended", Audio::Mixer().Suspended()}, {"paused", AudioListener::pause()}};
+  for (const auto& [name, value] : want.items()) {
+    if (!now.contains(name) || !value.is_boolean()) {
+      return {false, "audio checks \"suspended\" and \"paused\", each true or false"};
+    }
+    if (value != now[name]) return {false, "audio is " + now.dump()};
+  }
+  return {true, "audio is " + now.dump()};
+}
+
+// The events of this run's data folder, oldest first. Lines that are not the service's JSON
+// objects are skipped: the file is the game's record, not ours to judge here.
+std::vector<std::string> AnalyticsEvents(Runner& r) {
+  std::vector<std::string> events;
+  std::ifstream in(r.game().data_dir() / FileAnalytics::kFileName);
+  for (std::string line; std::getline(in, line);) {
+    const Json j = Json::parse(line, nullptr, false);
+    if (j.is_object() && j.contains("event") && j["event"].is_string()) events.push_back(j["event"]);
+  }
+  return events;
+}
+
+StepResult AnalyticsEvent(Runner& r, const Json& step) {
+  const Json& want = step["analytics"];
+  std::string text;
+  bool prefix = false;
+  if (want.is_string()) {
+    text = want.get<std::string>();
+  } else if (want.is_object() && want.size() == 1 && want.contains("starts_with") && want["starts_with"].is_string()) {
+    text = want["starts_with"].get<std::string>();
+    prefix = true;
+  } else {
+    return {false, "analytics takes an event text or {\"starts_with\": text}"};
+  }
+  if (step.contains("count") && !step["count"].is_number_integer()) return {false, "count must be a whole number"};
+  const std::vector<std::string> events = AnalyticsEvents(r);
+  int n = 0;
+  for (const std::string& e : events) n += (prefix ? e.rfind(text, 0) == 0 : e == text) ? 1 : 0;
+  const bool ok = step.contains("count") ? n == step["count"].get<int>() : n > 0;
+  const std::string what = "\"" + text + "\"" + (prefix ? "..." : "") + " recorded " + std::to_string(n) + " times";
+  if (ok) return {true, what};
+  const std::string last = events.empty() ? "none" : "\"" + events.back() + "\"";
+  return {false, what + " (" + std::to_string(events.size()) + " events, the last " + last + ")"};
+}
+
 [[maybe_unused]] const bool registered = [] {
   Runner::AddStep("ad_fill", AdFill);
   Runner::AddStep("ad_finish", AdFinish);
@@ -165,6 +222,8 @@ StepResult LogContains(Runner&, const Json& step) {
   Runner::AddStep("ad_asked", AdAsked);
   Runner::AddStep("remote_setting", RemoteSetting);
   Runner::AddStep("log_contains", LogContains);
+  Runner::AddStep("audio", AudioState);
+  Runner::AddStep("analytics", AnalyticsEvent);
   return true;
 }();
 

@@ -6,7 +6,9 @@
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
 #include "platform/input.h"
+#include "platform/ads/ad_network.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/mixer.h"
 #include "platform/log.h"
 #include "platform/render/assets.h"
 #include "platform/scene_loader.h"
@@ -34,6 +36,7 @@ Game::Game(AppOptions options)
 
 Game::~Game() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
+  ads::AdPlatform::SetAudioPauseHook(nullptr);
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
@@ -124,6 +127,10 @@ bool Game::Start() {
       return false;
     }
   }
+
+  // A full-screen ad holds the game's sound; the listener's pause stays the game's own, so a
+  // pause menu opened under the ad is still silent when the ad closes.
+  ads::AdPlatform::SetAudioPauseHook([](bool on) { Audio::Mixer().SetSuspended(on); });
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, std::make_unique<CurlHttpClient>());
   services_->player->Start();

@@ -13,6 +13,7 @@
 #include "platform/ui/screen.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -74,6 +75,8 @@ int RunHeadlessPicture(Game& game) {
   const auto frames = static_cast<long>(o.screenshot_after / dt + 0.5);
   for (long f = 0; f <= frames; ++f) {
     game.Frame(dt);
+    // Each frame finishes before the next starts, as a window's swap would see to.
+    glFinish();
     if (f == 0) Log::Info("First frame drawn {:.3f} s after start", ProcessAgeSeconds());
     if (Device::Get().QuitRequested()) break;
   }
@@ -112,6 +115,7 @@ int RunWindow(Game& game) {
 
   int dw = 0, dh = 0, ww = 0, wh = 0;
   auto sizes = [&] {
+    window->Refresh();
     window->DrawableSize(dw, dh);
     window->WindowSize(ww, wh);
     input.SetSizes(ww, wh, dw, dh);

@@ -4,6 +4,7 @@
 // counters give the mean and the 99th percentile in milliseconds.
 //
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/md_bench --benchmark_filter=Render
+// (LP_NUM_THREADS: the software renderer's threads; taskset: the two cores.)
 
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
@@ -54,6 +55,13 @@ void TimeFrames(benchmark::State& state, Runtime& rt, gl::GlRenderer& renderer) 
     rt.Frame(1.0 / 60);
     glFinish();
   }
+  auto process_cpu = [] {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+  };
+  const double cpu_before = process_cpu();
   std::vector<double> ms;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -61,8 +69,12 @@ void TimeFrames(benchmark::State& state, Runtime& rt, gl::GlRenderer& renderer) 
     glFinish();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  // CPU time of every thread (ours and the software renderer's) per frame: on a machine shared
+  // with other work the wall time suffers, this does not; half of it is the floor on 2 cores.
+  state.counters["cpu_ms"] = (process_cpu() - cpu_before) / static_cast<double>(ms.size());
   std::sort(ms.begin(), ms.end());
   state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+  state.counters["min_ms"] = ms.front();
   state.counters["p99_ms"] = ms[std::min(ms.size() - 1, static_cast<size_t>(static_cast<double>(ms.size()) * 0.99))];
   state.counters["draw_calls"] = renderer.stats().draw_calls;
   state.counters["instances"] = renderer.stats().instances;
@@ -82,8 +94,9 @@ void BM_RenderMenuScreen(benchmark::State& state) {
   LayoutSceneSource source(MD_CONTENT_DIR);
   Runtime rt;
   rt.SetSceneSource(&source);
-  if (!rt.LoadSceneNow(rt.SceneNameAt(0))) {
-    state.SkipWithError("the start-up scene does not load");
+  // The main menu: what a player looks at between missions.
+  if (!rt.LoadSceneNow("Menu")) {
+    state.SkipWithError("the Menu scene does not load");
     return;
   }
   ui::Screen::SetSize(rt, kWidth, kHeight);

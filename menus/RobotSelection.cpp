@@ -99,6 +99,7 @@ void RobotSelection::OnStart() {
   SetText(totalEarningText, std::to_string(keys::kTotalEarning.Get()));
   SetLeftRightButtons(activeObjectIdx, 0, VehicleCount() - 1);
   ChecklockingofRobots();
+  if (AdsLoader::instance) AdsLoader::instance->OpenGarageEventLog();
 
   if (playerPrice.size() != playerList.size() || playerDetails.size() != playerList.size()) {
     Log::Error("vehicle selection: {} vehicles, {} detail panels and {} prices in the layout",
@@ -192,6 +193,8 @@ void RobotSelection::WatchAdDialogue() {
   const auto price = PriceOf(activeObjectIdx);
   SetText(unlockdialoguePriceText, price ? std::to_string(*price) : std::string());
   SetActive(unloockDialogue_Player, true);
+  // The buy dialog is this game's shop: every coin purchase passes through it.
+  if (AdsLoader::instance) AdsLoader::instance->OpenShopEventLog();
 }
 
 void RobotSelection::Buy_Player() {
@@ -219,6 +222,9 @@ void RobotSelection::Buy_Player() {
   SetActive(ownedText, true);
   keys::kTotalEarning.Set(keys::kTotalEarning.Get() - *price);
   SetText(totalEarningText, std::to_string(keys::kTotalEarning.Get()));
+  if (AdsLoader::instance && playerList[i]) {
+    AdsLoader::instance->ItemPurchaseEventLog(playerList[i]->name(), *price);
+  }
 }
 
 void RobotSelection::UnlockNo() { SetActive(unloockDialogue_Player, false); }

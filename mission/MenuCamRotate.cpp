@@ -1,30 +1,19 @@
 #include "mission/MenuCamRotate.h"
 
-#include "platform/runtime.h"
-
-#include <glm/gtc/matrix_transform.hpp>
-
-#include <cmath>
+#include "mission/scene_math.h"
 
 namespace md {
 
 void MenuCamRotate::Describe(ClassBuilder<MenuCamRotate>& c) {
-  c.Field("target", &MenuCamRotate::target);
-  c.Field("speed", &MenuCamRotate::speed);
-  c.Field("distance", &MenuCamRotate::distance);
-  c.Field("height", &MenuCamRotate::height);
+  c.Field("cameraRotateSpeed", &MenuCamRotate::cameraRotateSpeed);
+  c.Field("vehicleRoot", &MenuCamRotate::vehicleRoot);
+  c.Field("x", &MenuCamRotate::x);
 }
 
 void MenuCamRotate::OnUpdate() {
-  if (!target || target->IsDestroyed()) return;
-  angle_ += speed * static_cast<float>(Time::Delta());
-  const float rad = glm::radians(angle_);
-  const Vec3 centre = target->Position();
-  const Vec3 eye = centre + Vec3(std::sin(rad) * distance, height, std::cos(rad) * distance);
-  gameObject().SetPosition(eye);
-  // Look at the target: forward is +z.
-  const Vec3 dir = glm::normalize(centre - eye);
-  gameObject().SetRotation(glm::quatLookAtLH(dir, Vec3(0, 1, 0)));
+  if (!vehicleRoot || vehicleRoot->IsDestroyed()) return;
+  x = Lerp(x, cameraRotateSpeed * 0.01f, 5.0f * static_cast<float>(Time::Delta()));
+  RotateAround(gameObject(), vehicleRoot->Position(), Vec3(0, 1, 0), x);
 }
 
 MD_COMPONENT(MenuCamRotate);

@@ -1,6 +1,6 @@
 #pragma once
-// Orbits the camera around its target while enabled (switched on when a mission's finish
-// cutscene hands the camera over).
+// Orbits the camera about the vertical axis through `vehicleRoot` (set in the layout), easing into a
+// slow steady turn.
 
 #include "platform/registry.h"
 
@@ -10,15 +10,11 @@ class MenuCamRotate : public Component {
  public:
   static void Describe(ClassBuilder<MenuCamRotate>& c);
 
-  GameObject* target = nullptr;
-  float speed = 20.0f;  // degrees per second
-  float distance = 8.0f;
-  float height = 3.0f;
+  float cameraRotateSpeed{5.0f};
+  GameObject* vehicleRoot = nullptr;
+  float x{0.0f};
 
   void OnUpdate() override;
-
- private:
-  float angle_ = 0.0f;
 };
 
 }  // namespace md

@@ -123,6 +123,7 @@ void UIManager::OnStart() {
   SetAudioVolume(1.0f);
   Time::SetScale(1.0);
   mytime = LevelTimeLimit();
+  if (AdsLoader::instance) AdsLoader::instance->MissionOrLevelStartedEventLog(levelNum);
   Runtime& rt = Runtime::Current();
   if (GameObject* p = rt.FindWithTag("Player")) player = p;
   if (GameObject* lights = rt.FindWithTag("SirenLight")) truckLights = lights;
@@ -221,6 +222,7 @@ void UIManager::PauseBtnFun() {
   if (AdsLoader::instance) {
     AdsLoader::instance->HideBanner();
     AdsLoader::instance->PauseMenuAds();
+    AdsLoader::instance->PauseEventLog();
   }
   SetActive(pauseMenu, true);
   isPause = true;
@@ -258,6 +260,7 @@ void UIManager::Home() {
   if (AdsLoader::instance) {
     AdsLoader::instance->HideBanner();
     AdsLoader::instance->Pause_HomeAds();
+    AdsLoader::instance->BackToMenuFromPauseEventLog();
   }
   SetActive(homeloadingfadeIn, true);
   LoadThroughLoadingScreen(std::string(kHubScene));

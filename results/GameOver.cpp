@@ -130,6 +130,10 @@ void GameOver::OnStart() {
     Log::Warn("GameOver: unknown outcome \"{}\"; shown as a failed mission", outcome);
   }
   last_level_ = keys::kCurrentLevel.Get() >= keys::kLevelCount;
+  // A failed mission scores nothing (its record carries one star all the same).
+  if (AdsLoader::instance) {
+    AdsLoader::instance->MissionResultEventLog(completed_ ? keys::kStars.Get() : 0, completed_);
+  }
   if (completed_) {
     SetActive(nextButton, !last_level_);
     UnlockNextLevel();
@@ -345,6 +349,7 @@ void GameOver::NoThanksSkipMission() {
 
 void GameOver::NextBtnFun() {
   if (AdsLoader::instance) AdsLoader::instance->ShowNetwork0Interstitial();
+  if (AdsLoader::instance) AdsLoader::instance->NextFromMissionResultEventLog();
   keys::kCurrentLevel.Set(std::min(keys::kCurrentLevel.Get() + 1, keys::kLevelCount));
   SetActive(loading1, true);
   LoadThroughLoadingScreen(kMissionScene);
@@ -360,6 +365,7 @@ void GameOver::RestartBtnFun() {
 
 void GameOver::HomeBtnFun() {
   if (AdsLoader::instance) AdsLoader::instance->GameOver_HomeAds();
+  if (AdsLoader::instance) AdsLoader::instance->BackToMenuFromMissionResultEventLog();
   SetActive(loading2, true);
   LoadThroughLoadingScreen(kHubScene);
 }

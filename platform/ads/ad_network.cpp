@@ -14,14 +14,18 @@
 namespace md::ads {
 namespace {
 
-constexpr Color kBackdrop{0.04f, 0.05f, 0.08f, 1.0f};
+// The game's palette (content/scenes/README.md), so an ad looks like part of the same app.
+constexpr Color kBackdrop{0.07f, 0.09f, 0.14f, 1.0f};  // screen background; the ad covers all
 constexpr Color kPanel{0.12f, 0.15f, 0.21f, 0.96f};
 constexpr Color kSecondary{0.20f, 0.35f, 0.70f, 1.0f};
 constexpr Color kReward{1.00f, 0.78f, 0.20f, 1.0f};
 constexpr Color kMuted{0.70f, 0.75f, 0.82f, 1.0f};
 constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-// A phone banner (320 x 50 points) on a landscape screen of the reference height.
-constexpr Vec2 kBannerSize{640.0f, 100.0f};
+constexpr Color kInk{0.07f, 0.09f, 0.14f, 1.0f};  // text on a reward-coloured face
+// A phone banner (320 x 50 points) at 1.75 reference pixels a point: it fits beside the HUD's
+// clock at the top right of a 1280 x 720 screen.
+constexpr Vec2 kBannerSize{560.0f, 88.0f};
+constexpr Vec2 kCardSize{880.0f, 440.0f};
 
 std::function<void(bool)>& AudioHook() {
   static std::function<void(bool)> hook;
@@ -59,16 +63,34 @@ GameObject* AddUi(Runtime& rt, GameObject* parent, std::string name) {
   return rt.Adopt(std::move(o), parent);
 }
 
-ui::Text* AddText(Runtime& rt, GameObject* parent, std::string name, Vec2 anchor, Vec2 size,
-                  Vec2 offset, int font_size, Color color, std::string text) {
+ui::Image* AddImage(Runtime& rt, GameObject* parent, std::string name, Vec2 anchor, Vec2 size,
+                    Vec2 offset, Vec2 pivot, Color color, const char* sprite = "") {
   GameObject* o = AddUi(rt, parent, std::move(name));
-  o->GetComponent<ui::RectTransform>()->Place(anchor, size, offset);
+  o->GetComponent<ui::RectTransform>()->Place(anchor, size, offset, pivot);
+  auto* image = o->AddComponent<ui::Image>();
+  image->color = color;
+  image->sprite = sprite;
+  image->raycastTarget = false;
+  return image;
+}
+
+ui::Text* AddText(Runtime& rt, GameObject* parent, std::string name, Vec2 anchor, Vec2 size,
+                  Vec2 offset, int font_size, Color color, std::string text,
+                  ui::TextAnchor alignment = ui::TextAnchor::MiddleCenter, Vec2 pivot = {0.5f, 0.5f}) {
+  GameObject* o = AddUi(rt, parent, std::move(name));
+  o->GetComponent<ui::RectTransform>()->Place(anchor, size, offset, pivot);
   auto* t = o->AddComponent<ui::Text>();
   t->fontSize = font_size;
   t->color = color;
-  t->alignment = ui::TextAnchor::MiddleCenter;
+  t->alignment = alignment;
   t->text = std::move(text);
   return t;
+}
+
+// The "AD" mark every ad carries, as the stores ask.
+void AddBadge(Runtime& rt, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 pivot) {
+  ui::Image* badge = AddImage(rt, parent, "Badge", anchor, {64.0f, 36.0f}, offset, pivot, kReward, "Rounded");
+  AddText(rt, &badge->gameObject(), "Label", {0.5f, 0.5f}, {64.0f, 36.0f}, {0.0f, 0.0f}, 22, kInk, "AD");
 }
 
 class AdOverlayView final : public Component {
@@ -80,6 +102,7 @@ class AdOverlayView final : public Component {
   bool closing = false;
   GameObject* close_button = nullptr;
   ui::Text* countdown = nullptr;
+  ui::Text* body = nullptr;
   ui::Image* progress = nullptr;
 
   void OnUpdate() override { Advance(Time::UnscaledDelta()); }
@@ -89,6 +112,7 @@ class AdOverlayView final : public Component {
     elapsed += dt;
     AdNetwork& net = AdPlatform::Network(network);
     const double close_delay = net.settings().close_delay;
+    const bool can_close = elapsed + 1e-6 >= close_delay;
     if (format == AdFormat::kRewarded) {
       const double length = std::max(net.settings().video_seconds, 0.0);
       if (!completed && elapsed + 1e-6 >= length) {
@@ -96,16 +120,21 @@ class AdOverlayView final : public Component {
         net.Post({AdEventKind::kRewardEarned, format, true, net.Name() + ": reward earned"});
       }
       progress->fillAmount = length > 0 ? static_cast<float>(std::min(elapsed / length, 1.0)) : 1.0f;
+      countdown->color = completed ? kReward : kWhite;
       countdown->text = completed ? "Reward earned!"
                                   : fmt::format("Reward in {} s", static_cast<int>(
                                                                       std::ceil(length - elapsed)));
+      // Once the player may leave early, say what leaving costs.
+      body->text = completed    ? "Close the video to collect your reward."
+                   : can_close ? "Closing the video now earns no reward."
+                               : "Watch to the end to earn your reward.";
     } else {
       const double left = close_delay - elapsed;
       countdown->text = left > 0 ? fmt::format("You can close this ad in {} s",
                                                static_cast<int>(std::ceil(left)))
-                                 : std::string("Tap Close to return to the game");
+                                 : std::string("Tap CLOSE to return to the game");
     }
-    if (elapsed + 1e-6 >= close_delay || completed) close_button->SetActive(true);
+    if (can_close || completed) close_button->SetActive(true);
   }
 
   void Close() {
@@ -129,7 +158,12 @@ class AdOverlayView final : public Component {
   }
 };
 
+// The full-screen ad, at the reference size of every screen (1280 x 720):
+//   an opaque backdrop that takes every tap, a card with the "AD" mark and the network, the
+//   ad's own picture (headline and line), the countdown and, for a video, its progress bar;
+//   CLOSE in the top right corner, where the game keeps its own back-style buttons.
 AdOverlayView* BuildOverlay(Runtime& rt, const AdNetwork& net, AdFormat format) {
+  const bool video = format == AdFormat::kRewarded;
   auto root_owned = std::make_unique<GameObject>(std::string(AdPlatform::kOverlayName));
   root_owned->AddComponent<ui::Canvas>()->sortOrder = AdPlatform::kOverlaySortOrder;
   auto* view = root_owned->AddComponent<AdOverlayView>();
@@ -142,30 +176,38 @@ AdOverlayView* BuildOverlay(Runtime& rt, const AdNetwork& net, AdFormat format) 
   backdrop->GetComponent<ui::RectTransform>()->Stretch();
   backdrop->AddComponent<ui::Image>()->color = kBackdrop;  // takes every tap under the ad
 
-  GameObject* card = AddUi(rt, root, "Card");
-  card->GetComponent<ui::RectTransform>()->Place({0.5f, 0.5f}, {880.0f, 440.0f});
-  card->AddComponent<ui::Image>()->color = kPanel;
-  AddText(rt, card, "Sponsor", {0.5f, 1.0f}, {800.0f, 40.0f}, {0.0f, -40.0f}, 22, kMuted,
-          "Advertisement \u00b7 " + net.Name());
-  AddText(rt, card, "Headline", {0.5f, 0.5f}, {800.0f, 120.0f}, {0.0f, 60.0f}, 44, kWhite,
-          format == AdFormat::kRewarded ? "Sample rewarded video" : "Sample interstitial");
-  view->countdown = AddText(rt, card, "Countdown", {0.5f, 0.5f}, {800.0f, 60.0f},
-                            {0.0f, -40.0f}, 28, kWhite, "");
-  GameObject* bar = AddUi(rt, card, "Progress");
-  bar->GetComponent<ui::RectTransform>()->Place({0.5f, 0.0f}, {720.0f, 24.0f}, {0.0f, 60.0f});
-  view->progress = bar->AddComponent<ui::Image>();
-  view->progress->color = kReward;
+  GameObject* card =
+      &AddImage(rt, root, "Card", {0.5f, 0.5f}, kCardSize, {0.0f, 0.0f}, {0.5f, 0.5f}, kPanel, "Rounded")
+           ->gameObject();
+  AddBadge(rt, card, {0.0f, 1.0f}, {32.0f, -28.0f}, {0.0f, 1.0f});
+  AddText(rt, card, "Sponsor", {0.0f, 1.0f}, {600.0f, 36.0f}, {112.0f, -28.0f}, 22, kMuted,
+          "Sponsored \u00b7 " + net.Name(), ui::TextAnchor::MiddleLeft, {0.0f, 1.0f});
+
+  GameObject* creative = &AddImage(rt, card, "Creative", {0.5f, 1.0f}, {816.0f, 212.0f},
+                                   {0.0f, -88.0f}, {0.5f, 1.0f}, kBackdrop, "Rounded")
+                              ->gameObject();
+  AddText(rt, creative, "Headline", {0.5f, 0.5f}, {760.0f, 64.0f}, {0.0f, 28.0f}, 44, kWhite,
+          video ? "Sample rewarded video" : "Sample interstitial");
+  view->body = AddText(rt, creative, "Line", {0.5f, 0.5f}, {760.0f, 44.0f}, {0.0f, -36.0f}, 28,
+                       kMuted, video ? "" : "A simulated ad between two screens of the game.");
+
+  view->countdown = AddText(rt, card, "Countdown", {0.5f, 0.0f}, {816.0f, 40.0f},
+                            {0.0f, video ? 60.0f : 44.0f}, 28, kWhite, "", ui::TextAnchor::MiddleCenter,
+                            {0.5f, 0.0f});
+  ui::Image* track = AddImage(rt, card, "Track", {0.5f, 0.0f}, {816.0f, 16.0f}, {0.0f, 32.0f},
+                              {0.5f, 0.0f}, kBackdrop, "Rounded");
+  view->progress = AddImage(rt, &track->gameObject(), "Progress", {0.5f, 0.5f}, {816.0f, 16.0f},
+                            {0.0f, 0.0f}, {0.5f, 0.5f}, kReward, "Rounded");
   view->progress->type = ui::ImageType::Filled;
   view->progress->fillAmount = 0.0f;
-  view->progress->raycastTarget = false;
-  bar->SetActive(format == AdFormat::kRewarded);
+  track->gameObject().SetActive(video);
 
   GameObject* close = AddUi(rt, root, "Close");
   close->GetComponent<ui::RectTransform>()->Place({1.0f, 1.0f}, {200.0f, 96.0f},
                                                   {-32.0f, -32.0f}, {1.0f, 1.0f});
   close->AddComponent<ui::Image>()->color = kSecondary;
   close->AddComponent<ui::Button>()->AddListener([view] { view->Close(); });
-  AddText(rt, close, "Label", {0.5f, 0.5f}, {200.0f, 96.0f}, {0.0f, 0.0f}, 36, kWhite, "Close");
+  AddText(rt, close, "Label", {0.5f, 0.5f}, {200.0f, 96.0f}, {0.0f, 0.0f}, 36, kWhite, "CLOSE");
   close->SetActive(false);
   view->close_button = close;
   view->Advance(0.0);
@@ -388,6 +430,8 @@ void AdNetwork::LoadBanner() {
 void AdNetwork::ShowBanner() {
   if (!banner_.exists) return;
   banner_.visible = true;
+  // A banner whose load got no fill would otherwise stay blank for the rest of the run.
+  LoadBanner();
   SyncBannerView();
 }
 
@@ -432,8 +476,11 @@ void AdNetwork::SyncBannerView() {
     auto* image = panel->AddComponent<ui::Image>();
     image->color = kPanel;
     image->raycastTarget = false;  // a banner tap opens nothing here, so taps reach the game
-    AddText(*rt, panel, "Label", {0.5f, 0.5f}, kBannerSize, {0.0f, 0.0f}, 22, kReward,
-            "Sponsored \u00b7 " + Name());
+    AddBadge(*rt, panel, {0.0f, 0.5f}, {20.0f, 0.0f}, {0.0f, 0.5f});
+    AddText(*rt, panel, "Label", {0.0f, 0.5f}, {440.0f, 36.0f}, {104.0f, 14.0f}, 28, kWhite,
+            "Sample banner", ui::TextAnchor::MiddleLeft, {0.0f, 0.5f});
+    AddText(*rt, panel, "Sponsor", {0.0f, 0.5f}, {440.0f, 28.0f}, {104.0f, -20.0f}, 22, kMuted,
+            "Sponsored \u00b7 " + Name(), ui::TextAnchor::MiddleLeft, {0.0f, 0.5f});
     view->panel = panel;
     banner_view_ = root;
   }

@@ -70,6 +70,16 @@ bool AudioMixer::Paused() const {
   return paused_;
 }
 
+void AudioMixer::SetSuspended(bool suspended) {
+  std::lock_guard lock(mutex_);
+  suspended_ = suspended;
+}
+
+bool AudioMixer::Suspended() const {
+  std::lock_guard lock(mutex_);
+  return suspended_;
+}
+
 AudioMixer::Voice* AudioMixer::Find(VoiceId id) {
   for (Voice& v : voices_) {
     if (v.id == id) return &v;

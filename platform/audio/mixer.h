@@ -54,6 +54,11 @@ class AudioMixer {
   float MasterVolume() const;
   void SetPaused(bool paused);
   bool Paused() const;
+  // Held while something outside the game owns the screen and the speakers (a full-screen ad):
+  // every voice stands still, those that ignore the pause too. The listener's pause is a separate
+  // flag, so whatever the game sets meanwhile is what holds once the hold ends.
+  void SetSuspended(bool suspended);
+  bool Suspended() const;
 
   // Starts a voice; 0 when there is nothing to play.
   VoiceId Play(std::shared_ptr<AudioClip> clip, const VoiceParams& params);
@@ -87,13 +92,14 @@ class AudioMixer {
   float GroupGain(MixerGroup group) const;
   Voice* Find(VoiceId id);
   const Voice* Find(VoiceId id) const;
-  bool Runs(const Voice& v) const { return !v.paused && (!paused_ || v.ignore_pause); }
+  bool Runs(const Voice& v) const { return !suspended_ && !v.paused && (!paused_ || v.ignore_pause); }
 
   mutable std::mutex mutex_;
   int rate_;
   float sound_db_ = 0.0f, music_db_ = 0.0f, master_db_ = 0.0f;
   float master_volume_ = 1.0f;
   bool paused_ = false;
+  bool suspended_ = false;
   std::vector<Voice> voices_;
   VoiceId next_id_ = 1;
 };

@@ -8,7 +8,7 @@
 
 namespace md::gl {
 
-std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
+std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error, bool es) {
   auto fail = [&](const char* what) -> std::unique_ptr<HeadlessContext> {
     if (error) {
       char buf[160];
@@ -25,27 +25,21 @@ std::unique_ptr<HeadlessContext> HeadlessContext::Create(std::string* error) {
   if (display == EGL_NO_DISPLAY) return fail("no surfaceless EGL display");
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display, &major, &minor)) return fail("EGL initialisation failed");
-  if (!eglBindAPI(EGL_OPENGL_API)) {
-    eglTerminate(display);
-    return fail("EGL cannot bind desktop OpenGL");
-  }
-  const EGLint config_attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                   EGL_NONE};
+  if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) return fail("EGL cannot bind the OpenGL API");
+  const EGLint config_attribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                   es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT, EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
   eglChooseConfig(display, config_attribs, &config, 1, &count);
-  const EGLint context_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                    EGL_NONE};
+  const EGLint gl_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint es_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  const EGLint* context_attribs = es ? es_attribs : gl_attribs;
   EGLContext context = eglCreateContext(display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
                                         context_attribs);
-  if (context == EGL_NO_CONTEXT) {
-    eglTerminate(display);
-    return fail("cannot create an OpenGL 3.3 core context");
-  }
+  if (context == EGL_NO_CONTEXT) return fail(es ? "cannot create an OpenGL ES 3.0 context" : "cannot create an OpenGL 3.3 core context");
   if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
     eglDestroyContext(display, context);
-    eglTerminate(display);
     return fail("cannot make the context current");
   }
   auto ctx = std::unique_ptr<HeadlessContext>(new HeadlessContext());

@@ -10,8 +10,9 @@ namespace md::gl {
 class HeadlessContext {
  public:
   // Creates the context and makes it current on this thread; nullptr with the reason when the
-  // machine offers no EGL device.
-  static std::unique_ptr<HeadlessContext> Create(std::string* error);
+  // machine offers no EGL device. `es`: an OpenGL ES 3.0 context instead (what phones have),
+  // to check the renderer stays inside it.
+  static std::unique_ptr<HeadlessContext> Create(std::string* error, bool es = false);
   ~HeadlessContext();
   HeadlessContext(const HeadlessContext&) = delete;
   HeadlessContext& operator=(const HeadlessContext&) = delete;

@@ -120,7 +120,8 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
     const char* name;
   } programs[] = {{&depth_, kDepthVertex, kDepthFragment, "depth"},
                   {&sky_, kSkyVertex, kSkyFragment, "sky"},
-                  {&particle_, kParticleVertex, kParticleFragment, "particle"}};
+                  {&particle_, kParticleVertex, kParticleFragment, "particle"},
+                  {&present_, kPresentVertex, kPresentFragment, "present"}};
   for (const auto& p : programs) {
     if (!p.program->Build(options.dialect, p.vs, p.fs, &why)) {
       if (error) *error = std::string(p.name) + " program: " + why;
@@ -198,21 +199,36 @@ void GlRenderer::ReleaseTarget(Target& t) {
   if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
   if (t.color) glDeleteRenderbuffers(1, &t.color);
   if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+  if (t.texture) glDeleteTextures(1, &t.texture);
   t = Target{};
 }
 
-void GlRenderer::EnsureTarget(Target& t, int width, int height, int samples, bool with_depth) {
-  if (t.fbo && t.width == width && t.height == height && t.samples == samples && (t.depth != 0) == with_depth) return;
+void GlRenderer::EnsureTarget(Target& t, int width, int height, int samples, bool with_depth, bool as_texture) {
+  as_texture = as_texture && samples == 0;
+  if (t.fbo && t.width == width && t.height == height && t.samples == samples && (t.depth != 0) == with_depth &&
+      (t.texture != 0) == as_texture)
+    return;
   ReleaseTarget(t);
   t.width = width;
   t.height = height;
   t.samples = samples;
   glGenFramebuffers(1, &t.fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glGenRenderbuffers(1, &t.color);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  if (as_texture) {
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  } else {
+    glGenRenderbuffers(1, &t.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+  }
   if (with_depth) {
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -385,6 +401,8 @@ Program* GlRenderer::LitVariant(uint32_t key) {
   if (key & kLitTextured) defines += "#define TEXTURED 1\n";
   if (key & kLitUnlit) defines += "#define UNLIT 1\n";
   if (key & kLitSpecular) defines += "#define SPECULAR 1\n";
+  if (key & kLitSpecularVertex) defines += "#define SPECULAR_VERTEX 1\n";
+  if (!(key & (kLitTextured | kLitUnlit | kLitSpecular | kLitShadow1 | kLitShadow4))) defines += "#define LIT_PER_VERTEX 1\n";
   if (key & kLitShadow1) defines += "#define SHADOW_TAPS 1\n";
   if (key & kLitShadow4) defines += "#define SHADOW_TAPS 4\n";
   if (key & kLitFog) defines += "#define FOG_MODE " + std::to_string((key >> kLitFogModeShift) & 3) + "\n";
@@ -435,7 +453,8 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
     if (m.shader == ShaderKind::kUnlit) {
       key |= kLitUnlit;
     } else {
-      if (m.GetFloat("_Glossiness", 0.0f) > 0.0f) key |= kLitSpecular;
+      // Highlights per pixel only at High; below, per vertex is a fair trade on a phone.
+      if (m.GetFloat("_Glossiness", 0.0f) > 0.0f) key |= Graphics::QualityLevel() >= 2 ? kLitSpecular : kLitSpecularVertex;
       if (b.receive && taps) key |= taps == 4 ? kLitShadow4 : kLitShadow1;
     }
     if (fog.x >= 0.0f) key |= kLitFog | (static_cast<uint32_t>(fog.x) << kLitFogModeShift);
@@ -703,8 +722,9 @@ void GlRenderer::RenderFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     GLuint scene_fbo = output_fbo;
+    const bool scaled = rw != width || rh != height || (samples > 0 && options_.dialect == ShaderDialect::kEs300);
     if (!direct) {
-      EnsureTarget(scene_, rw, rh, samples, true);
+      EnsureTarget(scene_, rw, rh, samples, true, scaled);
       scene_fbo = scene_.fbo;
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
@@ -774,19 +794,33 @@ void GlRenderer::RenderFrame(int width, int height) {
       first = false;
     }
     glDisable(GL_DEPTH_TEST);
-    if (!direct) {
-      GLuint src = scene_.fbo;
-      if (samples > 0 && (rw != width || rh != height)) {
-        EnsureTarget(resolve_, rw, rh, 0, false);
+    // OpenGL ES resolves only into a target of the same format: through our own there.
+    if (!direct && !scaled && options_.dialect == ShaderDialect::kDesktop330) {
+      // Multisampled at full size: the blit resolves.
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output_fbo);
+      glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else if (!direct) {
+      GLuint src = scene_.texture;
+      if (samples > 0) {
+        EnsureTarget(resolve_, rw, rh, 0, false, true);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
         glBlitFramebuffer(0, 0, rw, rh, 0, 0, rw, rh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        src = resolve_.fbo;
+        src = resolve_.texture;
       }
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output_fbo);
-      glBlitFramebuffer(0, 0, rw, rh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                        (rw == width && rh == height) ? GL_NEAREST : GL_LINEAR);
+      // Scaling up by drawing one textured triangle: the software renderer's scaled blit
+      // costs several times as much.
+      glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+      glViewport(0, 0, width, height);
+      present_.Use();
+      glUniform1i(present_.Uniform("u_texture"), 0);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, src);
+      glBindVertexArray(empty_vao_);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glBindVertexArray(0);
+      ++stats_.draw_calls;
     }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);

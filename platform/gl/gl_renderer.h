@@ -60,12 +60,14 @@ class GlRenderer final : public Renderer {
   struct Batch;
   struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
+    GLuint texture = 0;  // the colour as a texture (single-sampled targets that get scaled)
     int width = 0, height = 0, samples = 0;
   };
 
   bool Init(const RendererOptions& options, std::string* error);
   void CollectGarbage();
-  void EnsureTarget(Target& t, int width, int height, int samples, bool with_depth);
+  // `as_texture`: the colour goes into a texture that the present pass can scale.
+  void EnsureTarget(Target& t, int width, int height, int samples, bool with_depth, bool as_texture = false);
   void ReleaseTarget(Target& t);
   void EnsureShadowMap(int resolution);
   void GatherBatches(const Camera& camera, const glm::mat4& view_proj, float pixel_height);
@@ -84,10 +86,10 @@ class GlRenderer final : public Renderer {
   RendererOptions options_;
   // Lit program variants by feature bits.
   static constexpr uint32_t kLitTextured = 1, kLitUnlit = 2, kLitSpecular = 4, kLitShadow1 = 8, kLitShadow4 = 16,
-                            kLitFog = 32, kLitFogModeShift = 6;
+                            kLitFog = 32, kLitFogModeShift = 6, kLitSpecularVertex = 256;
   Program* LitVariant(uint32_t key);
   std::unordered_map<uint32_t, std::unique_ptr<Program>> lit_variants_;
-  Program depth_, sky_, sky_panorama_, particle_;
+  Program depth_, sky_, sky_panorama_, particle_, present_;
   Program ui_[4];  // by UiKind
   GLuint dome_vao_ = 0, dome_vbo_ = 0, dome_ibo_ = 0;
   GLsizei dome_indices_ = 0;

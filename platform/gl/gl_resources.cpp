@@ -109,6 +109,8 @@ GLuint Upload(const Texture& texture, uint64_t owner) {
     if (img.Empty()) {
       const uint8_t magenta[4] = {255, 0, 255, 255};
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, magenta);
+    } else if (texture.format == TextureFormat::kR8) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img.width, img.height, 0, GL_RED, GL_UNSIGNED_BYTE, img.rgba.data());
     } else {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
     }

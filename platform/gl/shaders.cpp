@@ -13,9 +13,10 @@ std::string_view VersionPreamble(ShaderDialect dialect) {
 }
 
 // Instances carry their model matrix (locations 3-6) and a tint (7). The lit program is built in
-// variants by defines (TEXTURED, UNLIT, SPECULAR, SHADOW_TAPS 1 or 4, FOG_MODE 0 linear, 1 exp,
-// 2 exp2), so a surface pays only for what it uses: the software renderer runs every
-// instruction, branches and all.
+// variants by defines (TEXTURED, UNLIT, SPECULAR per pixel or SPECULAR_VERTEX, SHADOW_TAPS 1 or 4,
+// FOG_MODE 0 linear, 1 exp, 2 exp2, and LIT_PER_VERTEX when nothing but fog varies across a face),
+// so a surface pays only for what it uses: the software renderer runs every instruction,
+// branches and all, and interpolates every value a fragment reads.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -34,6 +35,9 @@ uniform vec3 u_light_color;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform float u_emission;
+uniform vec3 u_camera_pos;
+uniform float u_gloss;
+uniform vec4 u_color;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -41,6 +45,7 @@ out vec4 v_color;
 out vec4 v_shadow;
 out vec3 v_ambient;  // ambient and self light
 out vec3 v_sun;      // what the sun adds where it is not shadowed
+out vec3 v_spec;     // the highlight, at Low and Medium (per pixel at High)
 void main() {
   mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
   vec4 w = m * vec4(a_position, 1.0);
@@ -51,15 +56,26 @@ void main() {
   v_normal = n;
   v_world = w.xyz;
   v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
-  v_color = i_color;
   // A directional light and a sky/ground ambient depend on the normal alone, so they are exact
   // per vertex on flat faces and smooth enough on low-poly curves: the pixels are spared them.
   v_ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) + u_emission;
   v_sun = u_light_color * max(dot(n, -u_light_dir), 0.0);
+#ifdef SPECULAR_VERTEX
+  vec3 h = normalize(normalize(u_camera_pos - w.xyz) - u_light_dir);
+  v_spec = u_light_color * (pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * max(dot(n, -u_light_dir), 0.0));
+#else
+  v_spec = vec3(0.0);
+#endif
 #ifdef SHADOW_TAPS
   v_shadow = u_light_view_proj * vec4(w.xyz + n * u_normal_offset, 1.0);
 #else
   v_shadow = vec4(0.0);
+#endif
+#ifdef LIT_PER_VERTEX
+  // Nothing varies across the face but fog: the whole colour is made here.
+  v_color = vec4(u_color.rgb * i_color.rgb * (v_ambient + v_sun) + v_spec, u_color.a * i_color.a);
+#else
+  v_color = i_color;
 #endif
   gl_Position = u_view_proj * w;
 }
@@ -73,6 +89,7 @@ in vec4 v_color;
 in vec4 v_shadow;
 in vec3 v_ambient;
 in vec3 v_sun;
+in vec3 v_spec;
 uniform sampler2D u_texture;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_texel;
@@ -100,6 +117,10 @@ float ShadowAt(vec3 p) {
 #endif
 
 void main() {
+#ifdef LIT_PER_VERTEX
+  vec4 albedo = v_color;
+  vec3 color = v_color.rgb;
+#else
   vec4 albedo = u_color * v_color;
 #ifdef TEXTURED
   albedo *= texture(u_texture, v_uv);
@@ -111,10 +132,14 @@ void main() {
   shadow = mix(1.0, ShadowAt(v_shadow.xyz / v_shadow.w * 0.5 + 0.5), u_shadow_strength);
 #endif
   color = albedo.rgb * (v_ambient + v_sun * shadow);
+#ifdef SPECULAR_VERTEX
+  color += v_spec * shadow;
+#endif
 #ifdef SPECULAR
   vec3 n = normalize(v_normal);
   vec3 h = normalize(normalize(u_camera_pos - v_world) - u_light_dir);
   color += u_light_color * (pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_gloss)) * u_gloss * shadow * max(dot(n, -u_light_dir), 0.0));
+#endif
 #endif
 #endif
 #ifdef FOG_MODE
@@ -234,6 +259,23 @@ void main() {
   float a = pow(1.0 - d, u_softness);
   o_color = u_additive == 1 ? v_color * a : vec4(v_color.rgb, v_color.a * a);
 }
+)";
+
+// The 3D view, drawn at the render scale, stretched over the output by one triangle.
+const char* const kPresentVertex = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+  v_uv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kPresentFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_texture;
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
 // UI quads in window pixels. Mode 0: tinted texture; 1: text (coverage in the red channel of the

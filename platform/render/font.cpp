@@ -72,8 +72,9 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& path, std::string*
   }
   Image atlas;
   atlas.width = atlas.height = kAtlasSize;
-  atlas.rgba.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+  atlas.rgba.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);  // one byte a pixel
   f->atlas_ = Texture::FromImage(path.stem().string() + " atlas", std::move(atlas));
+  f->atlas_->format = TextureFormat::kR8;
   f->atlas_->mipmaps = false;
   f->atlas_->wrap = TextureWrap::kClamp;
   return f;
@@ -149,10 +150,8 @@ const Font::Glyph& Font::GlyphFor(int glyph_index, int px) {
     stbtt_MakeGlyphBitmap(&impl_->info, bitmap.data(), w, h, w, scale, scale, glyph_index);
     Image& img = atlas_->MutableImage();
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        uint8_t* p = img.At(shelf_x_ + x, shelf_y_ + y);
-        p[0] = p[1] = p[2] = p[3] = bitmap[static_cast<size_t>(y) * w + x];
-      }
+      std::copy_n(&bitmap[static_cast<size_t>(y) * w], w,
+                  &img.rgba[static_cast<size_t>(shelf_y_ + y) * kAtlasSize + static_cast<size_t>(shelf_x_)]);
     }
     atlas_->MarkChanged();
     g.offset = Vec2(static_cast<float>(x0), static_cast<float>(y0));

@@ -12,6 +12,9 @@
 namespace md {
 
 enum class TextureWrap { kRepeat, kClamp };
+// kR8: one byte a pixel (a glyph atlas's coverage); the image's bytes are then width x height,
+// not four times that.
+enum class TextureFormat { kRgba8, kR8 };
 
 class Texture {
  public:
@@ -35,6 +38,7 @@ class Texture {
   uint64_t version() const { return version_; }
 
   TextureWrap wrap = TextureWrap::kRepeat;
+  TextureFormat format = TextureFormat::kRgba8;
   bool linear_filter = true;
   bool mipmaps = true;
 

@@ -77,6 +77,13 @@ float Radius(const ui::Image& img, const ui::DrawItem& item, const ui::Rect& r) 
   if (img.sprite == "Circle") return half;
   if (img.sprite == "Rounded") return std::min(half, kRoundedRadius * item.scale);
   if (img.sprite.empty() && item.object->GetComponent<ui::Button>()) return std::min(half, kButtonRadius * item.scale);
+  // A plain overlay that fills its button exactly (a lock, a highlight) follows its corners.
+  if (img.sprite.empty() && item.object->parent() && item.object->parent()->GetComponent<ui::Button>()) {
+    const auto parent = ui::ScreenRect(*item.object->parent());
+    if (parent && std::abs(parent->x - r.x) < 0.5f && std::abs(parent->y - r.y) < 0.5f &&
+        std::abs(parent->width - r.width) < 0.5f && std::abs(parent->height - r.height) < 0.5f)
+      return std::min(half, kButtonRadius * item.scale);
+  }
   // The toast's plate is a rounded pill like the buttons.
   if (img.sprite.empty() && item.canvas && item.canvas->sortOrder == ui::Toast::kSortOrder)
     return std::min(half, kRoundedRadius * item.scale);

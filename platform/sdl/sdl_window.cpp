@@ -69,5 +69,6 @@ void Window::SetFullscreen(bool fullscreen) {
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 void Window::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Refresh() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
 }  // namespace md::sdl

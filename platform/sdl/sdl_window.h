@@ -35,6 +35,8 @@ class Window {
   // Window size in the units of mouse and touch events.
   void WindowSize(int& width, int& height) const;
   void Swap();
+  // After a resize: makes the context take up the drawable's new size.
+  void Refresh();
   gl::ShaderDialect dialect() const { return dialect_; }
   SDL_Window* raw() const { return window_; }
 

@@ -246,7 +246,7 @@ void GameServicesClient::ShowScreen(bool boards) {
   GameObject* panel = AddUi(*rt, root, "Panel", {0.5f, 0.5f}, {960.0f, 600.0f}, {0.0f, 0.0f});
   panel->AddComponent<ui::Image>()->color = kPanel;
   AddText(*rt, panel, "Title", {0.5f, 1.0f}, {880.0f, 80.0f}, {0.0f, -64.0f}, 44, kWhite,
-          boards ? "Leaderboards" : "Achievements", ui::TextAnchor::MiddleCenter);
+          boards ? "LEADERBOARDS" : "ACHIEVEMENTS", ui::TextAnchor::MiddleCenter);
 
   std::vector<std::pair<std::string, std::string>> rows;
   if (boards) {
@@ -276,7 +276,7 @@ void GameServicesClient::ShowScreen(bool boards) {
   close->AddComponent<ui::Button>()->AddListener([root] {
     if (!root->IsDestroyed()) md::Destroy(root);
   });
-  AddText(*rt, close, "Label", {0.5f, 0.5f}, {240.0f, 96.0f}, {0.0f, 0.0f}, 36, kWhite, "Close",
+  AddText(*rt, close, "Label", {0.5f, 0.5f}, {240.0f, 96.0f}, {0.0f, 0.0f}, 36, kWhite, "CLOSE",
           ui::TextAnchor::MiddleCenter);
 }
 

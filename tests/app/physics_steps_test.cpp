@@ -42,17 +42,19 @@ class PhysicsStepsTest : public ::testing::Test {
 };
 
 TEST_F(PhysicsStepsTest, ContactsAndTriggerEntriesArriveLikeRealOnes) {
-  // The first contact comes in the scene's very first fixed step, before the HUD's first frame.
+  // The first contact comes in the scene's very first fixed step, before the HUD's first frame;
+  // the wreck is judged once the opening no longer holds the mission.
   auto report = Run(R"({"steps": [
-    {"contact": "Player", "with_tag": "TrafficCar"},
+    {"contact": "Player", "with_tag": "ItsGirl"},
     {"expect": {"field": "UIManager.carhit", "equals": 4}},
-    {"trigger": "Mission/Player", "with": "Mission/Finish"},
-    {"expect": {"scene": "Game Over"}},
+    {"trigger": "Player/Sensor", "with": "Levels/Level1/Ground"},
+    {"expect": {"text": "VEHICLE WRECKED!"}},
+    {"until": {"scene": "Game Over"}, "timeout": 20},
     {"expect_not": {"scene": "Game Play"}}
   ]})");
   EXPECT_TRUE(report["passed"].get<bool>()) << report.dump(2);
-  EXPECT_EQ(Message(report, 0), "contact of Mission/Player and Mission/TrafficCar");
-  EXPECT_EQ(Message(report, 2), "trigger entry of Mission/Player and Mission/Finish");
+  EXPECT_EQ(Message(report, 0), "contact of Player and Levels/Level1/Girl");
+  EXPECT_EQ(Message(report, 2), "trigger entry of Player/Sensor and Levels/Level1/Ground");
 }
 
 struct Failure {
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{R"({"trigger": "Player"})", "name the other object"},
         Failure{R"({"trigger": "Player", "with": "Player"})", "cannot touch itself"},
         // The pause menu runs the game at 0.001: no fixed step within half a second.
-        Failure{R"({"contact": "Player", "with_tag": "TrafficCar", "timeout": 0.5})",
+        Failure{R"({"contact": "Player", "with_tag": "ItsGirl", "timeout": 0.5})",
                 "no fixed step ran within 0.5 s"},
         Failure{R"({"expect_not": {"text": "PAUSED"}})", "but it holds"},
         Failure{R"({"expect_not": {"colour": "red"}})", "bad condition"}));

@@ -6,6 +6,8 @@
 #include "core/LoadingManager.h"
 #include "core/keys.h"
 #include "mission/HitSensor.h"
+#include "mission/StandInTrigger.h"
+#include "mission/cutscene.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/toast.h"
@@ -51,7 +53,21 @@ class MissionTest : public testing::GameSceneTest {
     Frames(1);
     hud = UIManager::instance;
     ASSERT_NE(hud, nullptr);
-    player = Find("Mission/Player");
+    player = Find("Player");
+    // The HUD on its own: no opening holding the clock, and the stand-in pieces the HUD's tests
+    // hit (pedestrians, a traffic car, a ravine that wrecks the vehicle) beside the level.
+    Destroy(Find("OpeningDirector")->GetComponent<cutscene>());
+    GameObject* area = rt->CreateObject("Mission");
+    area->transform().local_position = Vec3(-2000, 0, 0);
+    for (const auto& [name, tag] : {std::pair{"Girl", "ItsGirl"}, {"Girl1", "ItsGirl1"},
+                                    {"Man", "ItsMan"}, {"TrafficCar", "TrafficCar"}}) {
+      GameObject* o = rt->CreateObject(name);
+      o->SetTag(tag);
+      o->SetParent(area);
+    }
+    GameObject* ravine = rt->CreateObject("Ravine");
+    ravine->AddComponent<StandInTrigger>()->outcome = StandInOutcome::kWreck;
+    ravine->SetParent(area);
     store.writes.clear();
   }
   // One frame with the clock standing still, so the outcome check sees `mytime` exactly.
@@ -80,7 +96,7 @@ TEST_F(MissionTest, StartShowsTheLevelItsTimeLimitAndTheBalanceThenTheBanner) {
   EXPECT_EQ(hud->totalEarningText->text, "1000");
   EXPECT_EQ(HitsShown(), "5");
   EXPECT_EQ(hud->player, player);
-  EXPECT_EQ(hud->truckLights, Find("Mission/Player/SirenLight"));
+  EXPECT_EQ(hud->truckLights, Find("Player/SirenLight"));
   EXPECT_EQ(device.sleep_timeout(), SleepTimeout::kNever);
   EXPECT_FLOAT_EQ(hud->AudioVolume(), 1.0f);
 
@@ -149,8 +165,8 @@ TEST_F(MissionTest, TimeOutFailsWithTheFixedFailureRecord) {
   store.SetString("HitOver", "Over");  // from an earlier mission
   store.writes.clear();
   hud->mytime = 0.01f;
-  rt->Frame(kFrame);
-  EXPECT_EQ(hud->timeText->text, "00:00");
+  rt->Frame(kFrame);  // the HUD is gone after this frame: "Game Over" replaced the scene
+  EXPECT_EQ(UIManager::FormatRemainingTime(0.01f - static_cast<float>(kFrame)), "00:00");
   EXPECT_THAT(store.KeysWritten(), ElementsAre("GameOver", "HitOver", "Time", "Earning", "Stars"));
   EXPECT_EQ(store.GetString("GameOver"), "Crash");
   EXPECT_EQ(store.GetString("HitOver"), "NotOver");

@@ -93,6 +93,30 @@ TEST(AudioMixer, MasterVolumePauseAndResampling) {
   EXPECT_FALSE(m.IsPlaying(music)) << "a 24 kHz clip of one second ends after one second";
 }
 
+TEST(AudioMixer, SuspendSilencesEveryVoiceAndLeavesTheListenerPauseAlone) {
+  AudioMixer m;
+  const VoiceId music = m.Play(Sine(1.0f), VoiceParams{MixerGroup::kMusic});
+  const VoiceId click = m.Play(Sine(1.0f), VoiceParams{MixerGroup::kSfx, 1.0f, false, true});
+  for (bool paused_before : {false, true}) {
+    m.SetPaused(paused_before);
+    m.SetSuspended(true);
+    const double music_at = m.Time(music), click_at = m.Time(click);
+    EXPECT_EQ(Peak(m, 4800), 0.0f) << "the voice that ignores the pause is held too";
+    EXPECT_DOUBLE_EQ(m.Time(music), music_at);
+    EXPECT_DOUBLE_EQ(m.Time(click), click_at);
+    EXPECT_EQ(m.Paused(), paused_before);
+    m.SetSuspended(false);
+    EXPECT_NEAR(Peak(m, 4800), paused_before ? 0.5f : 1.0f, 0.02f) << "paused before: " << paused_before;
+  }
+  // The game pauses while the hold is on (a pause menu opened under the ad): that pause stays.
+  m.SetPaused(false);
+  m.SetSuspended(true);
+  m.SetPaused(true);
+  m.SetSuspended(false);
+  EXPECT_TRUE(m.Paused());
+  EXPECT_NEAR(Peak(m, 4800), 0.5f, 0.02f) << "only the click plays";
+}
+
 TEST(AudioSource, PlaysThroughTheGameMixerAndStopsWhenDisabled) {
   Runtime rt;
   AudioMixer& mixer = Audio::Mixer();

@@ -2,6 +2,7 @@
 
 #include "render_gl_fixture.h"
 
+#include "platform/render/font.h"
 #include "platform/render/particle_system.h"
 
 namespace md::testing {
@@ -152,6 +153,59 @@ TEST_F(GlTest, FireParticlesBrightenTheirPlace) {
   EXPECT_GT(c.r, 0.3f);
   EXPECT_GT(c.r, c.b) << "fire is warm";
   EXPECT_LT(Luma(Pixel(img, 5, 5)), 0.05f);
+}
+
+// Phones have OpenGL ES 3.0: the same renderer, with the ES version line, draws the same picture
+// in an ES context (shadows, multisampling, sky, UI text and all).
+TEST(GlEs, TheRendererRunsInAnOpenGlEs3Context) {
+  std::string why;
+  auto context = gl::HeadlessContext::Create(&why, /*es=*/true);
+  if (!context) GTEST_SKIP() << "no OpenGL ES context: " << why;
+  gl::RendererOptions options;
+  options.offscreen = true;
+  options.dialect = gl::ShaderDialect::kEs300;
+  auto renderer = gl::GlRenderer::Create(options, &why);
+  ASSERT_TRUE(renderer) << why;
+  Assets::SetRoot(MD_CONTENT_DIR);
+  Runtime rt;
+  GameObject* cam = rt.CreateObject("Camera");
+  cam->transform().local_position = Vec3(0, 2, -6);
+  cam->transform().local_rotation = EulerDegrees(Vec3(10, 0, 0));
+  cam->AddComponent<Camera>();
+  rt.CreateObject("Sun")->AddComponent<Light>()->gameObject().transform().local_rotation = EulerDegrees(Vec3(50, -30, 0));
+  auto* box = rt.CreateObject("Box")->AddComponent<MeshRenderer>();
+  box->gameObject().transform().local_position = Vec3(0, 1, 0);
+  box->gameObject().transform().local_scale = Vec3(2.0f);
+  box->mesh = Mesh::Box();
+  box->material = std::make_shared<Material>("red");
+  box->material->color = Color(0.9f, 0.1f, 0.1f, 1);
+  box->material->SetFloat("_Glossiness", 0.3f);
+  renderer->build_ui = [](UiBatch& b, int, int) {
+    auto font = Font::Get("");
+    ASSERT_TRUE(font);
+    for (const PlacedGlyph& g : font->Layout("ES", 20, Vec2(4, 4), Vec2(100, 30), 0, 0, false).glyphs) {
+      const Vec2 corners[4] = {{g.min.x, 90 - g.max.y}, {g.max.x, 90 - g.max.y}, {g.max.x, 90 - g.min.y}, {g.min.x, 90 - g.min.y}};
+      const Vec2 uvs[4] = {{g.uv_min.x, g.uv_max.y}, g.uv_max, {g.uv_max.x, g.uv_min.y}, g.uv_min};
+      b.Quad(corners, uvs, Color(1), font->atlas(), UiMode::kText);
+    }
+  };
+  for (int level : {1, 2}) {  // full size, then multisampled
+    Graphics::SetQualityLevel(level);
+    rt.Frame(1.0 / 60);
+    renderer->RenderFrame(160, 90);
+    Image img;
+    ASSERT_TRUE(renderer->ReadPixels(img)) << "level " << level;
+    const uint8_t* centre = img.At(80, 50);
+    EXPECT_GT(centre[0], 100) << "the red box, level " << level;
+    EXPECT_LT(centre[1], 60);
+    const uint8_t* sky = img.At(150, 3);
+    EXPECT_GT(sky[2], sky[0]) << "sky, level " << level;
+    int text = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) text += img.At(x, y)[1] > 200 ? 1 : 0;
+    EXPECT_GT(text, 10) << "UI text, level " << level;
+  }
+  Graphics::SetQualityLevel(1);
 }
 
 }  // namespace

@@ -255,6 +255,60 @@ TEST_F(Scheduler, SevenBannerPositionsAndDestroy) {
   EXPECT_EQ(rt.Find("AdBanner0"), nullptr);
 }
 
+TEST_F(Scheduler, Network1BannerSitsAtTheBottomCentreBesideNetwork0s) {
+  remote.SetInt("AdsAmount", 1);
+  StartHub(1.0);
+  device.SetPlatform(PlatformKind::kDesktop);
+  ads->ShowNetwork1Banner();
+  Frames(2);
+  EXPECT_EQ(rt.Find("AdBanner1"), nullptr) << "direct shows are for phones only";
+
+  device.SetPlatform(PlatformKind::kAndroid);
+  ads->ShowNetwork1Banner();
+  EXPECT_FALSE(Net(1).BannerOnScreen()) << "created and loading";
+  Frames(2);
+  GameObject* banner1 = rt.Find("AdBanner1/Banner");
+  ASSERT_NE(banner1, nullptr);
+  EXPECT_TRUE(ui::IsVisible(*banner1));
+  const auto* rect = banner1->GetComponent<ui::RectTransform>();
+  EXPECT_EQ(rect->anchorMin, Vec2(0.5f, 0.0f));
+  EXPECT_EQ(rect->pivot, Vec2(0.5f, 0.0f));
+
+  // Network 0's banner is another one; moving or hiding it leaves network 1's alone.
+  ads->ShowBanner_TopRight();
+  Frames(1);
+  EXPECT_EQ(ads->banner_position, "TopRight");
+  ads->HideBanner();
+  EXPECT_TRUE(ui::IsVisible(*banner1));
+  EXPECT_EQ(ads->banner_position, "");
+
+  // A second call keeps the one banner in its place.
+  ads->ShowNetwork1Banner();
+  Frames(1);
+  EXPECT_EQ(rt.Find("AdBanner1/Banner"), banner1);
+  EXPECT_EQ(Net(1).banner().position, ads::BannerPosition::kBottom);
+}
+
+// A banner load that got no fill is tried again at the next show, on either network.
+TEST_F(Scheduler, BannerWithoutFillLoadsAgainWhenNextShown) {
+  remote.SetInt("AdsAmount", 1);
+  StartHub(0.0);
+  ads->ShowNetwork1Banner();
+  ads->ShowBanner_TopRight();
+  Frames(3);
+  for (int n : {0, 1}) {
+    EXPECT_TRUE(Net(n).banner().exists) << n;
+    EXPECT_FALSE(Net(n).BannerOnScreen()) << n;
+  }
+  EXPECT_EQ(ads->banner_position, "");
+  SetFill(1.0);
+  ads->ShowNetwork1Banner();
+  ads->ShowBanner_TopRight();
+  Frames(2);
+  for (int n : {0, 1}) EXPECT_TRUE(Net(n).BannerOnScreen()) << n;
+  EXPECT_EQ(ads->banner_position, "TopRight");
+}
+
 // --- videos and rewards ---------------------------------------------------------------------------
 
 // Only network `n` fills, so the free-cash run ends at it whatever the counter.

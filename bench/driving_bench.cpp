@@ -1,0 +1,182 @@
+// Missions played headless on the shipped "Game Play" scene: the cost of one mission frame
+// (logic and physics, traffic on, the autopilot driving) and how much faster than real time a
+// whole mission runs.
+
+#include "app/game.h"
+#include "platform/gl/gl_context.h"
+#include "platform/gl/gl_renderer.h"
+#include "platform/render/graphics.h"
+#include "platform/render/ui_draw.h"
+#include "platform/ui/screen.h"
+#include "mission/TrafficSpawner.h"
+#include "mission/levelscript.h"
+#include "platform/log.h"
+#include "platform/physics_vehicle.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace md {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class Mission {
+ public:
+  explicit Mission(int level) {
+    dir_ = fs::temp_directory_path() / ("md-bench-drive-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "seed.json") << "{\"int\": {\"PrivacyPanel\": 1, \"CurrentLevel\": " << level
+                                      << ", \"UnLockLevel\": " << level << ", \"Vehicle\": 1}}";
+    AppOptions o;
+    o.headless = true;
+    o.data_dir = dir_.string();
+    o.content_dir = MD_CONTENT_DIR;
+    o.scene = "Game Play";
+    o.seed_prefs = (dir_ / "seed.json").string();
+    Log::SetConsoleEnabled(false);
+    game_ = std::make_unique<Game>(o);
+    ok_ = game_->Start();
+    VehicleController::SetAutopilot(true);
+  }
+  ~Mission() {
+    game_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  bool ok() const { return ok_; }
+  Game& game() { return *game_; }
+  bool Playing() { return game_->runtime().ActiveSceneName() == "Game Play"; }
+  // Frames until the player drives (the traffic rides with the camera from then on).
+  void ToTheDrive() {
+    for (int i = 0; i < 60 * 30 && !(levelscript::instance && levelscript::instance->stationend); ++i) {
+      game_->Frame(1.0 / 60);
+    }
+  }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<Game> game_;
+  bool ok_ = false;
+};
+
+// One mission frame while driving through the city with traffic: p50, p99 and mean.
+void BM_MissionFrame(benchmark::State& state) {
+  auto mission = std::make_unique<Mission>(1);
+  if (!mission->ok()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  mission->ToTheDrive();
+  std::vector<double> us;
+  us.reserve(100000);
+  size_t cars = 0, samples = 0;
+  for (auto _ : state) {
+    if (!mission->Playing()) {  // the run reached the finish: play it again
+      state.PauseTiming();
+      mission = std::make_unique<Mission>(1);
+      mission->ToTheDrive();
+      state.ResumeTiming();
+    }
+    const auto t0 = Clock::now();
+    mission->game().Frame(1.0 / 60);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    if (auto* spawner = mission->game().runtime().FindObjectOfType<TrafficSpawner>()) {
+      cars += spawner->CarCount();
+      ++samples;
+    }
+  }
+  std::sort(us.begin(), us.end());
+  double sum = 0;
+  for (double v : us) sum += v;
+  state.counters["mean_us"] = sum / static_cast<double>(us.size());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  state.counters["traffic_cars"] = samples ? static_cast<double>(cars) / static_cast<double>(samples) : 0.0;
+}
+BENCHMARK(BM_MissionFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
+
+// A whole mission from the scene's load to the results, at 60 frames of game time a second:
+// game seconds played per real second.
+void BM_WholeMission(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  double game_seconds = 0, real_seconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Mission mission(level);
+    state.ResumeTiming();
+    const auto t0 = Clock::now();
+    int frames = 0;
+    while (mission.Playing() && frames < 60 * 300) {
+      mission.game().Frame(1.0 / 60);
+      ++frames;
+    }
+    real_seconds += std::chrono::duration<double>(Clock::now() - t0).count();
+    game_seconds += frames / 60.0;
+    if (mission.Playing()) state.SkipWithError("the mission did not end");
+  }
+  state.counters["x_real_time"] = game_seconds / std::max(real_seconds, 1e-9);
+  state.counters["mission_s"] = game_seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WholeMission)->Arg(1)->Arg(2)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A drawn mission frame: the city run with traffic, seen from the driving camera, the HUD and
+// the controls over it, 1280 x 720 at medium quality with shadows off; frame and draw finished.
+//   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/md_bench --benchmark_filter=RenderMission
+void BM_RenderMissionFrame(benchmark::State& state) {
+  std::string error;
+  auto context = gl::HeadlessContext::Create(&error);
+  if (!context) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  gl::RendererOptions options;
+  options.offscreen = true;
+  auto renderer = gl::GlRenderer::Create(options, &error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Mission mission(1);
+  if (!mission.ok()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  Graphics::SetQualityLevel(1);
+  Graphics::SetShadows(ShadowMode::kOff);
+  Runtime& rt = mission.game().runtime();
+  ui::Screen::SetSize(rt, 1280, 720);
+  renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
+  rt.on_draw = [&] { renderer->RenderFrame(1280, 720); };
+  mission.ToTheDrive();
+  for (int i = 0; i < 30; ++i) mission.game().Frame(1.0 / 60);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    if (!mission.Playing()) break;
+    const auto t0 = Clock::now();
+    mission.game().Frame(1.0 / 60);
+    glFinish();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  rt.on_draw = nullptr;
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["draw_calls"] = renderer->stats().draw_calls;
+}
+BENCHMARK(BM_RenderMissionFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace md

@@ -1,0 +1,22 @@
+#pragma once
+// The navigation arrow over the player's vehicle: it hovers 1.5 above the vehicle and points at
+// its target.
+
+#include "platform/registry.h"
+
+namespace md {
+
+class ArrowFollowTarget : public Component {
+ public:
+  static inline ArrowFollowTarget* Instance = nullptr;
+  static void Describe(ClassBuilder<ArrowFollowTarget>& c);
+
+  GameObject* Target = nullptr;
+  GameObject* PositionToFollow = nullptr;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnUpdate() override;
+};
+
+}  // namespace md

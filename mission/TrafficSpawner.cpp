@@ -1,0 +1,87 @@
+#include "mission/TrafficSpawner.h"
+
+#include "mission/TrafficCar.h"
+#include "mission/TrafficLane.h"
+#include "mission/scene_math.h"
+#include "platform/log.h"
+
+namespace md {
+
+void TrafficSpawner::Describe(ClassBuilder<TrafficSpawner>& c) {
+  c.Field("carTemplates", &TrafficSpawner::carTemplates);
+  c.Field("maxCars", &TrafficSpawner::maxCars);
+  c.Field("spawnRadius", &TrafficSpawner::spawnRadius);
+  c.Field("minSpawnDistance", &TrafficSpawner::minSpawnDistance);
+  c.Field("despawnRadius", &TrafficSpawner::despawnRadius);
+  c.Field("spawnInterval", &TrafficSpawner::spawnInterval);
+  c.Field("spacing", &TrafficSpawner::spacing);
+  c.Op("Tick", &TrafficSpawner::Tick);
+}
+
+void TrafficSpawner::OnStart() { InvokeRepeating("Tick", 0.0, spawnInterval); }
+
+void TrafficSpawner::OnDestroy() {
+  cars_.clear();
+  ids_.clear();
+}
+
+void TrafficSpawner::Tick() {
+  Runtime& rt = Runtime::Current();
+  const Vec3 here = gameObject().Position();
+  // Forget cars that are gone (destroyed with a scene, at a lane's end); remove far ones.
+  std::vector<GameObject*> alive;
+  std::vector<uint64_t> alive_ids;
+  std::vector<GameObject*> live_objects;
+  rt.ForEachObject([&](GameObject& o) {
+    for (size_t i = 0; i < ids_.size(); ++i) {
+      if (o.id() == ids_[i]) live_objects.push_back(&o);
+    }
+  });
+  for (GameObject* car : live_objects) {
+    if (car->IsDestroyed()) continue;
+    if (glm::length(car->Position() - here) > despawnRadius) {
+      Destroy(car);
+      continue;
+    }
+    alive.push_back(car);
+    alive_ids.push_back(car->id());
+  }
+  cars_ = std::move(alive);
+  ids_ = std::move(alive_ids);
+  if (carTemplates.empty() || static_cast<int>(cars_.size()) >= maxCars) return;
+
+  std::vector<TrafficLane*> lanes;
+  for (TrafficLane* l : rt.FindObjectsOfType<TrafficLane>()) {
+    if (l->points.size() >= 2) lanes.push_back(l);
+  }
+  if (lanes.empty()) return;
+  // A few tries for a free place in reach; one car per tick keeps the work per frame small.
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    TrafficLane* lane = lanes[static_cast<size_t>(RandomIndex(0, static_cast<int>(lanes.size())))];
+    const float s = RandomRange(0.0f, lane->Length());
+    const Vec3 p = lane->PointAt(s);
+    const float d = glm::length(p - here);
+    if (d < minSpawnDistance || d > spawnRadius) continue;
+    bool free = true;
+    for (GameObject* car : cars_) free = free && glm::length(car->Position() - p) > spacing;
+    if (GameObject* player = rt.FindWithTag("Player")) free = free && glm::length(player->Position() - p) > spacing;
+    if (!free) continue;
+    const Template* t = carTemplates[static_cast<size_t>(RandomIndex(0, static_cast<int>(carTemplates.size())))];
+    if (!t) return;
+    GameObject* car = rt.Instantiate(*t, p, Quat(1, 0, 0, 0));
+    if (!car) return;
+    TrafficCar* driver = car->GetComponent<TrafficCar>();
+    if (!driver) driver = car->AddComponent<TrafficCar>();
+    driver->lane = lane;
+    driver->distance = s;
+    driver->speed = lane->speed / 3.6f;
+    driver->Place();
+    cars_.push_back(car);
+    ids_.push_back(car->id());
+    return;
+  }
+}
+
+MD_COMPONENT(TrafficSpawner);
+
+}  // namespace md

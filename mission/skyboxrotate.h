@@ -1,0 +1,18 @@
+#pragma once
+// Turns the sky one degree per second of game time (the sky material's _Rotation).
+
+#include "platform/registry.h"
+
+namespace md {
+
+class skyboxrotate : public Component {
+ public:
+  static void Describe(ClassBuilder<skyboxrotate>& c);
+
+  // The sky rotation in degrees as last set.
+  static float SkyRotation();
+
+  void OnUpdate() override;
+};
+
+}  // namespace md

@@ -1,0 +1,75 @@
+#include "platform/physics_camera.h"
+
+#include "platform/runtime.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+
+namespace md {
+namespace {
+
+float YawOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
+
+float LerpAngle(float from, float to, float t) {
+  float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
+  return from + d * std::clamp(t, 0.0f, 1.0f);
+}
+
+Quat LookRotation(const Vec3& dir, const Vec3& up) {
+  return glm::quatLookAtLH(glm::normalize(dir), up);
+}
+
+}  // namespace
+
+void VehicleCamera::Describe(ClassBuilder<VehicleCamera>& c) {
+  c.Field("target", &VehicleCamera::target);
+  c.Field("distance", &VehicleCamera::distance);
+  c.Field("height", &VehicleCamera::height);
+  c.Field("lookHeight", &VehicleCamera::lookHeight);
+  c.Field("positionDamping", &VehicleCamera::positionDamping);
+  c.Field("rotationDamping", &VehicleCamera::rotationDamping);
+  c.Field("topDownHeight", &VehicleCamera::topDownHeight);
+  c.Field("topDown", &VehicleCamera::topDown);
+  c.Op("TopDownMode", &VehicleCamera::TopDownMode);
+  c.Op("ChaseMode", &VehicleCamera::ChaseMode);
+  c.Op("ToggleTopDown", &VehicleCamera::ToggleTopDown);
+}
+
+GameObject* VehicleCamera::Target() {
+  if (target && !target->IsDestroyed()) return target;
+  if (!found_ || found_->IsDestroyed() || !found_->ActiveInHierarchy() || !found_->CompareTag("Player")) {
+    found_ = Runtime::Current().FindWithTag("Player");
+  }
+  return found_;
+}
+
+void VehicleCamera::OnLateUpdate() {
+  GameObject* t = Target();
+  if (!t) return;
+  const float dt = static_cast<float>(Time::Delta());
+  const Vec3 centre = t->Position();
+  const float wanted_yaw = YawOf(t->Forward());
+  yaw_ = snap_ ? wanted_yaw : LerpAngle(yaw_, wanted_yaw, rotationDamping * dt);
+  const Quat turn = glm::angleAxis(glm::radians(yaw_), Vec3(0, 1, 0));
+  const Vec3 back = turn * Vec3(0, 0, -1);
+  GameObject& self = gameObject();
+  Vec3 wanted;
+  Quat rot;
+  if (topDown) {
+    wanted = centre + Vec3(0, topDownHeight, 0) + back * 0.01f;
+    rot = LookRotation(Vec3(0, -1, 0), turn * Vec3(0, 0, 1));
+  } else {
+    wanted = centre + back * distance + Vec3(0, height, 0);
+  }
+  const float k = snap_ ? 1.0f : 1.0f - std::exp(-positionDamping * dt);
+  const Vec3 pos = self.Position() + (wanted - self.Position()) * k;
+  self.SetPosition(pos);
+  if (!topDown) rot = LookRotation(centre + Vec3(0, lookHeight, 0) - pos, Vec3(0, 1, 0));
+  self.SetRotation(rot);
+  snap_ = false;
+}
+
+MD_COMPONENT(VehicleCamera);
+
+}  // namespace md

@@ -1,0 +1,417 @@
+#include "platform/physics_vehicle.h"
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace md {
+namespace {
+
+// Per-run driving state: the mode the settings chose and what scripts ask of the player's car.
+struct DrivingState {
+  MobileControlMode mode = MobileControlMode::kTouchButtons;
+  std::optional<DriveInput> scripted;
+  bool autopilot = false;
+  float steering_response = 1.0f;
+};
+
+DrivingState& State() { return Runtime::Current().ModuleState<DrivingState>(); }
+
+constexpr float kKmh = 3.6f;
+
+float Clamp01(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); }
+float ClampSigned(float v) { return std::clamp(std::isfinite(v) ? v : 0.0f, -1.0f, 1.0f); }
+
+DriveInput Sanitised(DriveInput in) {
+  in.throttle = Clamp01(in.throttle);
+  in.brake = Clamp01(in.brake);
+  in.steer = ClampSigned(in.steer);
+  return in;
+}
+
+// Keyboard and gamepad; tilt modes read the same keys as a tilted phone.
+DriveInput KeyboardAndPad() {
+  DriveInput in;
+  float throttle = 0, brake = 0, steer = 0;
+  if (Input::GetKey(Key::kW) || Input::GetKey(Key::kUp)) throttle = 1;
+  if (Input::GetKey(Key::kS) || Input::GetKey(Key::kDown)) brake = 1;
+  if (Input::GetKey(Key::kD) || Input::GetKey(Key::kRight)) steer += 1;
+  if (Input::GetKey(Key::kA) || Input::GetKey(Key::kLeft)) steer -= 1;
+  throttle = std::max(throttle, Input::GetAxis(GamepadAxis::kRightTrigger));
+  brake = std::max(brake, Input::GetAxis(GamepadAxis::kLeftTrigger));
+  const float stick = Input::GetAxis(GamepadAxis::kLeftX);
+  if (std::abs(stick) > 0.12f) steer += stick;
+  in.throttle = throttle;
+  in.brake = brake;
+  in.steer = steer;
+  in.handbrake = Input::GetKey(Key::kSpace) || Input::GetGamepadButton(GamepadButton::kSouth);
+  return in;
+}
+
+float MoveTowards(float from, float to, float step) {
+  if (std::abs(to - from) <= step) return to;
+  return from + (to > from ? step : -step);
+}
+
+}  // namespace
+
+// --- global switches -------------------------------------------------------------------------------
+
+MobileControlMode VehicleController::MobileMode() { return State().mode; }
+void VehicleController::SetMobileMode(MobileControlMode mode) { State().mode = mode; }
+void VehicleController::SetMobileMode(int mode) {
+  if (mode < 0 || mode > 3) {
+    Log::Warn("mobile-control mode {} does not exist (0..3); the mode stays", mode);
+    return;
+  }
+  State().mode = static_cast<MobileControlMode>(mode);
+}
+void VehicleController::SetScriptedInput(std::optional<DriveInput> input) {
+  State().scripted = input ? std::optional<DriveInput>(Sanitised(*input)) : std::nullopt;
+}
+std::optional<DriveInput> VehicleController::ScriptedInput() { return State().scripted; }
+void VehicleController::SetAutopilot(bool on) { State().autopilot = on; }
+bool VehicleController::Autopilot() { return State().autopilot; }
+void VehicleController::SetSteeringResponse(float factor) {
+  State().steering_response = std::isfinite(factor) ? std::clamp(factor, 0.25f, 2.0f) : 1.0f;
+}
+float VehicleController::SteeringResponse() { return State().steering_response; }
+
+// --- the controller ---------------------------------------------------------------------------------
+
+void VehicleController::Describe(ClassBuilder<VehicleController>& c) {
+  c.Field("wheels", &VehicleController::wheels);
+  c.Field("frontWheels", &VehicleController::frontWheels);
+  c.Field("drive", &VehicleController::drive);
+  c.Field("wheelRadius", &VehicleController::wheelRadius);
+  c.Field("suspensionRestLength", &VehicleController::suspensionRestLength);
+  c.Field("suspensionStiffness", &VehicleController::suspensionStiffness);
+  c.Field("suspensionDamping", &VehicleController::suspensionDamping);
+  c.Field("suspensionCompression", &VehicleController::suspensionCompression);
+  c.Field("frictionSlip", &VehicleController::frictionSlip);
+  c.Field("rollInfluence", &VehicleController::rollInfluence);
+  c.Field("engineTorque", &VehicleController::engineTorque);
+  c.Field("brakeTorque", &VehicleController::brakeTorque);
+  c.Field("handbrakeTorque", &VehicleController::handbrakeTorque);
+  c.Field("maxSteerAngle", &VehicleController::maxSteerAngle);
+  c.Field("highSpeedSteerAngle", &VehicleController::highSpeedSteerAngle);
+  c.Field("steerSpeed", &VehicleController::steerSpeed);
+  c.Field("maxSpeed", &VehicleController::maxSpeed);
+  c.Field("maxReverseSpeed", &VehicleController::maxReverseSpeed);
+  c.Field("downforce", &VehicleController::downforce);
+  c.Field("engineRunning", &VehicleController::engineRunning);
+  c.Field("canControl", &VehicleController::canControl);
+  c.Field("playerInput", &VehicleController::playerInput);
+  c.Op("StartEngine", &VehicleController::StartEngine);
+  c.Op("StopEngine", &VehicleController::StopEngine);
+  c.Op("EnableControl", &VehicleController::EnableControl);
+  c.Op("DisableControl", &VehicleController::DisableControl);
+  c.Op("SetEngineTorque", &VehicleController::SetEngineTorque);
+}
+
+void VehicleController::OnStart() {
+  body_ = gameObject().GetComponent<Rigidbody>();
+  if (!body_) Log::Warn("VehicleController on \"{}\" has no Rigidbody", gameObject().Path());
+  const Quat inv = glm::inverse(gameObject().Rotation());
+  wheel_rest_.clear();
+  wheel_rest_rot_.clear();
+  for (GameObject* w : wheels) {
+    wheel_rest_.push_back(w ? inv * (w->Position() - gameObject().Position()) : Vec3(0.0f));
+    wheel_rest_rot_.push_back(w ? inv * w->Rotation() : Quat(1, 0, 0, 0));
+  }
+  wheel_spin_.assign(wheels.size(), 0.0f);
+}
+
+bool VehicleController::EnsureVehicle() {
+  if (vehicle_ && vehicle_->Alive()) return true;
+  vehicle_.reset();
+  if (!body_ || !body_->IsActiveAndEnabled() || wheels.empty()) return false;
+  PhysicsWorld* world = Physics::World();
+  if (!world) return false;
+  std::vector<VehicleWheelDesc> descs;
+  for (size_t i = 0; i < wheel_rest_.size(); ++i) {
+    VehicleWheelDesc d;
+    d.connection = wheel_rest_[i] + Vec3(0, suspensionRestLength, 0);
+    d.front = static_cast<int>(i) < frontWheels;
+    descs.push_back(d);
+  }
+  VehicleTuning t;
+  t.wheel_radius = wheelRadius;
+  t.suspension_rest_length = suspensionRestLength;
+  t.suspension_stiffness = suspensionStiffness;
+  t.suspension_damping = suspensionDamping;
+  t.suspension_compression = suspensionCompression;
+  t.max_suspension_travel = suspensionRestLength;
+  t.friction_slip = frictionSlip;
+  t.roll_influence = rollInfluence;
+  t.max_suspension_force = std::max(20000.0f, body_->mass * 60.0f);
+  vehicle_ = world->CreateVehicle(*body_, descs, t);
+  return vehicle_ != nullptr;
+}
+
+void VehicleController::SetMobileInput(const DriveInput& input) {
+  mobile_ = Sanitised(input);
+  mobile_frame_ = Time::FrameCount();
+}
+
+DriveInput VehicleController::PlayerInput() const {
+  DriveInput in = KeyboardAndPad();
+  // The on-screen controls count only while they report this frame (hidden controls don't).
+  if (mobile_frame_ + 1 >= Time::FrameCount()) {
+    in.throttle = std::max(in.throttle, mobile_.throttle);
+    in.brake = std::max(in.brake, mobile_.brake);
+    in.steer += mobile_.steer;
+    in.handbrake = in.handbrake || mobile_.handbrake;
+  }
+  return Sanitised(in);
+}
+
+void VehicleController::OnUpdate() {
+  DriveInput in;
+  player_steered_ = false;
+  if (playerInput) {
+    if (auto scripted = ScriptedInput()) {
+      in = *scripted;
+    } else if (Autopilot()) {
+      if (auto* route = Runtime::Current().FindObjectOfType<DrivingRoute>()) {
+        in = autopilot_.Next(*this, *route);
+      }
+    } else {
+      in = PlayerInput();
+      player_steered_ = true;
+    }
+  }
+  if (!canControl) in = DriveInput{0.0f, 0.6f, 0.0f, true};
+  input_ = Sanitised(in);
+  PlaceWheels();
+}
+
+void VehicleController::OnFixedUpdate() {
+  if (!EnsureVehicle() || body_->isKinematic) return;
+  const float dt = static_cast<float>(Time::FixedStep());
+  const float speed = vehicle_->ForwardSpeed();  // m/s
+  const float kmh = speed * kKmh;
+
+  // Steering eases towards the input, with less lock at speed.
+  // The player's own steering answers as quickly as the settings ask; scripts and the autopilot
+  // keep the vehicle's rate.
+  const float steer_rate = steerSpeed * (player_steered_ ? SteeringResponse() : 1.0f);
+  steer_ = MoveTowards(steer_, input_.steer, steer_rate * dt);
+  const float speed_t = std::clamp(std::abs(kmh) / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
+  const float lock = glm::radians(maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speed_t);
+
+  float throttle = engineRunning ? input_.throttle : 0.0f;
+  float brake = input_.brake;
+  // Brake held at a standstill reverses; throttle ends reversing.
+  if (throttle > 0.05f) reversing_ = false;
+  else if (brake > 0.05f && kmh < 2.0f && engineRunning && canControl) reversing_ = true;
+  else if (brake <= 0.05f && kmh > 2.0f) reversing_ = false;
+  float drive_force = 0.0f;
+  const float full = engineTorque / std::max(0.05f, wheelRadius);
+  if (reversing_) {
+    const float room = std::clamp((maxReverseSpeed + kmh) / (0.15f * maxReverseSpeed), 0.0f, 1.0f);
+    drive_force = -full * 0.6f * brake * room;
+    brake = 0.0f;
+  } else {
+    const float room = std::clamp((maxSpeed - kmh) / (0.1f * maxSpeed), 0.0f, 1.0f);
+    drive_force = full * throttle * room;
+  }
+  // Rolling resistance and a holding brake keep a parked car parked.
+  const bool idle = throttle < 0.05f && !reversing_;
+  float idle_brake = 0.0f;
+  if (idle && brake < 0.05f) idle_brake = std::abs(kmh) < 3.0f ? 0.25f : 0.04f;
+
+  const size_t n = vehicle_->WheelCount();
+  size_t driven = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool front = static_cast<int>(i) < frontWheels;
+    if (drive == DriveWheels::kAll || (drive == DriveWheels::kFront) == front) ++driven;
+  }
+  driven = std::max<size_t>(driven, 1);
+  const size_t fronts = std::min<size_t>(n, static_cast<size_t>(std::max(0, frontWheels)));
+  const float brake_force = brakeTorque / std::max(0.05f, wheelRadius);
+  for (size_t i = 0; i < n; ++i) {
+    const bool front = static_cast<int>(i) < frontWheels;
+    const bool is_driven = drive == DriveWheels::kAll || (drive == DriveWheels::kFront) == front;
+    vehicle_->SetSteering(i, front ? steer_ * lock : 0.0f);
+    vehicle_->SetEngineForce(i, is_driven ? drive_force / static_cast<float>(driven) : 0.0f);
+    // Six tenths of the braking on the front axle keeps the tail behind under hard braking.
+    const float share = (front ? 0.6f : 0.4f) /
+                        static_cast<float>(std::max<size_t>(1, front ? fronts : n - fronts));
+    float b = (brake + idle_brake) * brake_force * share;
+    if (input_.handbrake && !front) b += handbrakeTorque / std::max(0.05f, wheelRadius);
+    vehicle_->SetBrake(i, b);
+  }
+
+  // Downforce grows with speed; in the air the body's spin is damped so a jump lands wheels
+  // first and a bump does not end in a roll.
+  const Vec3 up = gameObject().Up();
+  body_->AddForce(-up * downforce * speed * speed);
+  if (WheelsOnGround() == 0) {
+    const Vec3 w = body_->angularVelocity();
+    const Vec3 fwd = gameObject().Forward();
+    const float roll = glm::dot(w, fwd);
+    body_->SetAngularVelocity(w - fwd * roll * 0.04f);
+  }
+}
+
+int VehicleController::WheelsOnGround() const {
+  if (!vehicle_ || !vehicle_->Alive()) return 0;
+  int n = 0;
+  for (size_t i = 0; i < vehicle_->WheelCount(); ++i) n += vehicle_->Wheel(i).in_contact ? 1 : 0;
+  return n;
+}
+
+float VehicleController::SpeedKmh() const {
+  return vehicle_ && vehicle_->Alive() ? vehicle_->ForwardSpeed() * kKmh : 0.0f;
+}
+
+void VehicleController::PlaceWheels() {
+  if (!vehicle_ || !vehicle_->Alive()) return;
+  const GameObject& self = gameObject();
+  const Quat rot = self.Rotation();
+  const float dt = static_cast<float>(Time::Delta());
+  const float spin_rate = vehicle_->ForwardSpeed() / std::max(0.05f, wheelRadius);
+  const float lock = glm::radians(maxSteerAngle);
+  for (size_t i = 0; i < wheels.size() && i < vehicle_->WheelCount(); ++i) {
+    GameObject* w = wheels[i];
+    if (!w) continue;
+    const WheelState s = vehicle_->Wheel(i);
+    float len = std::clamp(s.suspension_length, 0.0f, suspensionRestLength);
+    if (!s.in_contact) len = suspensionRestLength;
+    wheel_spin_[i] = std::fmod(wheel_spin_[i] + spin_rate * dt, 6.2831853f);
+    const Vec3 local = wheel_rest_[i] + Vec3(0, suspensionRestLength - len, 0);
+    const bool front = static_cast<int>(i) < frontWheels;
+    const Quat yaw = glm::angleAxis(front ? steer_ * lock : 0.0f, Vec3(0, 1, 0));
+    const Quat spin = glm::angleAxis(wheel_spin_[i], Vec3(1, 0, 0));
+    w->SetPosition(self.Position() + rot * local);
+    w->SetRotation(rot * yaw * spin * wheel_rest_rot_[i]);
+  }
+}
+
+void VehicleController::OnDisable() { vehicle_.reset(); }
+
+// --- the route and the autopilot ------------------------------------------------------------------
+
+void DrivingRoute::Describe(ClassBuilder<DrivingRoute>& c) {
+  c.Field("points", &DrivingRoute::points);
+  c.Field("speeds", &DrivingRoute::speeds);
+  c.Field("cruiseSpeed", &DrivingRoute::cruiseSpeed);
+  c.Field("stopAtEnd", &DrivingRoute::stopAtEnd);
+}
+
+Vec3 DrivingRoute::WorldPoint(size_t i) const {
+  const glm::mat4 m = gameObject().LocalToWorld();
+  return Vec3(m * glm::vec4(points[i], 1.0f));
+}
+
+float DrivingRoute::SpeedAt(size_t i) const {
+  return i < speeds.size() && speeds[i] > 0 ? speeds[i] : cruiseSpeed;
+}
+
+DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRoute& route) {
+  DriveInput in;
+  const size_t n = route.points.size();
+  if (n == 0) return in;
+  if (route_ != &route) {
+    route_ = &route;
+    target_ = 0;
+  }
+  const GameObject& car = vehicle.gameObject();
+  const Vec3 pos = car.Position();
+  const Quat inv = glm::inverse(car.Rotation());
+  auto flat = [](Vec3 v) { return Vec3(v.x, 0.0f, v.z); };
+  // Move on past points that are reached or already behind.
+  while (target_ + 1 < n) {
+    const Vec3 local = inv * (route.WorldPoint(target_) - pos);
+    const float d = glm::length(flat(route.WorldPoint(target_) - pos));
+    if (d < 7.0f || (local.z < 0.0f && d < 20.0f)) ++target_;
+    else break;
+  }
+  const float v = std::max(0.0f, vehicle.SpeedKmh() / kKmh);
+  // Aim at a point a speed-dependent distance ahead along the route.
+  const float look = std::clamp(6.0f + 0.6f * v, 7.0f, 22.0f);
+  Vec3 from = pos;
+  Vec3 aim = route.WorldPoint(target_);
+  float left = look;
+  for (size_t i = target_; i < n; ++i) {
+    const Vec3 p = route.WorldPoint(i);
+    const float seg = glm::length(flat(p - from));
+    if (seg >= left) {
+      aim = from + (p - from) * (left / std::max(seg, 1e-3f));
+      left = 0;
+      break;
+    }
+    left -= seg;
+    from = p;
+    aim = p;
+  }
+  if (left > 0 && n >= 2) {  // past the end: carry on straight through the finish
+    const Vec3 dir = flat(route.WorldPoint(n - 1) - route.WorldPoint(n - 2));
+    if (glm::length(dir) > 1e-3f) aim += glm::normalize(dir) * left;
+  }
+  const Vec3 local = inv * (aim - pos);
+  const float alpha = std::atan2(local.x, std::max(local.z, 0.1f));
+  const float wheelbase = 2.8f;
+  const float want = std::atan(2.0f * wheelbase * std::sin(alpha) / look);
+  const float lock = glm::radians(std::max(5.0f, vehicle.maxSteerAngle));
+  in.steer = std::clamp(want / lock, -1.0f, 1.0f);
+  if (local.z < 0) in.steer = local.x >= 0 ? 1.0f : -1.0f;
+
+  // Speed: the slowest of the coming points, with room to brake at 4 m/s².
+  float target_speed = route.SpeedAt(target_) / kKmh;
+  float dist = glm::length(flat(route.WorldPoint(target_) - pos));
+  for (size_t i = target_; i < n && dist < 80.0f; ++i) {
+    if (i > target_) dist += glm::length(flat(route.WorldPoint(i) - route.WorldPoint(i - 1)));
+    const float vi = route.SpeedAt(i) / kKmh;
+    target_speed = std::min(target_speed, std::sqrt(vi * vi + 2.0f * 4.0f * dist));
+  }
+  if (route.stopAtEnd) {
+    const float to_end = glm::length(flat(route.WorldPoint(n - 1) - pos)) +
+                         (target_ + 1 < n ? 1000.0f : 0.0f);
+    target_speed = std::min(target_speed, std::sqrt(2.0f * 3.0f * std::max(0.0f, to_end - 1.0f)));
+    if (target_ + 1 >= n && to_end < 1.5f) return DriveInput{0.0f, 0.0f, 0.0f, true};
+  }
+  target_speed *= std::clamp(1.0f - std::abs(alpha) * 0.6f, 0.35f, 1.0f);
+  // Slow for whatever stands in the way: a car ahead, a pedestrian on the road.
+  {
+    RaycastHit hit;
+    const Vec3 fwd = car.Forward();
+    const Vec3 nose = pos + Vec3(0, 0.9f, 0) + fwd * 2.6f;
+    const float reach = 6.0f + v * v / (2.0f * 5.0f);
+    for (float side : {-0.7f, 0.0f, 0.7f}) {
+      const Vec3 from = nose + car.Right() * side;
+      if (Physics::Raycast(from, fwd, reach, &hit, vehicle.body()) && hit.object &&
+          !hit.object->CompareTag("Ground")) {
+        target_speed = std::min(target_speed, std::max(0.0f, (hit.distance - 5.0f) * 0.8f));
+      }
+    }
+  }
+  const float err = target_speed - v;
+  in.throttle = std::clamp(err * 0.25f + 0.15f, 0.0f, 1.0f);
+  in.brake = err < -1.5f ? std::clamp(-err * 0.15f, 0.0f, 1.0f) : 0.0f;
+  if (in.brake > 0) in.throttle = 0;
+
+  // Stuck against something: back out with the wheels turned the other way, then go on.
+  const float dt = static_cast<float>(Time::Delta());
+  if (backing_ > 0) {
+    backing_ -= dt;
+    return DriveInput{0.0f, 1.0f, -in.steer, false};
+  }
+  stuck_ = in.throttle > 0.3f && v < 0.8f ? stuck_ + dt : 0.0f;
+  if (stuck_ > 2.0f) {
+    stuck_ = 0;
+    backing_ = 1.5f;
+  }
+  return in;
+}
+
+MD_COMPONENT(VehicleController);
+MD_COMPONENT(DrivingRoute);
+
+}  // namespace md

@@ -1,0 +1,625 @@
+#!/usr/bin/env python3
+"""Writes the mission part of content/scenes/game_play.json: the twenty level objects, the
+mission set-up, the finish, the driving camera rig, the traffic spawner, the vehicle and traffic
+templates and the on-screen driving controls. The HUD, pause menu and the rest of the canvas
+stay as they are in the file; run this again after changing a level here.
+
+    python3 tools/levels/build_game_play.py
+
+Coordinates are metres; +z is north, +x east, y up. A level object's first child is the start
+point of the vehicle and its second child the finish marker.
+"""
+
+import copy
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+SCENE = os.path.join(ROOT, "content", "scenes", "game_play.json")
+LEVEL_COUNT = 20
+
+
+def obj(name, position=None, rotation=None, scale=None, tag=None, active=True, components=None,
+        children=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = [round(v, 3) for v in position]
+    if rotation is not None:
+        o["rotation"] = [round(v, 3) for v in rotation]
+    if scale is not None:
+        o["scale"] = [round(v, 3) for v in scale]
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def box(size, center=(0, 0, 0), trigger=False):
+    c = {"type": "BoxCollider", "size": [round(v, 3) for v in size]}
+    if any(center):
+        c["center"] = list(center)
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+def mesh(mesh_name, material, color=None, static=True, name="Mesh", position=None, rotation=None,
+         scale=None, shadows=True):
+    r = {"type": "MeshRenderer", "mesh": mesh_name, "material": "materials/%s.json" % material}
+    if color:
+        r["color"] = list(color) + ([1] if len(color) == 3 else [])
+    if static:
+        r["isStatic"] = True
+    if not shadows:
+        r["castShadows"] = False
+    return obj(name, position, rotation, scale, components=[r])
+
+
+def ground(name, position, size, rotation=None, material="asphalt", color=None):
+    return obj(name, position, rotation, tag="Ground", components=[box(size)],
+               children=[mesh("Cube", material, color, scale=size, shadows=False)])
+
+
+def block(name, position, size, rotation=None, color=None):
+    """A building or a wall: solid, not ground."""
+    return obj(name, position, rotation, components=[box(size)],
+               children=[mesh("Cube", "building", color, scale=size)])
+
+
+BUILDING_COLORS = [(0.93, 0.80, 0.62), (0.72, 0.80, 0.88), (0.88, 0.64, 0.56), (0.80, 0.86, 0.72),
+                   (0.95, 0.92, 0.85), (0.66, 0.70, 0.78)]
+
+
+def building(name, position, size, i):
+    return block(name, position, size, color=BUILDING_COLORS[i % len(BUILDING_COLORS)])
+
+
+def ramp(name, z0, y0, z1, y1, width=14.0, thickness=2.0, x=0.0):
+    """A sloping road piece whose top runs from (z0, y0) to (z1, y1)."""
+    length = math.hypot(z1 - z0, y1 - y0)
+    theta = math.atan2(y1 - y0, z1 - z0)
+    nx, ny = math.cos(theta), -math.sin(theta)  # top normal is (0, ny', nz') = (0, cos, -sin)
+    mid_z, mid_y = (z0 + z1) / 2, (y0 + y1) / 2
+    cz = mid_z - (-math.sin(theta)) * thickness / 2
+    cy = mid_y - math.cos(theta) * thickness / 2
+    del nx, ny
+    return ground(name, (x, cy, cz), (width, thickness, length + 0.2), rotation=(-math.degrees(theta), 0, 0))
+
+
+def coin(name, position):
+    return {"template": "Coin", "name": name, "position": list(position)}
+
+
+def lane_marks(name, points, y=0.02):
+    """Dashed centre-line marks along a polyline of (x, z) points."""
+    marks = []
+    for a, b in zip(points, points[1:]):
+        dx, dz = b[0] - a[0], b[1] - a[1]
+        length = math.hypot(dx, dz)
+        yaw = math.degrees(math.atan2(dx, dz))
+        k = 0
+        d = 3.0
+        while d < length - 3:
+            marks.append(mesh("Cube", "marking", name="Mark%d_%d" % (len(marks), k),
+                              position=(a[0] + dx * d / length, y, a[1] + dz * d / length),
+                              rotation=(0, yaw, 0), scale=(0.25, 0.02, 3), shadows=False))
+            d += 9
+            k += 1
+    return obj(name, children=marks)
+
+
+def checkpoint(name, position, yaw=0):
+    return obj(name, position, (0, yaw, 0),
+               components=[box((14, 5, 1.5), (0, 2.5, 0), trigger=True), {"type": "TrackCheckPoints"}],
+               children=[mesh("Cube", "neon", (0.2, 0.9, 1.0), static=False, name="Arch",
+                              position=(0, 5.2, 0), scale=(14, 0.4, 0.4))])
+
+
+def pedestrian(name, tag, points, speed=1.3):
+    return obj(name, points[0], tag=tag, components=[
+        {"type": "Rigidbody", "mass": 70, "freezeRotation": True, "angularDrag": 1},
+        {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "Pedestrian", "points": [list(p) for p in points], "speed": speed},
+    ], children=[mesh("Cylinder", "paint", {"ItsGirl": (0.9, 0.3, 0.5), "ItsGirl1": (0.6, 0.3, 0.9),
+                                            "ItsMan": (0.2, 0.5, 0.8)}[tag], static=False, name="Figure",
+                      position=(0, 0.9, 0), scale=(0.5, 1.8, 0.5)),
+                 mesh("Sphere", "paint", (0.95, 0.80, 0.65), static=False, name="Head",
+                      position=(0, 1.95, 0), scale=(0.35, 0.35, 0.35))])
+
+
+def camera_cut(name, length, keys, active=False, events=None):
+    """A cutscene: the object carries the cutscene, its first child the animation controller that
+    flies the child camera along `keys` ([time, position, Euler rotation])."""
+    state = {"name": "Play", "length": length,
+             "tracks": [{"path": "Camera",
+                         "position": [[t] + list(p) for t, p, _ in keys],
+                         "rotation": [[t] + list(r) for t, _, r in keys]}]}
+    if events:
+        state["events"] = events
+    return obj(name, active=active, children=[
+        obj("Rig", components=[{"type": "Animator", "controller": {"states": [state]}}],
+            children=[obj("Camera", keys[0][1], keys[0][2],
+                          components=[{"type": "Camera", "depth": 1, "fieldOfView": 55}])])])
+
+
+def level_object(number, start, start_yaw, finish, finish_yaw, pieces, route, speeds=None,
+                 stop_at_end=False, extra_script=None, cuts=None, fire_level=False,
+                 car_or_heli=True):
+    name = "Level%d" % number
+    p = "Levels/%s" % name
+    script = {
+        "type": "levelscript",
+        "firstCutScene": p + "/FirstCutScene",
+        "StationCutScene": p + "/StationCutScene",
+        "FinalCutScene": p + "/FinalCutScene",
+        "firstCutCamera": p + "/FirstCutScene/Rig/Camera",
+        "extraCanvas": "Canvas/StationOverlay",
+        "fade2": "Canvas/Fade2",
+        "map": "Canvas/Minimap",
+        "barriers": p + "/Barriers",
+        "carorheliLevel": car_or_heli,
+    }
+    if extra_script:
+        script.update(extra_script)
+    sx, sy, sz = start
+    fx, fy, fz = finish
+    first, station, final = cuts or default_cuts(start, start_yaw, finish)
+    route_c = {"type": "DrivingRoute", "points": [list(pt) for pt in route], "cruiseSpeed": 45}
+    if speeds:
+        route_c["speeds"] = speeds
+    if stop_at_end:
+        route_c["stopAtEnd"] = True
+    children = [
+        obj("Start", start, (0, start_yaw, 0)),
+        obj("FinishMarker", finish, (0, finish_yaw, 0)),
+        first, station, final,
+        obj("Barriers", active=False, children=[
+            block("BarrierA", (sx - 9, sy + 0.6, sz - 6), (1, 1.2, 1)),
+            block("BarrierB", (sx + 9, sy + 0.6, sz - 6), (1, 1.2, 1)),
+        ]),
+        obj("Route", components=[route_c]),
+    ] + pieces
+    return obj(name, tag="Level", active=False, components=[script], children=children)
+
+
+def default_cuts(start, start_yaw, finish):
+    sx, sy, sz = start
+    fx, fy, fz = finish
+    yaw = math.radians(start_yaw)
+    fwd = (math.sin(yaw), 0, math.cos(yaw))
+    first = camera_cut("FirstCutScene", 6.0, [
+        (0, (sx + 40, sy + 30, sz - 40), (30, -45, 0)),
+        (6, (sx + 12, sy + 8, sz - 14), (20, -40, 0)),
+    ])
+    station = camera_cut("StationCutScene", 5.0, [
+        (0, (sx - fwd[0] * 14 + 6, sy + 4, sz - fwd[2] * 14), (12, start_yaw - 20, 0)),
+        (5, (sx - fwd[0] * 8, sy + 3, sz - fwd[2] * 8), (10, start_yaw, 0)),
+    ])
+    final = camera_cut("FinalCutScene", 4.0, [
+        (0, (fx + 12, fy + 6, fz + 12), (20, -135, 0)),
+        (4, (fx - 12, fy + 6, fz + 12), (20, 135, 0)),
+    ], events=[{"time": 4.0, "target": "Finish", "call": "finishpoint.Delay"}])
+    return first, station, final
+
+
+# --- the three complete levels -----------------------------------------------------------------
+
+def city_level():
+    """Level 1: a run round a city block through oncoming traffic, past pedestrians."""
+    pieces = [ground("Ground", (80, -0.5, 80), (420, 1, 420)),
+              lane_marks("Marks", [(0, -10), (0, 160), (160, 160), (160, 30)])]
+    # Buildings: the inner block and rows outside the ring road, 12 m clear of the lane centres.
+    inner = [(30, 30), (30, 75), (30, 120), (75, 30), (75, 120), (120, 30), (120, 75), (120, 120)]
+    for i, (x, z) in enumerate(inner):
+        h = 10 + (i * 7) % 16
+        pieces.append(building("Inner%d" % i, (x, h / 2, z), (26, h, 26), i))
+    outer = [(-30, 20), (-30, 70), (-30, 120), (-30, 170), (20, 200), (80, 200), (140, 200),
+             (195, 150), (195, 95), (195, 40)]
+    for i, (x, z) in enumerate(outer):
+        h = 12 + (i * 5) % 14
+        pieces.append(building("Outer%d" % i, (x, h / 2, z), (30, h, 30), i + 3))
+    # Pedestrians on the pavements, well off the lanes.
+    pieces += [
+        pedestrian("Girl", "ItsGirl", [(-10, 0, 20), (-10, 0, 90)]),
+        pedestrian("Girl1", "ItsGirl1", [(40, 0, 171), (120, 0, 171)]),
+        pedestrian("Man", "ItsMan", [(171, 0, 150), (171, 0, 70)]),
+        pedestrian("Man1", "ItsMan", [(10, 0, 60), (10, 0, 140)], speed=1.1),
+    ]
+    # Oncoming traffic on the far side of the ring road.
+    pieces.append(obj("Traffic", components=[{"type": "TrafficLane", "loop": False, "speed": 38,
+        "points": [[163.5, 0, 10], [163.5, 0, 163.5], [-3.5, 0, 163.5], [-3.5, 0, -20]]}]))
+    pieces += [coin("Coin%d" % i, p) for i, p in enumerate(
+        [(3.5, 1.2, 40), (3.5, 1.2, 80), (3.5, 1.2, 120), (40, 1.2, 156.5), (90, 1.2, 156.5),
+         (156.5, 1.2, 130), (156.5, 1.2, 90)])]
+    pieces += [checkpoint("CheckPoint1", (0, 0, 100)), checkpoint("CheckPoint2", (80, 0, 160), 90)]
+    route = [(3.5, 0, 0), (3.5, 0, 140), (6, 0, 150), (16, 0, 156.5), (140, 0, 156.5),
+             (150, 0, 154), (156.5, 0, 146), (156.5, 0, 20)]
+    speeds = [45, 45, 22, 24, 45, 22, 24, 45]
+    return level_object(1, (3.5, 0.6, 0), 0, (156.5, 0, 40), 180, pieces, route, speeds)
+
+
+def fire_level():
+    """Level 2: the fire-fighter's run to a burning warehouse; the crew puts the fire out."""
+    pieces = [ground("Ground", (0, -0.5, 120), (220, 1, 320))]
+    for i, z in enumerate(range(20, 200, 45)):
+        pieces.append(building("West%d" % i, (-26, 7, z), (22, 14, 30), i))
+        pieces.append(building("East%d" % i, (26, 6, z + 20), (22, 12, 30), i + 2))
+    pieces.append(block("Warehouse", (0, 8, 236), (40, 16, 24), color=(0.62, 0.36, 0.30)))
+    pieces += [
+        obj("Fire1", (-8, 2.5, 222), components=[{"type": "AxisRotator", "Axis": [0, 90, 0]}],
+            children=[mesh("Cube", "flame", static=False, name="Flames", scale=(4, 5, 1), shadows=False),
+                      mesh("Cube", "flame", static=False, name="Flames2", rotation=(0, 90, 0),
+                           scale=(4, 5, 1), shadows=False)]),
+        obj("Fire2", (8, 2.5, 222), components=[{"type": "AxisRotator", "Axis": [0, -90, 0]}],
+            children=[mesh("Cube", "flame", static=False, name="Flames", scale=(4, 5, 1), shadows=False),
+                      mesh("Cube", "flame", static=False, name="Flames2", rotation=(0, 90, 0),
+                           scale=(4, 5, 1), shadows=False)]),
+        obj("Water", (0, 3, 214), active=False, children=[
+            mesh("Cylinder", "water", static=False, name="Jet", rotation=(80, 0, 0), scale=(0.4, 10, 0.4),
+                 shadows=False)]),
+        obj("FireZone", (0, 1.5, 205), components=[box((16, 4, 8), trigger=True),
+                                                   {"type": "firefightertrigger"}]),
+    ]
+    pieces += [coin("Coin%d" % i, (3.5, 1.2, z)) for i, z in enumerate(range(30, 200, 35))]
+    route = [(3.5, 0, 0), (3.5, 0, 120), (1.5, 0, 160), (0, 0, 204)]
+    return level_object(2, (3.5, 0.6, 0), 0, (0, 0, 280), 0, pieces, route, [50, 50, 40, 20],
+                        stop_at_end=True, car_or_heli=False,
+                        extra_script={"fire": ["Levels/Level2/Fire1", "Levels/Level2/Fire2"],
+                                      "water": "Levels/Level2/Water"})
+
+
+def hill_level():
+    """Level 3: over a hill with stones falling at the roadside and cargo that may slide off."""
+    p = "Levels/Level3"
+    pieces = [
+        ground("Flat1", (0, -1, 30), (14, 2, 70)),
+        ramp("Climb", 64.9, 0, 150, 15),
+        ground("Top", (0, 14, 180), (14, 2, 60.2)),
+        ramp("Descent", 210, 15, 290, 4),
+        ground("Flat2", (0, 3, 330), (14, 2, 80.2)),
+        ground("Valley", (0, -6, 170), (240, 1, 420), material="grass"),  # well below the road: where a fall ends
+    ]
+    for i, z in enumerate(range(75, 150, 25)):
+        y = (z - 65) * 15 / 85
+        pieces.append(obj("StoneDrop%d" % i, (0, y + 2, z), components=[
+            box((14, 4, 3), trigger=True),
+            {"type": "stonefalltrigger", "stonePrefab": ["Stone1", "Stone2", "Stone3"],
+             "stoneInstPos": p + "/StoneDrop%d/Cliff" % i}],
+            children=[obj("Cliff", (-10, 8, 10))]))
+    # Three sets of loose cargo, shown in turn and carried on the player's vehicle.
+    sets = []
+    for s in range(3):
+        crates = []
+        for c in range(2 + s):
+            crates.append(obj("Crate%d" % c, (-0.45 + 0.9 * (c % 2), 2.05 + 0.6 * (c // 2), -1.4 + 0.3 * c),
+                              components=[{"type": "Rigidbody", "mass": 40},
+                                          box((0.55, 0.55, 0.55)),
+                                          {"type": "propsscript"}],
+                              children=[mesh("Cube", "paint", (0.62, 0.42, 0.22), static=False,
+                                             scale=(0.55, 0.55, 0.55))]))
+        sets.append(obj("PropSet%d" % s, (0, 0.6, 0), active=False, children=crates))
+    pieces.append(obj("Props", (0, 0, 0), components=[{"type": "randomprops", "attachToPlayer": True,
+        "props": [p + "/Props/PropSet%d" % s for s in range(3)]}], children=sets))
+    pieces += [coin("Coin%d" % i, pt) for i, pt in enumerate(
+        [(3, 1.2, 40), (3, 9, 110), (3, 16.2, 180), (3, 11, 250), (3, 5.2, 320)])]
+    route = [(3, 0, 0), (3, 0, 60), (3, 15, 150), (3, 15, 210), (3, 4, 290), (3, 4, 360)]
+    # The pieces' own start sits at the foot of the hill; the start marker is the level's child 0.
+    # Move the start marker onto the child positions used by the level object below.
+    lvl = level_object(3, (3, 0.6, 0), 0, (3, 4, 350), 0, pieces, route, [40, 35, 30, 35, 30, 45])
+    return lvl
+
+
+def stand_in_level(number):
+    """Levels waiting for their content: a straight road to the finish, with traffic."""
+    x0 = 0
+    pieces = [ground("Ground", (x0, -0.5, 150), (60, 1, 360)), lane_marks("Marks", [(x0, -10), (x0, 300)])]
+    for i, z in enumerate(range(30, 300, 60)):
+        pieces.append(building("House%d" % i, (x0 - 22, 5, z), (16, 10, 20), i + number))
+        pieces.append(building("Shop%d" % i, (x0 + 22, 4, z + 30), (16, 8, 20), i + number + 3))
+    pieces.append(obj("Traffic", components=[{"type": "TrafficLane", "loop": False, "speed": 35,
+        "points": [[x0 - 3.5, 0, 320], [x0 - 3.5, 0, -20]]}]))
+    pieces += [coin("Coin%d" % i, (x0 + 3.5, 1.2, z)) for i, z in enumerate(range(40, 240, 50))]
+    route = [(x0 + 3.5, 0, 0), (x0 + 3.5, 0, 280)]
+    return level_object(number, (x0 + 3.5, 0.6, 0), 0, (x0 + 3.5, 0, 250), 0, pieces, route)
+
+
+# --- vehicles and other templates --------------------------------------------------------------
+
+def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, max_speed, paint):
+    """A player vehicle: the body, its wheels, the wreck sensor on the roof, the fire crew, the
+    probe that opens checkpoints, and the light set."""
+    roof = cabin[0][1] + cabin[1][1] / 2
+    wheel_objs = [obj("Wheel%d" % i, w, children=[mesh("Cylinder", "tyre", static=False, name="Tyre",
+                                                       rotation=(0, 0, 90), scale=(radius * 2, 0.35, radius * 2))])
+                  for i, w in enumerate(wheels)]
+    return obj(name, tag="Player", components=[
+        {"type": "Rigidbody", "mass": mass, "centerOfMass": [0, 0.05, 0.1], "angularDrag": 0.1,
+         "ccdRadius": 0.6},
+        box(chassis[1], chassis[0]),
+        box(cabin[1], cabin[0]),
+        {"type": "VehicleController", "wheels": [w["name"] for w in wheel_objs],
+         "frontWheels": 2, "drive": drive, "wheelRadius": radius, "engineTorque": torque,
+         "maxSpeed": max_speed},
+        {"type": "vehicleanglecheck", "MaxAngle": 300},
+        {"type": "HitSensor", "girl": "GirlDown", "girl1": "Girl1Down", "man": "ManDown"},
+    ], children=[
+        obj("Body", components=[{"type": "VehicleModel", "model": model},
+                                {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
+                                 "material": "materials/paint.json", "color": list(paint) + [1]}],
+            children=[mesh("models/%s_glass.gltf" % model, "glass", static=False, name="Glass")] +
+                     ([mesh("models/%s_ladder.gltf" % model, "paint", (0.92, 0.92, 0.92), static=False,
+                            name="Ladder")] if model == "fire_tender" else [])),
+    ] + wheel_objs + [
+        obj("Sensor", (0, roof + 0.15, cabin[0][2]), components=[
+            box((cabin[1][0] * 0.8, 0.3, cabin[1][2] * 0.8), trigger=True),
+            {"type": "trigger", "vehicleRagdollPrefab": name + "Wreck", "coinParticle": "CoinSparkle"}]),
+        obj("Crew", (0, 1.0, chassis[1][2] / 2 - 0.4), tag="FireFighter", components=[
+            box((1.0, 1.0, 1.0), trigger=True),
+            {"type": "Animator", "controller": {"states": [
+                {"name": "Ride", "length": 1, "loop": True},
+                {"name": "Spray", "length": 1, "loop": True,
+                 "tracks": [{"path": "Hose", "rotation": [[0, -20, 0, 0]]}]},
+                {"name": "Empty", "length": 1,
+                 "tracks": [{"path": "Hose", "rotation": [[0, 0, 0, 0]]}]}],
+                "transitions": [{"from": "Ride", "to": "Spray", "trigger": "nextanim"},
+                                {"from": "Spray", "to": "Empty", "trigger": "epmt"}]}}],
+            children=[obj("Hose")]),
+        obj("Probe", (0, 0.8, 0), tag="player", components=[box((0.5, 0.5, 0.5), trigger=True)]),
+        obj("SirenLight", (0, roof + 0.1, cabin[0][2] + 0.3), tag="SirenLight",
+            children=[obj("Beacon", components=[{"type": "trucklightsonoff"}], children=[
+                mesh("Cube", "neon", (0.2, 0.4, 1.0), static=False, name="Lamp", scale=(0.9, 0.15, 0.25),
+                     shadows=False)])]),
+    ])
+
+
+def wreck(name, model, chassis, cabin, mass):
+    return obj(name, components=[
+        {"type": "Rigidbody", "mass": mass},
+        box(chassis[1], chassis[0]), box(cabin[1], cabin[0])],
+        children=[obj("Body", components=[{"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
+                                           "material": "materials/paint.json", "color": [0.25, 0.23, 0.22, 1]}])])
+
+
+VEHICLES = {
+    "FireTender": dict(model="fire_tender", mass=2600,
+                       chassis=((0, 0.75, 0), (2.2, 1.1, 6.4)), cabin=((0, 1.75, 2.0), (2.1, 0.9, 1.8)),
+                       wheels=[(-0.95, 0, 2.1), (0.95, 0, 2.1), (-0.95, 0, -2.0), (0.95, 0, -2.0)],
+                       radius=0.5, drive="Rear", torque=4000, max_speed=95, paint=(0.82, 0.12, 0.10)),
+    "Jeep": dict(model="jeep", mass=1500,
+                 chassis=((0, 0.55, 0), (1.9, 0.7, 4.2)), cabin=((0, 1.2, -0.3), (1.8, 0.6, 2.2)),
+                 wheels=[(-0.85, 0, 1.35), (0.85, 0, 1.35), (-0.85, 0, -1.35), (0.85, 0, -1.35)],
+                 radius=0.42, drive="All", torque=4000, max_speed=115, paint=(0.35, 0.52, 0.28)),
+    "Truck": dict(model="truck", mass=3200,
+                  chassis=((0, 0.8, 0), (2.3, 1.0, 7.0)), cabin=((0, 1.9, 2.4), (2.2, 1.2, 2.0)),
+                  wheels=[(-1.0, 0, 2.4), (1.0, 0, 2.4), (-1.0, 0, -2.3), (1.0, 0, -2.3)],
+                  radius=0.52, drive="Rear", torque=4000, max_speed=90, paint=(0.95, 0.62, 0.12)),
+}
+
+# The vehicle numbers of the vehicle-selection screen, each played with the nearest of the three
+# models until every vehicle has its own.
+VEHICLE_FOR_NUMBER = ["Jeep", "Jeep", "Truck", "Jeep", "Jeep", "Truck", "FireTender", "Jeep",
+                      "Jeep", "Truck", "Jeep", "Truck"]
+
+
+def traffic_car(name, model, length, height, color):
+    wheels = [mesh("Cylinder", "tyre", static=False, name="Wheel%d" % i, position=(x, 0.35, z),
+                   rotation=(0, 0, 90), scale=(0.7, 0.3, 0.7))
+              for i, (x, z) in enumerate([(-0.85, length / 2 - 0.9), (0.85, length / 2 - 0.9),
+                                          (-0.85, -length / 2 + 0.9), (0.85, -length / 2 + 0.9)])]
+    return obj(name, tag="TrafficCar", components=[
+        {"type": "Rigidbody", "isKinematic": True, "mass": 1400},
+        box((1.9, height, length), (0, height / 2 + 0.2, 0)),
+        {"type": "TrafficCar", "halfLength": length / 2},
+    ], children=[obj("Body", (0, 0.1, 0), components=[
+        {"type": "VehicleModel", "model": model},
+        {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model, "material": "materials/paint.json",
+         "color": list(color) + [1]}])] + wheels)
+
+
+def templates():
+    t = {}
+    for name, v in VEHICLES.items():
+        t[name] = vehicle(name, v["model"], v["mass"], v["chassis"], v["cabin"], v["wheels"],
+                          v["radius"], v["drive"], v["torque"], v["max_speed"], v["paint"])
+        t[name + "Wreck"] = wreck(name + "Wreck", v["model"], v["chassis"], v["cabin"], v["mass"])
+    t["TrafficSedan"] = traffic_car("TrafficSedan", "traffic_sedan", 4.4, 1.4, (0.75, 0.15, 0.18))
+    t["TrafficVan"] = traffic_car("TrafficVan", "traffic_van", 5.2, 2.0, (0.20, 0.40, 0.80))
+    t["Coin"] = obj("Coin", tag="Coin", components=[
+        {"type": "SphereCollider", "radius": 1.2, "isTrigger": True},
+        {"type": "AxisRotator", "Axis": [0, 180, 0]}], children=[
+            mesh("Cylinder", "coin", static=False, name="Disc", rotation=(90, 0, 0), scale=(0.9, 0.15, 0.9))])
+    t["CoinSparkle"] = obj("CoinSparkle", components=[{"type": "ObjectOff"}])
+    for i, (size, mass) in enumerate([(1.6, 600), (1.2, 350), (2.2, 900)]):
+        t["Stone%d" % (i + 1)] = obj("Stone%d" % (i + 1), components=[
+            {"type": "Rigidbody", "mass": mass, "angularDrag": 0.3},
+            {"type": "SphereCollider", "radius": size / 2}],
+            children=[mesh("Sphere", "rock", static=False, scale=(size, size * 0.85, size))])
+    return t
+
+
+# --- the on-screen controls ------------------------------------------------------------------
+
+def control_button(name, anchor, pos, size, label, pivot=None):
+    rect = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "sizeDelta": size,
+            "anchoredPosition": pos}
+    if pivot:
+        rect["pivot"] = pivot
+    return obj(name, components=[rect, {"type": "Image", "color": [1, 1, 1, 0.25]},
+                                 {"type": "Button", "onClick": []}],
+               children=[obj("Label", components=[
+                   {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                   {"type": "Text", "text": label, "fontSize": 28, "alignment": "MiddleCenter",
+                    "color": [1, 1, 1, 1]}])])
+
+
+def spare(name):
+    return obj(name, components=[{"type": "RectTransform", "sizeDelta": [0, 0]}])
+
+
+def control_group(name, right_hand, active):
+    """Children by position: 2 gas, 3 handbrake, 4 brake, 5 right, 6 left, 11 wheel."""
+    # The pedals sit on the side of the driving hand, the steering on the other.
+    pedal_anchor = [1, 0] if right_hand else [0, 0]
+    steer_anchor = [0, 0] if right_hand else [1, 0]
+    ps = -1 if right_hand else 1
+    ss = 1 if right_hand else -1
+    pp = [1, 0] if right_hand else [0, 0]
+    sp = [0, 0] if right_hand else [1, 0]
+    children = [
+        spare("Spare0"), spare("Spare1"),
+        control_button("Gas", pedal_anchor, [ps * 32, 32], [200, 220], "GAS", pp),
+        control_button("Handbrake", pedal_anchor, [ps * 256, 256], [200, 96], "HANDBRAKE", pp),
+        control_button("Brake", pedal_anchor, [ps * 256, 32], [200, 200], "BRAKE", pp),
+        control_button("SteerRight", steer_anchor, [ss * 256 if right_hand else -32, 32], [200, 200], "RIGHT", sp),
+        control_button("SteerLeft", steer_anchor, [32 if right_hand else ss * 256, 32], [200, 200], "LEFT", sp),
+        spare("Spare7"), spare("Spare8"), spare("Spare9"), spare("Spare10"),
+        obj("Wheel", active=False, components=[
+            {"type": "RectTransform", "anchorMin": steer_anchor, "anchorMax": steer_anchor,
+             "sizeDelta": [300, 300], "anchoredPosition": [ss * 190, 190]},
+            {"type": "Image", "color": [1, 1, 1, 0.3]}, {"type": "Button", "onClick": []}],
+            children=[obj("Label", components=[
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Text", "text": "WHEEL", "fontSize": 28, "alignment": "MiddleCenter",
+                 "color": [1, 1, 1, 1]}])]),
+        # Where the brake goes when the steering wheel or the buttons are shown.
+        obj("BrakePos", components=[{"type": "RectTransform", "anchorMin": pedal_anchor,
+                                     "anchorMax": pedal_anchor, "sizeDelta": [200, 200],
+                                     "anchoredPosition": [ps * 256, 32], "pivot": pp}]),
+    ]
+    return obj(name, active=active, components=[
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+        children=children)
+
+
+def controls():
+    return obj("Controls", components=[
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+        {"type": "MobileVehicleControls", "rightControl": "Canvas/Controls/RightHand",
+         "leftControl": "Canvas/Controls/LeftHand", "RightPos": "Canvas/Controls/RightHand/BrakePos",
+         "LeftPos": "Canvas/Controls/LeftHand/BrakePos"},
+    ], children=[control_group("RightHand", True, True), control_group("LeftHand", False, False),
+                 view_button()])
+
+
+def view_button():
+    b = control_button("TopDown", [0, 1], [32, -392], [200, 80], "VIEW", [0, 1])
+    b["components"][2]["onClick"] = [{"target": "VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"},
+                                     {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]
+    return b
+
+
+def panel(name, anchor_min, anchor_max, size, pos, color, text=None, active=True, font=28, children=None):
+    comps = [{"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max,
+              "sizeDelta": size, "anchoredPosition": pos}, {"type": "Image", "color": color}]
+    kids = list(children or [])
+    if text:
+        kids.append(obj("Text", components=[
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-32, 0]},
+            {"type": "Text", "text": text, "fontSize": font, "alignment": "MiddleCenter",
+             "color": [1, 1, 1, 1]}]))
+    return obj(name, active=active, components=comps, children=kids)
+
+
+def canvas_additions():
+    opening = obj("Opening", components=[
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+        children=[
+            panel("Description", [0.5, 0], [0.5, 0], [900, 140], [0, 200], [0.12, 0.15, 0.21, 1],
+                  "Reach the finish before the clock runs out. Five hits and the mission is over.",
+                  active=False),
+            obj("Skip", components=[
+                {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+                 "sizeDelta": [200, 96], "anchoredPosition": [-32, 32]},
+                {"type": "Image", "color": [0.2, 0.35, 0.7, 1]},
+                {"type": "Button", "onClick": [{"target": "OpeningDirector", "call": "cutscene.SkipButton"},
+                                               {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]}],
+                children=[obj("Label", components=[
+                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                    {"type": "Text", "text": "SKIP", "fontSize": 36, "alignment": "MiddleCenter",
+                     "color": [1, 1, 1, 1]}])]),
+        ])
+    # The mission's description types itself in when the opening shows it.
+    opening["children"][0]["children"][0]["components"].append({"type": "UiTextAnimatorScript"})
+    return [
+        opening,
+        panel("Minimap", [0, 1], [0, 1], [200, 200], [820, -132], [0.12, 0.15, 0.21, 0.8], "MAP",
+              active=False, font=22),
+        panel("StationOverlay", [0.5, 1], [0.5, 1], [700, 96], [0, -200], [0, 0, 0, 0.6],
+              "Get ready: the mission starts", active=False),
+        panel("Fade2", [0, 0], [1, 1], [0, 0], [0, 0], [0, 0, 0, 0.35], active=False),
+    ]
+
+
+# --- the scene ---------------------------------------------------------------------------------
+
+def mission_objects():
+    levels = [city_level(), fire_level(), hill_level()] + [stand_in_level(n) for n in range(4, LEVEL_COUNT + 1)]
+    level_list = ["Levels/Level%d" % n for n in range(1, LEVEL_COUNT + 1)]
+    gpm = obj("GamePlay", components=[{
+        "type": "GamePlayManager", "levels": level_list, "players_Array": VEHICLE_FOR_NUMBER,
+        "vehicleCanvas": "Canvas/Controls", "vehicleCamera": "VehicleCameraRig",
+        "TraficSpaw": "TraficSpaw", "finishPoint": "Finish"}])
+    director = obj("OpeningDirector", components=[{
+        "type": "cutscene", "gameThings": ["Canvas/HUD/LightsButton", "Canvas/HUD/FreeCoins1000"],
+        "cutSceneThings": ["Canvas/Opening"], "Discription": "Canvas/Opening/Description"}])
+    finish = obj("Finish", position=(0, -200, 0), components=[
+        box((12, 5, 4), (0, 2.5, 0), trigger=True), {"type": "finishpoint"},
+        {"type": "NeonFinish", "neonObject": ["Finish/Neon%d" % i for i in range(6)]}],
+        children=[mesh("Cube", "neon", static=False, name="Neon%d" % i, position=(-5 + 2 * i, 5.5, 0),
+                       scale=(1.6, 0.5, 0.3), shadows=False) for i in range(6)] +
+                 [mesh("Cube", "paint", (0.9, 0.9, 0.9), static=False, name="Post%d" % k,
+                       position=(x, 2.8, 0), scale=(0.4, 5.6, 0.4)) for k, x in enumerate((-6.2, 6.2))])
+    rig = obj("VehicleCameraRig", position=(0, 3, -8), components=[
+        {"type": "VehicleCamera", "distance": 9, "height": 3.4, "lookHeight": 1.4},
+        {"type": "Camera", "fieldOfView": 60, "farClipPlane": 600},
+        {"type": "MenuCamRotate", "enabled": False, "cameraRotateSpeed": 5}],
+        children=[obj("CameraBody", children=[obj("TrafficAnchor")])])
+    spawner = obj("TraficSpaw", position=(0, 0, -500), components=[
+        {"type": "TrafficSpawner", "carTemplates": ["TrafficSedan", "TrafficVan"], "maxCars": 6}])
+    sun = obj("Sun", rotation=(50, -30, 0), components=[{"type": "Light", "intensity": 1.1, "shadows": True}])
+    look = obj("Look", components=[
+        {"type": "RenderSettings", "fog": True, "fogStartDistance": 150, "fogEndDistance": 500,
+         "skybox": "materials/sky.json"},
+        {"type": "skyboxrotate"}])
+    return [gpm, director, sun, look, obj("Levels", children=levels), finish, rig, spawner]
+
+
+def main():
+    with open(SCENE) as f:
+        scene = json.load(f)
+    objs = scene["objects"]
+    keep = [o for o in objs if o["name"] not in
+            ("Mission", "GamePlay", "OpeningDirector", "Sun", "Look", "Levels", "Finish", "VehicleCameraRig",
+         "TraficSpaw")]
+    # The mission's objects go where the stand-in area was.
+    at = next((i for i, o in enumerate(objs) if o["name"] in ("Mission", "GamePlay")), len(keep))
+    at = min(at, len(keep))
+    scene["objects"] = keep[:at] + mission_objects() + keep[at:]
+    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
+    names = ("Controls", "Opening", "Minimap", "StationOverlay", "Fade2")
+    kids = canvas["children"]
+    ci = next((i for i, c in enumerate(kids) if c["name"] == "Controls"), len(kids))
+    kids = [c for c in kids if c["name"] not in names]
+    ci = min(ci, len(kids))
+    canvas["children"] = kids[:ci] + [controls()] + kids[ci:] + canvas_additions()
+    for comp in canvas["components"]:
+        if comp["type"] == "UIManager":
+            comp["controls"] = ["Canvas/Controls"]
+    tmpl = scene.get("templates", {})
+    tmpl.update(templates())
+    scene["templates"] = tmpl
+    with open(SCENE, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    print("wrote", os.path.relpath(SCENE, ROOT))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
