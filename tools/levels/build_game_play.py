@@ -608,7 +608,9 @@ def main():
     ci = next((i for i, c in enumerate(kids) if c["name"] == "Controls"), len(kids))
     kids = [c for c in kids if c["name"] not in names]
     ci = min(ci, len(kids))
-    canvas["children"] = kids[:ci] + [controls()] + kids[ci:] + canvas_additions()
+    # The opening, map and overlays lie under the fail messages, the pause menu and the rate
+    # dialog, which must cover them.
+    canvas["children"] = kids[:ci] + [controls()] + canvas_additions() + kids[ci:]
     for comp in canvas["components"]:
         if comp["type"] == "UIManager":
             comp["controls"] = ["Canvas/Controls"]
