@@ -19,7 +19,7 @@
 #include "platform/ui/automation.h"
 #include "platform/ui/selectable.h"
 #include "settings/SoundManager.h"
-#include "settings/vehicle_controls.h"
+#include "platform/physics_vehicle.h"
 
 #include <cmath>
 #include <string>
@@ -109,11 +109,11 @@ StepResult StepGraphics(Runner&, const Json& step) {
 StepResult StepControls(Runner&, const Json& step) {
   const Json& c = step["controls"];
   if (!c.is_object()) return {false, "controls needs {\"mode\": n, \"steering\": factor}"};
-  const int mode = static_cast<int>(vehicle_controls::CurrentMobileMode());
+  const int mode = static_cast<int>(VehicleController::MobileMode());
   if (c.contains("mode") && (!c["mode"].is_number_integer() || mode != c["mode"].get<int>())) {
     return {false, "controller mode is " + std::to_string(mode) + ", expected " + c["mode"].dump()};
   }
-  const float response = vehicle_controls::SteeringResponse();
+  const float response = VehicleController::SteeringResponse();
   if (c.contains("steering") && (!c["steering"].is_number() || !Near(response, c["steering"].get<double>()))) {
     return {false, "steering response is " + std::to_string(response) + ", expected " + c["steering"].dump()};
   }

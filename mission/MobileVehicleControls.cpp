@@ -193,7 +193,9 @@ void MobileVehicleControls::OnUpdate() {
       in.steer = (Held(rightButton) ? 1.0f : 0.0f) - (Held(leftButton) ? 1.0f : 0.0f);
       break;
     case MobileControlMode::kGyroscope: {
-      float tilt = Input::Acceleration().x / std::max(0.05f, tiltSensitivity);
+      // A livelier steering setting needs less tilt for full lock.
+      const float full_lock = tiltSensitivity / VehicleController::SteeringResponse();
+      float tilt = Input::Acceleration().x / std::max(0.05f, full_lock);
       const float pad = Input::GetAxis(GamepadAxis::kRightX);  // tilt stand-in on a desktop
       if (std::abs(pad) > 0.12f) tilt += pad;
       in.steer = std::clamp(tilt, -1.0f, 1.0f);

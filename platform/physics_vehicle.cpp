@@ -15,9 +15,9 @@ namespace {
 // Per-run driving state: the mode the settings chose and what scripts ask of the player's car.
 struct DrivingState {
   MobileControlMode mode = MobileControlMode::kTouchButtons;
-  float steering_response = 1.0f;
   std::optional<DriveInput> scripted;
   bool autopilot = false;
+  float steering_response = 1.0f;
 };
 
 DrivingState& State() { return Runtime::Current().ModuleState<DrivingState>(); }
@@ -64,12 +64,6 @@ float MoveTowards(float from, float to, float step) {
 
 MobileControlMode VehicleController::MobileMode() { return State().mode; }
 void VehicleController::SetMobileMode(MobileControlMode mode) { State().mode = mode; }
-
-float VehicleController::SteeringResponse() { return State().steering_response; }
-
-void VehicleController::SetSteeringResponse(float factor) {
-  State().steering_response = std::isfinite(factor) ? std::clamp(factor, 0.1f, 3.0f) : 1.0f;
-}
 void VehicleController::SetMobileMode(int mode) {
   if (mode < 0 || mode > 3) {
     Log::Warn("mobile-control mode {} does not exist (0..3); the mode stays", mode);
@@ -83,6 +77,10 @@ void VehicleController::SetScriptedInput(std::optional<DriveInput> input) {
 std::optional<DriveInput> VehicleController::ScriptedInput() { return State().scripted; }
 void VehicleController::SetAutopilot(bool on) { State().autopilot = on; }
 bool VehicleController::Autopilot() { return State().autopilot; }
+void VehicleController::SetSteeringResponse(float factor) {
+  State().steering_response = std::isfinite(factor) ? std::clamp(factor, 0.25f, 2.0f) : 1.0f;
+}
+float VehicleController::SteeringResponse() { return State().steering_response; }
 
 // --- the controller ---------------------------------------------------------------------------------
 
@@ -175,6 +173,7 @@ DriveInput VehicleController::PlayerInput() const {
 
 void VehicleController::OnUpdate() {
   DriveInput in;
+  player_steered_ = false;
   if (playerInput) {
     if (auto scripted = ScriptedInput()) {
       in = *scripted;
@@ -184,6 +183,7 @@ void VehicleController::OnUpdate() {
       }
     } else {
       in = PlayerInput();
+      player_steered_ = true;
     }
   }
   if (!canControl) in = DriveInput{0.0f, 0.6f, 0.0f, true};
@@ -198,7 +198,10 @@ void VehicleController::OnFixedUpdate() {
   const float kmh = speed * kKmh;
 
   // Steering eases towards the input, with less lock at speed.
-  steer_ = MoveTowards(steer_, input_.steer, steerSpeed * State().steering_response * dt);
+  // The player's own steering answers as quickly as the settings ask; scripts and the autopilot
+  // keep the vehicle's rate.
+  const float steer_rate = steerSpeed * (player_steered_ ? SteeringResponse() : 1.0f);
+  steer_ = MoveTowards(steer_, input_.steer, steer_rate * dt);
   const float speed_t = std::clamp(std::abs(kmh) / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
   const float lock = glm::radians(maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speed_t);
 

@@ -61,10 +61,6 @@ class VehicleController : public Component {
   static MobileControlMode MobileMode();
   static void SetMobileMode(MobileControlMode mode);
   static void SetMobileMode(int mode);  // out of range: ignored with a warning
-  // How quickly the wheels turn towards the asked-for lock (1 = as tuned; the settings'
-  // sensitivity slider sets 0.5..1.5).
-  static float SteeringResponse();
-  static void SetSteeringResponse(float factor);
 
   // Scripted input for every player vehicle of this run (automation, tests); nullopt clears it.
   static void SetScriptedInput(std::optional<DriveInput> input);
@@ -72,6 +68,11 @@ class VehicleController : public Component {
   // The autopilot for every player vehicle of this run.
   static void SetAutopilot(bool on);
   static bool Autopilot();
+  // How quickly the player's steering answers (the settings' sensitivity slider): a vehicle
+  // steered by the player turns its wheels at steerSpeed x this, and the on-screen tilt needs
+  // 1/this of its tilt for full lock. 1 by default, kept within 0.25..2 (NaN: 1).
+  static void SetSteeringResponse(float factor);
+  static float SteeringResponse();
 
   // Wheel visuals, in order; their positions in the chassis' frame at start are where the
   // suspension is fixed. The first `frontWheels` steer.
@@ -137,6 +138,7 @@ class VehicleController : public Component {
   uint64_t mobile_frame_ = 0;
   float steer_ = 0.0f;
   bool reversing_ = false;
+  bool player_steered_ = false;  // this frame's input came from the player
   RouteFollower autopilot_;
 };
 

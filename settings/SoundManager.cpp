@@ -24,6 +24,8 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c) {
   c.Field("GamePlayMusicSeason", &SoundManager::GamePlayMusicSeason);
   c.Field("MenuMusic", &SoundManager::MenuMusic);
   c.Field("isGamePlay", &SoundManager::isGamePlay);
+  c.Field("stars_played", &SoundManager::stars_played);
+  c.Field("fails_played", &SoundManager::fails_played);
 
   c.Op("SetAllAudiosources", &SoundManager::SetAllAudiosources);
   c.Op("PlayLevelSelectionSound", &SoundManager::PlayLevelSelectionSound);
@@ -96,8 +98,15 @@ void SoundManager::PlayNextClickSound() { PlayOnce(NextClickSound); }
 void SoundManager::PlayPopupSound() { PlayOnce(PopupSound); }
 void SoundManager::PlaySuccess() { PlayOnce(SuccessSound); }
 
-void SoundManager::PlayFail() { PlayOnce(FailedSound); }
-void SoundManager::PlayStarsSound() { PlayOnce(starsSound); }
+void SoundManager::PlayFail() {
+  ++fails_played;
+  PlayOnce(FailedSound);
+}
+
+void SoundManager::PlayStarsSound() {
+  ++stars_played;
+  PlayOnce(starsSound);
+}
 
 MD_COMPONENT(SoundManager);
 

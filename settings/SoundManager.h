@@ -62,6 +62,10 @@ class SoundManager : public Component {
   void PlayFail();
   void PlayStarsSound();
 
+  // The mission's star and fail sounds asked for so far (played or not), for tests.
+  int stars_played = 0;
+  int fails_played = 0;
+
  private:
   void PlayOnce(const std::shared_ptr<AudioClip>& clip);
 };

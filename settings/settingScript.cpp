@@ -7,7 +7,10 @@
 #include "platform/render/graphics.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
-#include "settings/vehicle_controls.h"
+#include "mission/MobileVehicleControls.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace md {
 namespace {
@@ -28,6 +31,10 @@ void Tint(ui::Image* image, bool selected) {
 }
 
 void SetMixer(std::string_view parameter, float db) { Audio::Mixer().SetFloat(parameter, db); }
+
+void SetSensitivity(float sensitivity) {
+  VehicleController::SetSteeringResponse(settingScript::SteeringResponseFor(sensitivity));
+}
 
 }  // namespace
 
@@ -74,6 +81,20 @@ void settingScript::Describe(ClassBuilder<settingScript>& c) {
   c.Op("saveButtonClicked", &settingScript::saveButtonClicked);
 }
 
+std::optional<MobileControlMode> settingScript::ModeForControls(int controls) {
+  switch (controls) {
+    case 0: return MobileControlMode::kGyroscope;
+    case 1: return MobileControlMode::kSteeringWheel;
+    case 2: return MobileControlMode::kTouchButtons;
+    default: return std::nullopt;
+  }
+}
+
+float settingScript::SteeringResponseFor(float sensitivity) {
+  if (std::isnan(sensitivity)) sensitivity = 0.5f;
+  return 0.5f + std::clamp(sensitivity, 0.0f, 1.0f);
+}
+
 void settingScript::OnCreate() {
   if (!instance) BindInstance(instance);
 }
@@ -106,7 +127,7 @@ void settingScript::defaultSettings() {
   // 3. Sensitivity.
   const float sensitivity = keys::kSenstivity.Get();
   if (SenstivitySlider) SenstivitySlider->SetValue(sensitivity);
-  vehicle_controls::SetSensitivity(sensitivity);
+  SetSensitivity(sensitivity);
 
   // 4. Quality: the engine gets what is stored (it clamps a bad level itself); label and
   // selection only follow a known level.
@@ -135,8 +156,8 @@ void settingScript::defaultSettings() {
   // 6. Control mode.
   const int controls = keys::kControls.Get();
   Log::Info("tempControls {}", controls);
-  if (auto mode = vehicle_controls::ModeForControls(controls)) {
-    vehicle_controls::SetMobileMode(*mode);
+  if (auto mode = ModeForControls(controls)) {
+    VehicleController::SetMobileMode(*mode);
     if (controls == 2) Log::Info("steer");
     ShowControlMode(controls);
   }
@@ -147,7 +168,7 @@ void settingScript::defaultSettings() {
   SetActive(FlipButtonHover, hand == 1);
   MirrorIcons(hand == 1);
   if (isGamePlay) ShowHandGroups(hand == 1);
-  if (vehicleMobileButtons) vehicle_controls::FindButtons(vehicleMobileButtons);
+  if (vehicleMobileButtons) vehicleMobileButtons->FindButtons();
 }
 
 void settingScript::adjustSoundVolume(float newVolumeSound) {
@@ -160,7 +181,7 @@ void settingScript::adjustMusicVolume(float newVolumeMusic) {
   musicVolume = newVolumeMusic;
 }
 
-void settingScript::adjustSensitivity(float value) { vehicle_controls::SetSensitivity(value); }
+void settingScript::adjustSensitivity(float value) { SetSensitivity(value); }
 
 void settingScript::QualityLeftRightBtn(std::string Btnname) {
   if (Btnname == "Left") {
@@ -205,21 +226,21 @@ void settingScript::ShowControlMode(int mode) {
 }
 
 void settingScript::tiltMode() {
-  vehicle_controls::SetMobileMode(vehicle_controls::MobileMode::kGyroscope);
+  VehicleController::SetMobileMode(MobileControlMode::kGyroscope);
   controlsCount = 0;
   ShowControlMode(0);
   if (isGamePlay) RebindControls();
 }
 
 void settingScript::steeringMode() {
-  vehicle_controls::SetMobileMode(vehicle_controls::MobileMode::kSteeringWheel);
+  VehicleController::SetMobileMode(MobileControlMode::kSteeringWheel);
   controlsCount = 1;
   ShowControlMode(1);
   if (isGamePlay) RebindControls();
 }
 
 void settingScript::buttonMode() {
-  vehicle_controls::SetMobileMode(vehicle_controls::MobileMode::kTouchButtons);
+  VehicleController::SetMobileMode(MobileControlMode::kTouchButtons);
   controlsCount = 2;
   ShowControlMode(2);
   if (isGamePlay) RebindControls();
@@ -238,7 +259,7 @@ void settingScript::ShowHandGroups(bool left_hand) {
 }
 
 void settingScript::RebindControls() {
-  if (vehicleMobileButtons) vehicle_controls::FindButtons(vehicleMobileButtons);
+  if (vehicleMobileButtons) vehicleMobileButtons->FindButtons();
 }
 
 void settingScript::RightHandBtn() {

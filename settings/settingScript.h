@@ -12,12 +12,22 @@
 //
 // Volumes are decibels on the mixer's "SoundVol" and "MusicVol"; the mission plays music
 // kGamePlayMusicOffset dB below the chosen level, while the stored value is always the slider's.
+//
+// Control modes map onto the vehicle controller's own mode numbers: 0 tilt -> gyroscope (1),
+// 1 steering wheel -> steering wheel (2), 2 buttons -> touch buttons (0); the joystick is never
+// chosen here. The sensitivity slider (0..1) sets how quickly the player's steering answers: the
+// controller's steering response is 0.5 + sensitivity, so half as quick at the left end, as the
+// vehicle is tuned at the default 0.5 and half as quick again at the right end.
 
+#include "platform/physics_vehicle.h"
 #include "platform/registry.h"
 
+#include <optional>
 #include <string>
 
 namespace md {
+
+class MobileVehicleControls;
 
 namespace ui {
 class Image;
@@ -52,13 +62,17 @@ class settingScript : public Component {
   GameObject* rightControls = nullptr;
   GameObject* leftControls = nullptr;
   GameObject* FlipButtonHover = nullptr;
-  // The object carrying the mission's on-screen controls component (FindButtons).
-  GameObject* vehicleMobileButtons = nullptr;
+  MobileVehicleControls* vehicleMobileButtons = nullptr;  // the mission's on-screen controls
   // Frame-rate label (an FpsDisplay object) and the text of its switch; shown while the switch is
   // on, which starts from the configuration's "debug.show_fps" and is not stored.
   GameObject* fpsLabel = nullptr;
   ui::Text* fpsText = nullptr;
   int saves = 0;  // how many times the settings were saved (the HUD's Resume and Restart)
+
+  // The controller's mode for a control mode of the settings; nullopt for an unknown number.
+  static std::optional<MobileControlMode> ModeForControls(int controls);
+  // 0.5 + sensitivity, the sensitivity clamped to 0..1 (NaN reads as the default 0.5).
+  static float SteeringResponseFor(float sensitivity);
 
   void OnCreate() override;
   void OnStart() override;
@@ -69,7 +83,7 @@ class settingScript : public Component {
   // --- controls of the screen -----------------------------------------------------------------
   void adjustSoundVolume(float newVolumeSound);
   void adjustMusicVolume(float newVolumeMusic);
-  // The sensitivity slider: the steering response follows at once (see vehicle_controls.h).
+  // The sensitivity slider: the steering response follows at once.
   void adjustSensitivity(float value);
   void QualityLeftRightBtn(std::string Btnname);
   void graphicsSettingLow();

@@ -108,13 +108,19 @@ void InputField::ActivateInputField() {
   Refresh();
 }
 
-void InputField::DeactivateInputField() {
+void InputField::ReleaseKeyboard() {
   if (Runtime::CurrentOrNull() && Owner().field == this) Owner().field = nullptr;
+}
+
+void InputField::DeactivateInputField() {
+  ReleaseKeyboard();
   Refresh();
 }
 
 void InputField::OnEnable() { Refresh(); }
-void InputField::OnDisable() { DeactivateInputField(); }
+// Only the keyboard goes: while hidden or torn down the texts are left alone (showing refreshes).
+void InputField::OnDisable() { ReleaseKeyboard(); }
+void InputField::OnDestroy() { ReleaseKeyboard(); }
 
 bool InputField::PointerWentDownOutside() const {
   std::optional<Vec2> down;

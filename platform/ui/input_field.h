@@ -33,6 +33,7 @@ class InputField : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
   void OnUpdate() override;
 
   // `typed` applied to `text`: characters appended up to `limit` (0: none), '\b' erasing one
@@ -41,6 +42,7 @@ class InputField : public Component {
 
  private:
   void Refresh();
+  void ReleaseKeyboard();
   bool PointerWentDownOutside() const;
 };
 

@@ -173,5 +173,31 @@ TEST_F(VehicleTest, KeyboardDrivesWhenNoScriptDoes) {
   EXPECT_GT(car->SpeedKmh(), 20.0f);
 }
 
+TEST_F(VehicleTest, TheSteeringResponseQuickensThePlayersOwnSteeringOnly) {
+  VehicleController* car = Car();
+  Run(0.5);
+  // How far the wheels have turned 0.1 s after full lock was asked for.
+  auto turned = [&](float response, bool by_player) {
+    VehicleController::SetScriptedInput(std::nullopt);
+    Input::Reset();
+    Run(1.0);  // back to the centre
+    VehicleController::SetSteeringResponse(response);
+    if (by_player) Input::SetKey(Key::kD, true);
+    else VehicleController::SetScriptedInput(DriveInput{0, 0, 1, false});
+    Run(0.1);
+    return car->steerAngle();
+  };
+  const float base = turned(1.0f, true);
+  ASSERT_GT(base, 0.05f);
+  ASSERT_LT(base, 0.5f);  // still on its way to full lock
+  EXPECT_NEAR(turned(2.0f, true) / base, 2.0f, 0.05f);
+  EXPECT_NEAR(turned(0.5f, true) / base, 0.5f, 0.05f);
+  EXPECT_NEAR(turned(2.0f, false) / base, 1.0f, 0.05f) << "scripted driving keeps the vehicle's rate";
+  VehicleController::SetSteeringResponse(7.0f);
+  EXPECT_FLOAT_EQ(VehicleController::SteeringResponse(), 2.0f);
+  VehicleController::SetSteeringResponse(std::nanf(""));
+  EXPECT_FLOAT_EQ(VehicleController::SteeringResponse(), 1.0f);
+}
+
 }  // namespace
 }  // namespace md

@@ -3,6 +3,7 @@
 
 #include "settings/settingScript.h"
 
+#include "mission/MobileVehicleControls.h"
 #include "mission/UIManager.h"
 #include "settings/settingGamePlay.h"
 #include "tests/settings/settings_fixture.h"
@@ -14,15 +15,6 @@
 namespace md {
 namespace testing {
 namespace {
-
-// Stands in for the mission's on-screen controls: counts FindButtons.
-class ControlsProbe : public Component {
- public:
-  static void Describe(ClassBuilder<ControlsProbe>& c) { c.Op("FindButtons", &ControlsProbe::FindButtons); }
-  void FindButtons() { ++calls; }
-  int calls = 0;
-};
-MD_COMPONENT(ControlsProbe);
 
 const Color kRed{0.80f, 0.22f, 0.20f, 1.0f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -51,13 +43,13 @@ TEST_F(MenuSettings, AFreshInstallStoresMinus20DbAndShowsMediumNoShadowsButtonsR
   EXPECT_FLOAT_EQ(s->soundSlider->Value(), -20.0f);
   EXPECT_FLOAT_EQ(s->musicSlider->Value(), -20.0f);
   EXPECT_FLOAT_EQ(s->SenstivitySlider->Value(), 0.5f);
-  EXPECT_FLOAT_EQ(vehicle_controls::SteeringResponse(), 1.0f);
+  EXPECT_FLOAT_EQ(VehicleController::SteeringResponse(), 1.0f);
 
   EXPECT_EQ(Graphics::QualityLevel(), 1);
   EXPECT_EQ(s->qualityText->text, "MEDIUM");
   EXPECT_FALSE(Graphics::ShadowsOn());
   EXPECT_EQ(s->shadowText->text, "OFF");
-  EXPECT_EQ(vehicle_controls::CurrentMobileMode(), vehicle_controls::MobileMode::kTouchButtons);
+  EXPECT_EQ(VehicleController::MobileMode(), MobileControlMode::kTouchButtons);
   EXPECT_EQ(s->buttonControls->color, kRed);
   EXPECT_EQ(s->tiltControl->color, kWhite);
   EXPECT_EQ(s->steeringControl->color, kWhite);
@@ -115,11 +107,11 @@ TEST_F(MenuSettings, EveryChoiceActsAtOnceAndOnlySaveStoresIt) {
 
   EXPECT_FLOAT_EQ(MixerDb("SoundVol"), -6.0f);
   EXPECT_FLOAT_EQ(MixerDb("MusicVol"), -40.0f);
-  EXPECT_FLOAT_EQ(vehicle_controls::SteeringResponse(), 1.4f);
+  EXPECT_FLOAT_EQ(VehicleController::SteeringResponse(), 1.4f);
   EXPECT_TRUE(Graphics::ShadowsOn());
   EXPECT_EQ(TextAt(Panel("Shadows/Value")), "ON");
   EXPECT_EQ(Graphics::QualityLevel(), 2);
-  EXPECT_EQ(vehicle_controls::CurrentMobileMode(), vehicle_controls::MobileMode::kSteeringWheel);
+  EXPECT_EQ(VehicleController::MobileMode(), MobileControlMode::kSteeringWheel);
   EXPECT_EQ(s->steeringControl->color, kRed);
   EXPECT_EQ(s->buttonControls->color, kWhite);
   EXPECT_TRUE(s->FlipButtonHover->activeSelf());
@@ -143,13 +135,13 @@ TEST_F(MenuSettings, StoredValuesOutsideTheirRangesChangeOnlyWhatTheRulesSay) {
   store.SetInt("Shadow", 5);
   store.SetInt("Controls", 9);
   Graphics::SetShadows(ShadowMode::kOn);
-  vehicle_controls::SetMobileMode(vehicle_controls::MobileMode::kJoystick);
+  VehicleController::SetMobileMode(MobileControlMode::kJoystick);
   settingScript* s = Open("Menu");
   EXPECT_EQ(Graphics::QualityLevel(), 2) << "the renderer still gets the level (and clamps it)";
   EXPECT_EQ(s->qualityText->text, "MEDIUM");
   EXPECT_EQ(s->qualityCount, 1);
   EXPECT_TRUE(Graphics::ShadowsOn());
-  EXPECT_EQ(vehicle_controls::CurrentMobileMode(), vehicle_controls::MobileMode::kJoystick);
+  EXPECT_EQ(VehicleController::MobileMode(), MobileControlMode::kJoystick);
   EXPECT_EQ(s->buttonControls->color, kWhite);  // as laid out: no mode shown
 }
 
@@ -159,17 +151,18 @@ class PauseSettings : public SettingsSceneTest {
     SettingsSceneTest::SetUp();
     store.SetInt("CurrentLevel", 2);
   }
-  // The mission loaded, with a probe standing in for the on-screen controls, then its first frame.
+  // The mission loaded and its first frame; `controls` are the mission's on-screen controls.
   settingScript* StartMission() {
     Load("Game Play");
+    Frames(1);
     settingScript* s = settingScript::instance;
     EXPECT_NE(s, nullptr);
-    // On an object of its own: the real controls on Canvas/Controls would answer first.
-    probe = rt->CreateObject("ControlsProbe")->AddComponent<ControlsProbe>();
-    s->vehicleMobileButtons = &probe->gameObject();
-    Frames(1);
+    controls = Find("Canvas/Controls")->GetComponent<MobileVehicleControls>();
+    EXPECT_NE(controls, nullptr);
+    EXPECT_EQ(s->vehicleMobileButtons, controls);
     return s;
   }
+  GameObject* Gas(const char* group) { return Find(std::string("Canvas/Controls/") + group + "/Gas"); }
   void OpenSettingsTab() {
     UIManager::instance->PauseBtnFun();
     Frames(1);
@@ -177,7 +170,7 @@ class PauseSettings : public SettingsSceneTest {
   }
   std::string Panel(const std::string& rest) { return std::string(kPausePanel) + "/" + rest; }
 
-  ControlsProbe* probe = nullptr;
+  MobileVehicleControls* controls = nullptr;
 };
 
 TEST_F(PauseSettings, MusicPlaysFifteenDbBelowTheSliderAndTheSliderValueIsWhatIsSaved) {
@@ -199,7 +192,7 @@ TEST_F(PauseSettings, MusicPlaysFifteenDbBelowTheSliderAndTheSliderValueIsWhatIs
 
 TEST_F(PauseSettings, TheHandLayoutIsWrittenAtOnceAndSwitchesTheControlGroups) {
   settingScript* s = StartMission();
-  EXPECT_EQ(probe->calls, 1) << "the first frame binds the controls of the stored hand";
+  EXPECT_EQ(controls->gasPedal, Gas("RightHand"));
   EXPECT_TRUE(Shown("Canvas/Controls/RightHand"));
   OpenSettingsTab();
   store.writes.clear();
@@ -209,33 +202,33 @@ TEST_F(PauseSettings, TheHandLayoutIsWrittenAtOnceAndSwitchesTheControlGroups) {
   EXPECT_FALSE(Find("Canvas/Controls/RightHand")->activeSelf());
   EXPECT_TRUE(Find("Canvas/Controls/LeftHand")->activeSelf());
   EXPECT_TRUE(s->FlipButtonHover->activeSelf());
-  EXPECT_EQ(probe->calls, 2);
+  EXPECT_EQ(controls->gasPedal, Gas("LeftHand")) << "the controls were bound again after the write";
   Tap(Panel("Hand/RightHand"));
   EXPECT_EQ(store.GetInt("ControlLeftRight"), 0);
   EXPECT_TRUE(Find("Canvas/Controls/RightHand")->activeSelf());
-  EXPECT_EQ(probe->calls, 3);
+  EXPECT_EQ(controls->gasPedal, Gas("RightHand"));
 }
 
-TEST_F(PauseSettings, AControlModeChosenInThePauseMenuIsStoredOnResume) {
+TEST_F(PauseSettings, AControlModeChosenInThePauseMenuActsOnTheControlsAndIsStoredOnResume) {
   settingScript* s = StartMission();
   OpenSettingsTab();
   Tap(Panel("Tilt"));
-  EXPECT_EQ(vehicle_controls::CurrentMobileMode(), vehicle_controls::MobileMode::kGyroscope);
+  EXPECT_EQ(VehicleController::MobileMode(), MobileControlMode::kGyroscope);
   EXPECT_EQ(s->tiltControl->color, kRed);
-  EXPECT_EQ(probe->calls, 2);  // rebound for the new mode
   EXPECT_FALSE(store.HasKey("Controls"));
   Tap("Canvas/PauseMenu/Dialog/Tabs/GameTab");
   Tap("Canvas/PauseMenu/Dialog/General/Resume");
+  Frames(1);
+  EXPECT_FALSE(controls->rightButton->activeSelf()) << "tilting needs no steer buttons";
   EXPECT_EQ(store.GetInt("Controls"), 0);
   EXPECT_EQ(s->saves, 1);
-  EXPECT_EQ(probe->calls, 3);  // the save binds again
 }
 
 TEST_F(PauseSettings, AStoredHandOutsideZeroAndOneLeavesGroupsAndBindingAlone) {
   store.SetInt("ControlLeftRight", 2);
   store.SetInt("Quality", 2);
   settingScript* s = StartMission();
-  EXPECT_EQ(probe->calls, 0);
+  EXPECT_EQ(controls->gasPedal, nullptr) << "the controls' own binding binds nothing";
   EXPECT_TRUE(Find("Canvas/Controls/RightHand")->activeSelf());  // as laid out
   EXPECT_FALSE(Find("Canvas/Controls/LeftHand")->activeSelf());
   EXPECT_FALSE(s->FlipButtonHover->activeSelf());
@@ -264,16 +257,15 @@ TEST_F(PauseSettings, TheTabsSwapPagesAndMarkTheActiveCaptionGreen) {
 }
 
 TEST(SteeringResponse, TheSensitivitySliderScalesSteeringHalfToOneAndAHalf) {
-  EXPECT_FLOAT_EQ(vehicle_controls::SteeringResponseFor(0.0f), 0.5f);
-  EXPECT_FLOAT_EQ(vehicle_controls::SteeringResponseFor(0.5f), 1.0f);
-  EXPECT_FLOAT_EQ(vehicle_controls::SteeringResponseFor(1.0f), 1.5f);
-  EXPECT_FLOAT_EQ(vehicle_controls::SteeringResponseFor(7.0f), 1.5f);
-  EXPECT_FLOAT_EQ(vehicle_controls::SteeringResponseFor(std::nanf("")), 1.0f);
-  using vehicle_controls::MobileMode;
-  EXPECT_EQ(vehicle_controls::ModeForControls(0), MobileMode::kGyroscope);
-  EXPECT_EQ(vehicle_controls::ModeForControls(1), MobileMode::kSteeringWheel);
-  EXPECT_EQ(vehicle_controls::ModeForControls(2), MobileMode::kTouchButtons);
-  EXPECT_EQ(vehicle_controls::ModeForControls(3), std::nullopt);
+  EXPECT_FLOAT_EQ(settingScript::SteeringResponseFor(0.0f), 0.5f);
+  EXPECT_FLOAT_EQ(settingScript::SteeringResponseFor(0.5f), 1.0f);
+  EXPECT_FLOAT_EQ(settingScript::SteeringResponseFor(1.0f), 1.5f);
+  EXPECT_FLOAT_EQ(settingScript::SteeringResponseFor(7.0f), 1.5f);
+  EXPECT_FLOAT_EQ(settingScript::SteeringResponseFor(std::nanf("")), 1.0f);
+  EXPECT_EQ(settingScript::ModeForControls(0), MobileControlMode::kGyroscope);
+  EXPECT_EQ(settingScript::ModeForControls(1), MobileControlMode::kSteeringWheel);
+  EXPECT_EQ(settingScript::ModeForControls(2), MobileControlMode::kTouchButtons);
+  EXPECT_EQ(settingScript::ModeForControls(3), std::nullopt);
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "settings/settingScript.h"
-#include "settings/vehicle_controls.h"
 #include "tests/mission/game_scene_fixture.h"
 
 #include <string>
 
 namespace md::testing {
 
-// The mixer, listener, renderer settings, controller mode and input of a fresh process.
+// The mixer, listener, renderer settings and input of a fresh process. (The controller's mode
+// and steering response belong to the runtime, so each test's runtime starts with its own.)
 inline void ResetEngine() {
   AudioMixer& m = Audio::Mixer();
   m.StopAll();
@@ -26,7 +26,6 @@ inline void ResetEngine() {
   m.SetMasterVolume(1.0f);
   Graphics::SetQualityLevel(1);
   Graphics::SetShadows(ShadowMode::kOff);
-  vehicle_controls::Reset();
   Input::Reset();
 }
 

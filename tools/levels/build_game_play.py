@@ -510,7 +510,8 @@ def controls():
 
 def view_button():
     b = control_button("TopDown", [0, 1], [32, -392], [200, 80], "VIEW", [0, 1])
-    b["components"][2]["onClick"] = [{"target": "VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"}]
+    b["components"][2]["onClick"] = [{"target": "VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"},
+                                     {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]
     return b
 
 
@@ -537,12 +538,15 @@ def canvas_additions():
                 {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
                  "sizeDelta": [200, 96], "anchoredPosition": [-32, 32]},
                 {"type": "Image", "color": [0.2, 0.35, 0.7, 1]},
-                {"type": "Button", "onClick": [{"target": "OpeningDirector", "call": "cutscene.SkipButton"}]}],
+                {"type": "Button", "onClick": [{"target": "OpeningDirector", "call": "cutscene.SkipButton"},
+                                               {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]}],
                 children=[obj("Label", components=[
                     {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                     {"type": "Text", "text": "SKIP", "fontSize": 36, "alignment": "MiddleCenter",
                      "color": [1, 1, 1, 1]}])]),
         ])
+    # The mission's description types itself in when the opening shows it.
+    opening["children"][0]["children"][0]["components"].append({"type": "UiTextAnimatorScript"})
     return [
         opening,
         panel("Minimap", [0, 1], [0, 1], [200, 200], [820, -132], [0.12, 0.15, 0.21, 0.8], "MAP",
@@ -604,7 +608,9 @@ def main():
     ci = next((i for i, c in enumerate(kids) if c["name"] == "Controls"), len(kids))
     kids = [c for c in kids if c["name"] not in names]
     ci = min(ci, len(kids))
-    canvas["children"] = kids[:ci] + [controls()] + kids[ci:] + canvas_additions()
+    # The opening, map and overlays lie under the fail messages, the pause menu and the rate
+    # dialog, which must cover them.
+    canvas["children"] = kids[:ci] + [controls()] + canvas_additions() + kids[ci:]
     for comp in canvas["components"]:
         if comp["type"] == "UIManager":
             comp["controls"] = ["Canvas/Controls"]
