@@ -527,6 +527,26 @@ def panel(name, anchor_min, anchor_max, size, pos, color, text=None, active=True
     return obj(name, active=active, components=comps, children=kids)
 
 
+def minimap():
+    """A north-up radar round the vehicle: traffic dots, the finish, the vehicle's heading."""
+    def marker(name, size, color, sprite, active=True):
+        return obj(name, active=active, components=[
+            {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+             "sizeDelta": size, "anchoredPosition": [0, 0]},
+            {"type": "Image", "color": color, "sprite": sprite, "raycastTarget": False}])
+    dots = [marker("TrafficDot%d" % i, [12, 12], [0.85, 0.3, 0.25, 1], "Circle", active=False)
+            for i in range(6)]
+    kids = dots + [marker("FinishMark", [28, 28], [1.0, 0.78, 0.2, 1], "star_filled"),
+                   marker("PlayerMark", [12, 24], [0.3, 0.85, 0.45, 1], "Rounded")]
+    m = panel("Minimap", [0, 1], [0, 1], [200, 200], [820, -132], [0.12, 0.15, 0.21, 0.8],
+              active=False, children=kids)
+    m["components"].append({
+        "type": "Minimap", "finish": "Finish", "range": 150,
+        "playerMarker": "Canvas/Minimap/PlayerMark", "finishMarker": "Canvas/Minimap/FinishMark",
+        "trafficMarkers": ["Canvas/Minimap/TrafficDot%d" % i for i in range(6)]})
+    return m
+
+
 def canvas_additions():
     opening = obj("Opening", components=[
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
@@ -549,8 +569,7 @@ def canvas_additions():
     opening["children"][0]["children"][0]["components"].append({"type": "UiTextAnimatorScript"})
     return [
         opening,
-        panel("Minimap", [0, 1], [0, 1], [200, 200], [820, -132], [0.12, 0.15, 0.21, 0.8], "MAP",
-              active=False, font=22),
+        minimap(),
         panel("StationOverlay", [0.5, 1], [0.5, 1], [700, 96], [0, -200], [0, 0, 0, 0.6],
               "Get ready: the mission starts", active=False),
         panel("Fade2", [0, 0], [1, 1], [0, 0], [0, 0], [0, 0, 0, 0.35], active=False),

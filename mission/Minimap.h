@@ -1,0 +1,30 @@
+#pragma once
+// The mission's minimap: a north-up radar centred on the player's vehicle. The finish shows as a
+// marker (held on the rim, pointing the way, while it is out of range) and nearby traffic as dots.
+
+#include "platform/registry.h"
+
+#include <vector>
+
+namespace md {
+namespace ui { class RectTransform; }
+
+class Minimap : public Component {
+ public:
+  static void Describe(ClassBuilder<Minimap>& c);
+
+  GameObject* finish = nullptr;                   // the finish marker in the world
+  ui::RectTransform* playerMarker = nullptr;
+  ui::RectTransform* finishMarker = nullptr;
+  std::vector<ui::RectTransform*> trafficMarkers;  // a pool; unused ones are hidden
+  float range = 150.0f;                           // metres from the centre to the rim
+
+  void OnLateUpdate() override;
+
+  // Where a world point shows on a map of `half_size` pixels from centre to rim, relative to the
+  // centre (x east, y north), for a player at `centre`. Points beyond `range` stay on the rim.
+  static Vec2 MapOffset(const Vec3& centre, const Vec3& point, float range, float half_size,
+                        bool* on_rim = nullptr);
+};
+
+}  // namespace md
