@@ -28,6 +28,9 @@ Runtime::~Runtime() {
   for (auto& rec : routine_pool_) {
     if (rec->alive && rec->root) rec->root.destroy();
   }
+  // Module states (tweens, physics) take their update hooks back when they go: let them go now,
+  // while the hook list still exists.
+  module_state_.clear();
   if (current_ == this) current_ = nullptr;
 }
 
