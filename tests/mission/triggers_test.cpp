@@ -66,6 +66,8 @@ TEST(TriggersTest, FiveTrafficContactsFailTheMissionWithTheHitsOver) {
   auto roll = [&](Vec3 from, Vec3 to, double seconds) {
     const int n = static_cast<int>(seconds * 60);
     for (int i = 1; i <= n; ++i) {
+      // The fifth hit ends the mission: the car goes with the scene.
+      if (g.rt().ActiveSceneName() != "Game Play") return;
       car->SetPosition(from + (to - from) * (static_cast<float>(i) / n));
       g.Frames(1);
     }
@@ -74,9 +76,11 @@ TEST(TriggersTest, FiveTrafficContactsFailTheMissionWithTheHitsOver) {
   for (int hit = 1; hit <= 5; ++hit) {
     const Vec3 clear = player->Position() + player->Forward() * 6.0f;
     const Vec3 bump = player->Position() + player->Forward() * 4.1f;
+    const Vec3 back = clear + player->Forward() * 2.0f;
     car->SetRotation(player->Rotation());
     roll(clear, bump, 0.6);
-    roll(bump, clear + player->Forward() * 2.0f, 0.6);
+    if (g.rt().ActiveSceneName() != "Game Play") break;  // the vehicle and the car are gone
+    roll(bump, back, 0.6);
     g.Seconds(0.6);  // the slow motion of a hit is over
     if (hit < 5) {
       EXPECT_EQ(UIManager::instance->carhit, 5 - hit) << "hit " << hit;
