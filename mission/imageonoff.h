@@ -2,18 +2,13 @@
 // Blinks its object every 0.3 s of game time, starting shown (in opposite phase to
 // `trucklightsonoff`).
 
-#include "platform/registry.h"
+#include "mission/blink_on_off.h"
 
 namespace md {
 
-class imageonoff : public Component {
+class imageonoff : public BlinkOnOff<imageonoff> {
  public:
-  static void Describe(ClassBuilder<imageonoff>& c);
-
-  bool awi{true};
-  void OnOff();
-
-  void OnStart() override;
+  imageonoff() : BlinkOnOff(true) {}
 };
 
 }  // namespace md

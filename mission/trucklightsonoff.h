@@ -1,18 +1,13 @@
 #pragma once
 // Blinks its object every 0.3 s of game time, starting hidden.
 
-#include "platform/registry.h"
+#include "mission/blink_on_off.h"
 
 namespace md {
 
-class trucklightsonoff : public Component {
+class trucklightsonoff : public BlinkOnOff<trucklightsonoff> {
  public:
-  static void Describe(ClassBuilder<trucklightsonoff>& c);
-
-  bool awi{false};
-  void OnOff();
-
-  void OnStart() override;
+  trucklightsonoff() : BlinkOnOff(false) {}
 };
 
 }  // namespace md
