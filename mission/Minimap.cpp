@@ -28,6 +28,11 @@ Vec2 Minimap::MapOffset(const Vec3& centre, const Vec3& point, float range, floa
 }
 
 void Minimap::OnLateUpdate() {
+  // Ten refreshes a second read as smooth on a map this small, and spare the two scene walks
+  // (the player and the traffic by tag) in most frames.
+  since_refresh_ += Time::UnscaledDelta();
+  if (since_refresh_ < kRefreshSeconds) return;
+  since_refresh_ = 0.0;
   GameObject* player = Runtime::Current().FindWithTag("Player");
   if (!player) return;
   const Vec3 centre = player->Position();

@@ -25,6 +25,10 @@ class Minimap : public Component {
   // centre (x east, y north), for a player at `centre`. Points beyond `range` stay on the rim.
   static Vec2 MapOffset(const Vec3& centre, const Vec3& point, float range, float half_size,
                         bool* on_rim = nullptr);
+
+ private:
+  static constexpr double kRefreshSeconds = 0.1;
+  double since_refresh_ = kRefreshSeconds;  // the first frame refreshes at once
 };
 
 }  // namespace md
