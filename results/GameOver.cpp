@@ -3,6 +3,7 @@
 #include "core/LoadingManager.h"
 #include "core/keys.h"
 #include "effects/BubbleFast.h"
+#include "platform/audio/audio_source.h"
 #include "platform/audio/mixer.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -437,18 +438,15 @@ void GameOver::SetButtonsInteractable(bool interactable) {
 }
 
 void GameOver::SetTick(const ui::Text* line, bool on) {
-  // Each line's sound player is switched here once audio is part of the platform.
-  if (line == levelearningText) level_tick_ = on;
-  else if (line == timeRewardText) time_tick_ = on;
-  else if (line == netEarningText) net_tick_ = on;
+  // Each earnings line carries its own looping tick; enabling the player starts it.
+  if (!line) return;
+  if (auto* tick = line->gameObject().GetComponent<AudioSource>()) tick->SetEnabled(on);
 }
 
 bool GameOver::Ticking(const ui::Text* line) const {
   if (!line) return false;
-  if (line == levelearningText) return level_tick_;
-  if (line == timeRewardText) return time_tick_;
-  if (line == netEarningText) return net_tick_;
-  return false;
+  const auto* tick = line->gameObject().GetComponent<AudioSource>();
+  return tick && tick->IsActiveAndEnabled() && tick->isPlaying();
 }
 
 MD_COMPONENT(GameOver);

@@ -97,7 +97,7 @@ class GameOver : public Component {
   // A completed skip video: acts only while the skip offer is open.
   void DoSkipMission();
 
-  // Whether the earnings line plays its tick now (the seam to its sound player).
+  // Whether the earnings line's looping tick is playing now.
   bool Ticking(const ui::Text* line) const;
 
  private:
@@ -123,9 +123,6 @@ class GameOver : public Component {
   int64_t credit_ = 0;         // coins the save adds to the stored balance
   bool double_offer_open_ = false;
   bool skip_offer_open_ = false;
-  bool level_tick_ = true;  // the level line's tick is on in the layout
-  bool time_tick_ = false;
-  bool net_tick_ = false;
 };
 
 }  // namespace md

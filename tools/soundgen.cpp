@@ -109,6 +109,11 @@ bool WriteWav(const std::filesystem::path& path, std::vector<float> s) {
   return WriteFile(path, md::EncodeWav16(clip));
 }
 
+bool WriteLoopWav(const std::filesystem::path& path, std::vector<float> s) {
+  md::AudioClip clip(path.stem().string(), 1, kRate, std::move(s));
+  return WriteFile(path, md::EncodeWav16(clip));
+}
+
 bool WriteOgg(const std::filesystem::path& path, const std::vector<float>& left, const std::vector<float>& right) {
   vorbis_info vi;
   vorbis_info_init(&vi);
@@ -243,6 +248,45 @@ std::vector<float> Select() {
   return t.s;
 }
 
+// --- the looping effects (no edge fades: they must join end to start without a seam) -------------
+
+// The light set's two-tone siren: high and low notes glide into each other, a full cycle per loop.
+std::vector<float> Siren() {
+  constexpr float kPeriod = 1.2f;
+  const auto n = static_cast<size_t>(kPeriod * kRate);
+  auto hz = [](float x) {
+    const float s = std::sin(kTau * x / kPeriod);
+    const float square = std::tanh(s * 6.0f);  // mostly high or low, short glides between
+    return 740.0f + 160.0f * square;
+  };
+  // Scale the pitch a hair so the loop holds a whole number of cycles: no click at the seam.
+  double cycles = 0.0;
+  for (size_t k = 0; k < n; ++k) cycles += hz(static_cast<float>(k) / kRate) / kRate;
+  const double fit = std::round(cycles) / cycles;
+  std::vector<float> s(n);
+  double phase = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    const float p = static_cast<float>(phase);
+    s[k] = std::sin(p) * 0.7f + std::sin(3.0f * p) * 0.2f + std::sin(5.0f * p) * 0.08f;
+    phase += kTau * hz(static_cast<float>(k) / kRate) * fit / kRate;
+  }
+  Normalise(s, 0.6f);
+  return s;
+}
+
+// The results screen's counting tick: four short clicks a quarter second, silent at both ends.
+std::vector<float> Tick() {
+  Track t(0.24f);
+  Rng rng{23};
+  for (int i = 0; i < 4; ++i) {
+    t.Note(i * 0.06f + 0.004f, 0.03f, [&](float x) {
+      return (std::sin(kTau * 2400.0f * x) * 0.6f + rng.Next() * 0.3f) * Env(x, 0.0005f, 0.006f);
+    });
+  }
+  Normalise(t.s, 0.5f);
+  return t.s;
+}
+
 // --- the music loops -----------------------------------------------------------------------------
 
 struct Stereo {
@@ -365,6 +409,13 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
+  const Effect loop_effects[] = {{"siren.wav", Siren}, {"tick.wav", Tick}};
+  for (const Effect& e : loop_effects) {
+    if (!WriteLoopWav(dir / e.file, e.make())) {
+      std::fprintf(stderr, "md_soundgen: cannot write %s\n", (dir / e.file).c_str());
+      ok = false;
+    }
+  }
   const struct {
     const char* file;
     Stereo (*make)();
@@ -376,6 +427,6 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
-  if (ok) std::printf("md_soundgen: wrote %zu sounds to %s\n", std::size(effects) + std::size(loops), dir.c_str());
+  if (ok) std::printf("md_soundgen: wrote %zu sounds to %s\n", std::size(effects) + std::size(loop_effects) + std::size(loops), dir.c_str());
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "mission/cutscene.h"
 #include "mission/levelscript.h"
 #include "platform/animation.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics.h"
 #include "tests/mission/driving_game_fixture.h"
 
@@ -59,6 +60,9 @@ TEST(GamePlayManagerTest, TheCutscenesOwnTheScreenUntilTheStationCutsceneHandsOv
   auto* ls = levelscript::instance;
   ASSERT_NE(ls, nullptr);
   EXPECT_TRUE(g.Shown("Levels/Level2/FirstCutScene"));
+  auto* siren = g.Find("Player/SirenLight")->GetComponent<AudioSource>();
+  ASSERT_NE(siren, nullptr);
+  EXPECT_FALSE(siren->isPlaying());
   // The first cutscene's end is handled once; a fire level is no car level, so it vibrates.
   const int before = g.device().vibrations();
   ASSERT_TRUE(g.RunUntil([&] { return ls->firstend; }, 10));
@@ -68,8 +72,10 @@ TEST(GamePlayManagerTest, TheCutscenesOwnTheScreenUntilTheStationCutsceneHandsOv
   EXPECT_FALSE(g.Shown("Levels/Level2/StationCutScene"));
   g.Seconds(1.1);  // +2 s: the overlay
   EXPECT_TRUE(g.Shown("Canvas/StationOverlay"));
-  g.Seconds(1.0);  // +3 s: the station cutscene
+  EXPECT_FALSE(siren->isPlaying());
+  g.Seconds(1.0);  // +3 s: the station cutscene, and the siren with it
   EXPECT_TRUE(g.Shown("Levels/Level2/StationCutScene"));
+  EXPECT_TRUE(siren->isPlaying());
   EXPECT_FALSE(g.Shown("Levels/Level2/FirstCutScene/Rig/Camera"));
   EXPECT_FALSE(g.Shown("Canvas/Controls"));
   ASSERT_TRUE(g.RunUntil([&] { return Ended(ls); }, 10));

@@ -35,7 +35,8 @@ TEST(TriggersTest, ARollOverWrecksTheVehicleAndFailsTheMissionFourSecondsLater) 
   ASSERT_TRUE(g.started());
   ToTheDrive(g);
   GameObject* player = g.Player();
-  const size_t voices = Audio::Mixer().VoiceCount();
+  ASSERT_NE(SoundManager::instance, nullptr);
+  const int fails = SoundManager::instance->fails_played;
   // Over on its roof, a little above the road.
   player->GetComponent<Rigidbody>()->MovePosition(player->Position() + Vec3(0, 2.5f, 0),
                                                   EulerDegrees(Vec3(0, 0, 180)));
@@ -44,7 +45,7 @@ TEST(TriggersTest, ARollOverWrecksTheVehicleAndFailsTheMissionFourSecondsLater) 
   EXPECT_TRUE(g.Shown("Canvas/FailMessages/WreckMessage"));
   EXPECT_FALSE(g.Shown("Canvas/Controls"));
   EXPECT_NE(g.Find("JeepWreck"), nullptr);
-  EXPECT_GT(Audio::Mixer().VoiceCount(), voices);  // the failure sound is playing
+  EXPECT_EQ(SoundManager::instance->fails_played, fails + 1);
   ASSERT_TRUE(g.RunUntil([&] { return g.rt().ActiveSceneName() == "Game Over"; }, 6));
   EXPECT_NEAR(g.Now() - wrecked, 4.0, 0.1);
   EXPECT_EQ(g.prefs().GetString("GameOver"), "Crash");

@@ -90,9 +90,11 @@ TEST_F(ResultsTest, CompletedMissionCountsLevelTimeAndNetThenOffersTheDoubleRewa
   EXPECT_TRUE(screen->Ticking(screen->levelearningText));
 
   ASSERT_TRUE(RunUntil([&] { return Level() == "1500"; }, 1.0));
-  ASSERT_TRUE(RunUntil([&] { return TimeReward() == "200"; }, 1.0));
+  EXPECT_TRUE(RunUntil([&] { return screen->Ticking(screen->timeRewardText); }, 1.0));
   EXPECT_FALSE(screen->Ticking(screen->levelearningText));
+  ASSERT_TRUE(RunUntil([&] { return TimeReward() == "200"; }, 1.0));
   ASSERT_TRUE(RunUntil([&] { return Net() == "1700"; }, 1.5));
+  EXPECT_FALSE(screen->Ticking(screen->timeRewardText));
   Frames(1);
   EXPECT_EQ(Level(), "00");
   EXPECT_EQ(TimeReward(), "00");

@@ -373,6 +373,8 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
             children=[obj("Hose")]),
         obj("Probe", (0, 0.8, 0), tag="player", components=[box((0.5, 0.5, 0.5), trigger=True)]),
         obj("SirenLight", (0, roof + 0.1, cabin[0][2] + 0.3), tag="SirenLight",
+            components=[{"type": "AudioSource", "clip": "audio/siren.wav", "loop": True, "volume": 0.3,
+                         "playOnAwake": True, "enabled": False}],
             children=[obj("Beacon", components=[{"type": "trucklightsonoff"}], children=[
                 mesh("Cube", "neon", (0.2, 0.4, 1.0), static=False, name="Lamp", scale=(0.9, 0.15, 0.25),
                      shadows=False)])]),
