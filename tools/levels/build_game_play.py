@@ -482,14 +482,12 @@ def control_group(name, right_hand, active):
         control_button("SteerRight", steer_anchor, [ss * 256 if right_hand else -32, 32], [200, 200], "RIGHT", sp),
         control_button("SteerLeft", steer_anchor, [32 if right_hand else ss * 256, 32], [200, 200], "LEFT", sp),
         spare("Spare7"), spare("Spare8"), spare("Spare9"), spare("Spare10"),
+        # The wheel sits low in its corner, clear of the VIEW and LIGHTS buttons above it.
         obj("Wheel", active=False, components=[
             {"type": "RectTransform", "anchorMin": steer_anchor, "anchorMax": steer_anchor,
-             "sizeDelta": [300, 300], "anchoredPosition": [ss * 190, 190]},
-            {"type": "Image", "color": [1, 1, 1, 0.3]}, {"type": "Button", "onClick": []}],
-            children=[obj("Label", components=[
-                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                {"type": "Text", "text": "WHEEL", "fontSize": 28, "alignment": "MiddleCenter",
-                 "color": [1, 1, 1, 1]}])]),
+             "sizeDelta": [250, 250], "anchoredPosition": [ss * 165, 165]},
+            {"type": "Image", "sprite": "icon_wheel", "color": [1, 1, 1, 0.6]},
+            {"type": "Button", "onClick": []}]),
         # Where the brake goes when the steering wheel or the buttons are shown.
         obj("BrakePos", components=[{"type": "RectTransform", "anchorMin": pedal_anchor,
                                      "anchorMax": pedal_anchor, "sizeDelta": [200, 200],
@@ -511,7 +509,8 @@ def controls():
 
 
 def view_button():
-    b = control_button("TopDown", [0, 1], [32, -392], [200, 80], "VIEW", [0, 1])
+    # Beside the free-coin button: the wheel and the pedals of either hand stay clear of it.
+    b = control_button("TopDown", [0, 1], [256, -152], [200, 80], "VIEW", [0, 1])
     b["components"][2]["onClick"] = [{"target": "VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"},
                                      {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]
     return b
@@ -557,8 +556,9 @@ def canvas_additions():
                   "Reach the finish before the clock runs out. Five hits and the mission is over.",
                   active=False),
             obj("Skip", components=[
-                {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
-                 "sizeDelta": [200, 96], "anchoredPosition": [-32, 32]},
+                # Bottom centre: the driving controls come on a moment before the opening ends.
+                {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+                 "sizeDelta": [200, 96], "anchoredPosition": [0, 32]},
                 {"type": "Image", "color": [0.2, 0.35, 0.7, 1]},
                 {"type": "Button", "onClick": [{"target": "OpeningDirector", "call": "cutscene.SkipButton"},
                                                {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]}],
