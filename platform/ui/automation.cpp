@@ -15,7 +15,7 @@ namespace {
 
 TapResult Fail(std::string message) { return TapResult{false, std::move(message)}; }
 
-std::string Quoted(const GameObject& o) { return "\"" + o.Path() + "\""; }
+std::string Quoted(const GameObject& o) { return fmt::format("\"{}\"", o.Path()); }
 
 std::string Point(Vec2 p) { return fmt::format("({:.0f}, {:.0f})", p.x, p.y); }
 
