@@ -1,10 +1,11 @@
-// md_gen_icons: paints the settings screen's control-mode icons.
+// md_gen_icons: paints the settings screen's control-mode icons and the mission's driving controls.
 //
 //   md_gen_icons content/sprites
 //
-// Writes icon_tilt.png (a phone tilted, with an arrow), icon_wheel.png (a steering wheel) and
-// icon_buttons.png (left and right arrows), 128 x 128, white on transparent so the screen can
-// tint them (the chosen mode shows red).
+// Writes icon_tilt.png (a phone tilted, with an arrow), icon_wheel.png (a steering wheel),
+// icon_buttons.png (left and right arrows), icon_gas.png and icon_brake.png (pedals),
+// icon_handbrake.png (the parking-brake sign) and icon_steer_left/right.png (arrows), 256 x 256,
+// white on transparent so the screens can tint them (the chosen mode shows red).
 
 #include "tools/picture_painter.h"
 
@@ -21,6 +22,7 @@ using md::paint::Intersect;
 using md::paint::Picture;
 using md::paint::Polygon;
 using md::paint::RoundBox;
+using md::paint::Subtract;
 using md::paint::Turn;
 using md::paint::Union;
 using glm::vec2;
@@ -54,6 +56,49 @@ void Wheel(Picture& pic) {
   }, kWhite);
 }
 
+// The driving controls' pictures: a pedal with grooves, a single arrow, the parking-brake sign.
+float Grooves(vec2 p, vec2 c, vec2 half, int count) {
+  float d = 1e9f;
+  for (int i = 0; i < count; ++i) {
+    const float y = c.y - half.y + (2.0f * half.y) * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
+    d = Union(d, Capsule(p, vec2(c.x - half.x * 0.6f, y), vec2(c.x + half.x * 0.6f, y), 3.5f));
+  }
+  return d;
+}
+
+void Gas(Picture& pic) {
+  const vec2 c(64, 64), half(26, 48);
+  pic.Fill([=](vec2 p) { return Subtract(RoundBox(p, c, half, 10), Grooves(p, c, vec2(26, 40), 5)); }, kWhite);
+}
+
+void Brake(Picture& pic) {
+  const vec2 c(64, 66), half(46, 30);
+  pic.Fill([=](vec2 p) { return Subtract(RoundBox(p, c, half, 10), Grooves(p, c, vec2(46, 22), 3)); }, kWhite);
+}
+
+void Arrow(Picture& pic, bool right) {
+  pic.Fill([right](vec2 p) {
+    if (right) p.x = 128.0f - p.x;
+    const float head = Polygon(p, {{14, 64}, {64, 22}, {64, 106}}) - 4.0f;
+    const float shaft = RoundBox(p, vec2(84, 64), vec2(30, 16), 4);
+    return Union(head, shaft);
+  }, kWhite);
+}
+
+void Handbrake(Picture& pic) {
+  const vec2 c(64, 64);
+  pic.Fill([c](vec2 p) {
+    float d = std::abs(Circle(p, c, 50)) - 6.0f;  // the ring round the letter
+    // A "P": the upright and its bowl.
+    d = Union(d, Capsule(p, vec2(50, 38), vec2(50, 92), 7));
+    const float bowl = std::abs(RoundBox(p, vec2(64, 52), vec2(16, 14), 13)) - 6.5f;
+    d = Union(d, Intersect(bowl, 50.0f - p.x));
+    d = Union(d, Capsule(p, vec2(50, 38), vec2(64, 38), 6.5f));
+    d = Union(d, Capsule(p, vec2(50, 66), vec2(64, 66), 6.5f));
+    return d;
+  }, kWhite);
+}
+
 void Buttons(Picture& pic) {
   pic.Fill([](vec2 p) {
     const float left = Polygon(p, {{10, 64}, {54, 30}, {54, 98}}) - 3.0f;
@@ -73,9 +118,17 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::pair<const char*, std::function<void(Picture&)>> icons[] = {
-      {"icon_tilt.png", Tilt}, {"icon_wheel.png", Wheel}, {"icon_buttons.png", Buttons}};
+      {"icon_tilt.png", Tilt},
+      {"icon_wheel.png", Wheel},
+      {"icon_buttons.png", Buttons},
+      {"icon_gas.png", Gas},
+      {"icon_brake.png", Brake},
+      {"icon_handbrake.png", Handbrake},
+      {"icon_steer_left.png", [](Picture& pic) { Arrow(pic, false); }},
+      {"icon_steer_right.png", [](Picture& pic) { Arrow(pic, true); }}};
   for (const auto& [name, paint] : icons) {
-    Picture pic(kSize, kSize);
+    // Drawn on a 128-unit grid at twice that: the steering wheel is shown large in a mission.
+    Picture pic(kSize * 2, kSize * 2, 2.0f);
     paint(pic);
     const auto file = dir / name;
     if (!pic.WritePng(file)) {

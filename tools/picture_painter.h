@@ -69,7 +69,9 @@ inline vec2 Turn(vec2 p, vec2 c, float degrees) {
 
 class Picture {
  public:
-  Picture(int width, int height) : w_(width), h_(height), px_(static_cast<size_t>(width * height)) {}
+  // Shapes are drawn in units of 1/`scale` pixel, so one drawing makes a sharper, bigger picture.
+  Picture(int width, int height, float scale = 1.0f)
+      : w_(width), h_(height), scale_(scale), px_(static_cast<size_t>(width * height)) {}
 
   int width() const { return w_; }
   int height() const { return h_; }
@@ -78,9 +80,9 @@ class Picture {
   void Fill(const Shape& shape, vec4 colour, const Shape& clip = {}) {
     for (int y = 0; y < h_; ++y) {
       for (int x = 0; x < w_; ++x) {
-        const vec2 p(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-        float cover = Coverage(shape(p));
-        if (clip && cover > 0.0f) cover *= Coverage(clip(p));
+        const vec2 p = vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) / scale_;
+        float cover = Coverage(shape(p) * scale_);
+        if (clip && cover > 0.0f) cover *= Coverage(clip(p) * scale_);
         if (cover <= 0.0f) continue;
         Over(px_[static_cast<size_t>(y * w_ + x)], vec4(vec3(colour), colour.a * cover));
       }
@@ -109,6 +111,7 @@ class Picture {
   }
 
   int w_, h_;
+  float scale_;
   std::vector<vec4> px_;
 };
 

@@ -448,17 +448,34 @@ def templates():
 
 # --- the on-screen controls ------------------------------------------------------------------
 
-def control_button(name, anchor, pos, size, label, pivot=None):
+def control_button(name, anchor, pos, size, label, pivot=None, icon=None):
     rect = {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "sizeDelta": size,
             "anchoredPosition": pos}
     if pivot:
         rect["pivot"] = pivot
+    text = {"type": "Text", "text": label, "fontSize": 28, "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}
+    label_rect = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+    children = []
+    if icon:
+        # The picture carries the button; the name stays underneath (or beside it on a flat button).
+        wide = size[0] > size[1] * 1.5
+        side = size[1] - 40 if wide else min(size[0], size[1]) - 84
+        children.append(obj("Icon", components=[
+            {"type": "RectTransform", "anchorMin": [0, 0.5] if wide else [0.5, 1],
+             "anchorMax": [0, 0.5] if wide else [0.5, 1], "pivot": [0, 0.5] if wide else [0.5, 1],
+             "sizeDelta": [side, side], "anchoredPosition": [12, 0] if wide else [0, -18]},
+            {"type": "Image", "sprite": icon, "color": [1, 1, 1, 0.9], "raycastTarget": False}]))
+        text["fontSize"] = 20 if wide else 22
+        text["wrap"] = False
+        if wide:
+            label_rect = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+                          "sizeDelta": [-(side + 12), 0], "anchoredPosition": [(side + 12) / 2, 0]}
+        else:
+            label_rect = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                          "sizeDelta": [0, 40], "anchoredPosition": [0, 12]}
+    children.append(obj("Label", components=[label_rect, text]))
     return obj(name, components=[rect, {"type": "Image", "color": [1, 1, 1, 0.25]},
-                                 {"type": "Button", "onClick": []}],
-               children=[obj("Label", components=[
-                   {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                   {"type": "Text", "text": label, "fontSize": 28, "alignment": "MiddleCenter",
-                    "color": [1, 1, 1, 1]}])])
+                                 {"type": "Button", "onClick": []}], children=children)
 
 
 def spare(name):
@@ -476,11 +493,13 @@ def control_group(name, right_hand, active):
     sp = [0, 0] if right_hand else [1, 0]
     children = [
         spare("Spare0"), spare("Spare1"),
-        control_button("Gas", pedal_anchor, [ps * 32, 32], [200, 220], "GAS", pp),
-        control_button("Handbrake", pedal_anchor, [ps * 256, 256], [200, 96], "HANDBRAKE", pp),
-        control_button("Brake", pedal_anchor, [ps * 256, 32], [200, 200], "BRAKE", pp),
-        control_button("SteerRight", steer_anchor, [ss * 256 if right_hand else -32, 32], [200, 200], "RIGHT", sp),
-        control_button("SteerLeft", steer_anchor, [32 if right_hand else ss * 256, 32], [200, 200], "LEFT", sp),
+        control_button("Gas", pedal_anchor, [ps * 32, 32], [200, 220], "GAS", pp, "icon_gas"),
+        control_button("Handbrake", pedal_anchor, [ps * 256, 256], [200, 96], "HANDBRAKE", pp, "icon_handbrake"),
+        control_button("Brake", pedal_anchor, [ps * 256, 32], [200, 200], "BRAKE", pp, "icon_brake"),
+        control_button("SteerRight", steer_anchor, [ss * 256 if right_hand else -32, 32], [200, 200], "RIGHT", sp,
+                       "icon_steer_right"),
+        control_button("SteerLeft", steer_anchor, [32 if right_hand else ss * 256, 32], [200, 200], "LEFT", sp,
+                       "icon_steer_left"),
         spare("Spare7"), spare("Spare8"), spare("Spare9"), spare("Spare10"),
         # The wheel sits low in its corner, clear of the VIEW and LIGHTS buttons above it.
         obj("Wheel", active=False, components=[
