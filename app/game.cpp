@@ -106,7 +106,7 @@ bool Game::Start() {
     error_ = why;
     return false;
   }
-  Device& device = device_ ? *device_ : services_->device;
+  Device& device = device_ ? *device_ : static_cast<Device&>(services_->device);
   device.SetPlatform(*platform);
   Device::Bind(&device);
   // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
