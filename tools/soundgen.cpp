@@ -287,6 +287,26 @@ std::vector<float> Tick() {
   return t.s;
 }
 
+// The engine at idle: a firing pulse thirty times a second ringing the exhaust's two resonances.
+// The vehicle raises its pitch with the revs; a whole number of pulses makes the loop seamless.
+std::vector<float> Engine() {
+  constexpr float kFiring = 30.0f;
+  const auto n = static_cast<size_t>(kRate);  // one second: exactly thirty pulses
+  std::vector<float> s(n);
+  Rng rng{31};
+  float rumble = 0.0f;
+  for (size_t k = 0; k < n; ++k) {
+    const float t = static_cast<float>(k) / kRate;
+    const float pulse = std::fmod(t * kFiring, 1.0f) / kFiring;  // seconds since this pulse fired
+    const float body = std::sin(kTau * 110.0f * pulse) * std::exp(-pulse / 0.009f);
+    const float rasp = std::sin(kTau * 270.0f * pulse) * 0.35f * std::exp(-pulse / 0.004f);
+    rumble += (rng.Next() - rumble) * 0.08f;  // low-passed noise, the mechanical hum
+    s[k] = body + rasp + rumble * 0.6f * (0.4f + std::exp(-pulse / 0.012f));
+  }
+  Normalise(s, 0.6f);
+  return s;
+}
+
 // --- the music loops -----------------------------------------------------------------------------
 
 struct Stereo {
@@ -409,7 +429,7 @@ int main(int argc, char** argv) {
       ok = false;
     }
   }
-  const Effect loop_effects[] = {{"siren.wav", Siren}, {"tick.wav", Tick}};
+  const Effect loop_effects[] = {{"siren.wav", Siren}, {"tick.wav", Tick}, {"engine.wav", Engine}};
   for (const Effect& e : loop_effects) {
     if (!WriteLoopWav(dir / e.file, e.make())) {
       std::fprintf(stderr, "md_soundgen: cannot write %s\n", (dir / e.file).c_str());

@@ -8,6 +8,7 @@ void AudioSource::Describe(ClassBuilder<AudioSource>& c) {
   c.Field("clip", &AudioSource::clip);
   c.Field("loop", &AudioSource::loop);
   c.Field("volume", &AudioSource::volume);
+  c.Field("pitch", &AudioSource::pitch);
   c.Field("playOnAwake", &AudioSource::playOnAwake);
   c.Field("mute", &AudioSource::mute);
   c.Field("output", &AudioSource::output);
@@ -37,7 +38,7 @@ void AudioSource::Play() {
   if (!IsActiveAndEnabled()) return;  // a disabled player stays silent
   AudioMixer& mixer = Audio::Mixer();
   mixer.Stop(voice_);
-  voice_ = mixer.Play(clip, VoiceParams{output, Level(), loop, ignoreListenerPause});
+  voice_ = mixer.Play(clip, VoiceParams{output, Level(), loop, ignoreListenerPause, pitch});
 }
 
 void AudioSource::Stop() {
@@ -68,6 +69,7 @@ void AudioSource::Sync() {
     } else {
       mixer.SetVolume(voice_, Level());
       mixer.SetLoop(voice_, loop);
+      mixer.SetPitch(voice_, pitch);
     }
   }
   shots_.erase(std::remove_if(shots_.begin(), shots_.end(), [&](const Shot& s) { return !mixer.IsPlaying(s.id); }),

@@ -19,6 +19,7 @@ class AudioSource : public Component {
   std::shared_ptr<AudioClip> clip;
   bool loop = false;
   float volume = 1.0f;
+  float pitch = 1.0f;
   bool playOnAwake = false;
   bool mute = false;
   MixerGroup output = MixerGroup::kSfx;

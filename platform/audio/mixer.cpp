@@ -94,6 +94,12 @@ const AudioMixer::Voice* AudioMixer::Find(VoiceId id) const {
   return nullptr;
 }
 
+namespace {
+float ClampPitch(float pitch) {
+  return pitch == pitch ? std::clamp(pitch, AudioMixer::kMinPitch, AudioMixer::kMaxPitch) : 1.0f;
+}
+}  // namespace
+
 VoiceId AudioMixer::Play(std::shared_ptr<AudioClip> clip, const VoiceParams& params) {
   if (!clip || clip->frames() == 0) return 0;
   std::lock_guard lock(mutex_);
@@ -102,6 +108,7 @@ VoiceId AudioMixer::Play(std::shared_ptr<AudioClip> clip, const VoiceParams& par
   v.group = params.group;
   v.loop = params.loop;
   v.ignore_pause = params.ignore_pause;
+  v.pitch = ClampPitch(params.pitch);
   voices_.push_back(std::move(v));
   return voices_.back().id;
 }
@@ -130,6 +137,11 @@ void AudioMixer::SetVolume(VoiceId id, float volume) {
 void AudioMixer::SetLoop(VoiceId id, bool loop) {
   std::lock_guard lock(mutex_);
   if (Voice* v = Find(id)) v->loop = loop;
+}
+
+void AudioMixer::SetPitch(VoiceId id, float pitch) {
+  std::lock_guard lock(mutex_);
+  if (Voice* v = Find(id)) v->pitch = ClampPitch(pitch);
 }
 
 void AudioMixer::SetVoicePaused(VoiceId id, bool paused) {
@@ -161,7 +173,7 @@ void AudioMixer::Render(float* out, size_t frames) {
     const auto& s = clip.samples();
     const size_t length = clip.frames();
     const size_t ready = clip.ready_frames();
-    const double step = static_cast<double>(clip.frequency()) / rate_;
+    const double step = static_cast<double>(clip.frequency()) * v.pitch / rate_;
     const float target = v.volume * GroupGain(v.group) * master_volume_;
     // A new voice starts at its gain; a change of gain ramps over this buffer.
     const float start = v.applied_gain < 0.0f ? target : v.applied_gain;
@@ -206,7 +218,7 @@ void AudioMixer::Advance(double seconds) {
   std::lock_guard lock(mutex_);
   for (Voice& v : voices_) {
     if (!Runs(v)) continue;
-    v.position += seconds * v.clip->frequency();
+    v.position += seconds * v.clip->frequency() * v.pitch;
     const auto length = static_cast<double>(v.clip->frames());
     const auto ready = static_cast<double>(v.clip->ready_frames());
     if (ready < length && v.position >= ready) v.position = std::max(0.0, ready - 1.0);

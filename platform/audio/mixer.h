@@ -31,6 +31,7 @@ struct VoiceParams {
   float volume = 1.0f;  // linear, 0..1
   bool loop = false;
   bool ignore_pause = false;  // keeps playing while the listener is paused (menu clicks)
+  float pitch = 1.0f;         // playback speed: 2 plays an octave up in half the time
 };
 
 using VoiceId = uint64_t;
@@ -40,6 +41,9 @@ float GainToDecibels(float gain);
 
 class AudioMixer {
  public:
+  static constexpr float kMinPitch = 0.1f;
+  static constexpr float kMaxPitch = 4.0f;
+
   explicit AudioMixer(int sample_rate = 48000);
 
   int sample_rate() const;
@@ -67,6 +71,7 @@ class AudioMixer {
   bool IsPlaying(VoiceId id) const;
   void SetVolume(VoiceId id, float volume);
   void SetLoop(VoiceId id, bool loop);
+  void SetPitch(VoiceId id, float pitch);  // clamped to kMinPitch..kMaxPitch
   void SetVoicePaused(VoiceId id, bool paused);
   // Seconds into the clip (0 for a voice that ended).
   double Time(VoiceId id) const;
@@ -83,6 +88,7 @@ class AudioMixer {
     std::shared_ptr<AudioClip> clip;
     double position = 0.0;  // frames of the clip
     float volume;
+    float pitch = 1.0f;
     float applied_gain = -1.0f;  // the gain at the end of the last buffer (ramps avoid clicks)
     MixerGroup group;
     bool loop;

@@ -93,6 +93,24 @@ TEST(AudioMixer, MasterVolumePauseAndResampling) {
   EXPECT_FALSE(m.IsPlaying(music)) << "a 24 kHz clip of one second ends after one second";
 }
 
+TEST(AudioMixer, PitchChangesSpeedAndFrequencyInTheMixAndWhenAdvanced) {
+  auto clip = Sine(1.0f, 48000, 0.5f, 100.0f);
+  AudioMixer m;
+  const VoiceId v = m.Play(clip, VoiceParams{MixerGroup::kSfx, 1.0f, false, false, 2.0f});
+  std::vector<float> buf(4800 * 2);
+  m.Render(buf.data(), 4800);  // 0.1 s
+  int crossings = 0;
+  for (size_t k = 1; k < 4800; ++k) crossings += (buf[k * 2 - 2] < 0.0f) != (buf[k * 2] < 0.0f);
+  EXPECT_NEAR(crossings, 40, 1) << "100 Hz at pitch 2: 200 Hz, 40 zero crossings in 0.1 s";
+  EXPECT_NEAR(m.Time(v), 0.2, 1e-6);
+  m.SetPitch(v, 0.5f);
+  m.Advance(0.2);
+  EXPECT_NEAR(m.Time(v), 0.3, 1e-6);
+  m.SetPitch(v, 1e9f);  // clamped
+  m.Advance(0.2);
+  EXPECT_FALSE(m.IsPlaying(v)) << "at the highest pitch the rest of the clip is gone in 0.2 s";
+}
+
 TEST(AudioMixer, SuspendSilencesEveryVoiceAndLeavesTheListenerPauseAlone) {
   AudioMixer m;
   const VoiceId music = m.Play(Sine(1.0f), VoiceParams{MixerGroup::kMusic});
