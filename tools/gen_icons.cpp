@@ -4,7 +4,8 @@
 //
 // Writes icon_tilt.png (a phone tilted, with an arrow), icon_wheel.png (a steering wheel),
 // icon_buttons.png (left and right arrows), icon_gas.png and icon_brake.png (pedals),
-// icon_handbrake.png (the parking-brake sign) and icon_steer_left/right.png (arrows), 256 x 256,
+// icon_handbrake.png (the parking-brake sign), icon_steer_left/right.png (arrows) and
+// icon_camera.png (the camera switch), 256 x 256,
 // white on transparent so the screens can tint them (the chosen mode shows red).
 
 #include "tools/picture_painter.h"
@@ -99,6 +100,17 @@ void Handbrake(Picture& pic) {
   }, kWhite);
 }
 
+// The camera switch: a camera body with its lens.
+void Camera(Picture& pic) {
+  pic.Fill([](vec2 p) {
+    float d = RoundBox(p, vec2(64, 70), vec2(50, 34), 10);
+    d = Union(d, RoundBox(p, vec2(52, 34), vec2(18, 8), 4));  // the viewfinder's hump
+    d = Subtract(d, Circle(p, vec2(64, 72), 22));
+    d = Union(d, Circle(p, vec2(64, 72), 13));
+    return d;
+  }, kWhite);
+}
+
 void Buttons(Picture& pic) {
   pic.Fill([](vec2 p) {
     const float left = Polygon(p, {{10, 64}, {54, 30}, {54, 98}}) - 3.0f;
@@ -125,7 +137,8 @@ int main(int argc, char** argv) {
       {"icon_brake.png", Brake},
       {"icon_handbrake.png", Handbrake},
       {"icon_steer_left.png", [](Picture& pic) { Arrow(pic, false); }},
-      {"icon_steer_right.png", [](Picture& pic) { Arrow(pic, true); }}};
+      {"icon_steer_right.png", [](Picture& pic) { Arrow(pic, true); }},
+      {"icon_camera.png", Camera}};
   for (const auto& [name, paint] : icons) {
     // Drawn on a 128-unit grid at twice that: the steering wheel is shown large in a mission.
     Picture pic(kSize * 2, kSize * 2, 2.0f);

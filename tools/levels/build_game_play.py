@@ -529,7 +529,7 @@ def controls():
 
 def view_button():
     # Beside the free-coin button: the wheel and the pedals of either hand stay clear of it.
-    b = control_button("TopDown", [0, 1], [256, -152], [200, 80], "VIEW", [0, 1])
+    b = control_button("TopDown", [0, 1], [256, -152], [200, 96], "VIEW", [0, 1], "icon_camera")
     b["components"][2]["onClick"] = [{"target": "VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"},
                                      {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]
     return b
