@@ -20,12 +20,15 @@ WindowScriptInput* g_current = nullptr;
 constexpr const char* kPadName = "Mission Drive script pad";
 constexpr const char* kNeedsWindow = "needs a window run (leave out --headless)";
 
-// Keyboard steering: press a key once the wheels are this far short of the autopilot's wish,
-// let go once they are there, so a steady curve is a slow rhythm of taps, not a flutter.
-constexpr float kSteerBand = 0.15f;
+// Keyboard steering: press a key once the wheels are this far short of the autopilot's wish and
+// let go once they are a little past it, so a steady curve is a rhythm of taps, not a flutter.
+constexpr float kSteerOn = 0.06f, kSteerOff = 0.02f;
 // Throttle and brake are keys too: on above the first figure, off below the second.
 constexpr float kThrottleOn = 0.4f, kThrottleOff = 0.2f;
 constexpr float kBrakeOn = 0.2f, kBrakeOff = 0.05f;
+// The vehicle takes no steering from a stick reading of 0.12 or less (after the dead zone); the
+// autopilot's thumb nudges the stick just past that, on and off, for a gentler wish.
+constexpr float kPadFaintest = 0.13f;
 
 constexpr std::array<std::pair<const char*, SDL_GameControllerAxis>, 6> kAxes{{
     {"left_x", SDL_CONTROLLER_AXIS_LEFTX},
@@ -72,6 +75,23 @@ float StickPast(float v) {
 
 // --- steps -------------------------------------------------------------------------------------
 
+// The object a step names by path or unique name; nullptr with `why`.
+GameObject* Named(Runner& r, const Json& v, const char* step, std::string* why) {
+  if (!v.is_string()) {
+    *why = std::string(step) + " takes an object path or name";
+    return nullptr;
+  }
+  std::string error;
+  GameObject* o = r.game().runtime().Find(v.get<std::string>(), &error);
+  if (!o) *why = std::string(step) + ": " + error;
+  return o;
+}
+
+std::string FocusName(Runner& r) {
+  GameObject* has = UiFocus::Focused(r.game().runtime());
+  return has ? "on " + has->Path() : std::string("on nothing");
+}
+
 StepResult StepKey(Runner& r, const Json& step) {
   WindowScriptInput* in = WindowScriptInput::Current();
   if (!in) return {false, std::string("key ") + kNeedsWindow};
@@ -80,17 +100,39 @@ StepResult StepKey(Runner& r, const Json& step) {
   const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
   if (key == SDLK_UNKNOWN) return {false, "key: SDL knows no key \"" + name + "\""};
   if (step.contains("down") && !step["down"].is_boolean()) return {false, "key: down must be true or false"};
-  std::string why;
-  bool ok = true;
-  if (!step.contains("down")) {
-    ok = in->PushKey(key, true, &why) && in->PushKey(key, false, &why);
-  } else {
-    ok = in->PushKey(key, step["down"].get<bool>(), &why);
+  const bool both = !step.contains("down");
+  // {"key": "Tab", "until_focused": "Canvas/Play"}: presses it (a frame each) until the UI
+  // focus is there, at most `presses` times (default 20).
+  GameObject* target = nullptr;
+  int presses = 1;
+  if (step.contains("until_focused")) {
+    std::string why;
+    if (!both) return {false, "key: until_focused presses the key, so it takes no \"down\""};
+    if (!(target = Named(r, step["until_focused"], "key until_focused", &why))) return {false, why};
+    presses = 20;
+    if (step.contains("presses")) {
+      if (!step["presses"].is_number_integer() || step["presses"].get<int>() < 1) {
+        return {false, "key: presses must be a whole number of at least 1"};
+      }
+      presses = step["presses"].get<int>();
+    }
+    if (UiFocus::Focused(r.game().runtime()) == target) return {true, "the focus is on " + target->Path()};
   }
-  if (!ok) return {false, "key " + name + ": " + why};
-  r.AdvanceFrame();
-  const char* what = !step.contains("down") ? " pressed" : step["down"].get<bool>() ? " down" : " up";
-  return {true, "key " + name + what};
+  for (int i = 1; i <= presses; ++i) {
+    std::string why;
+    const bool ok = both ? in->PushKey(key, true, &why) && in->PushKey(key, false, &why)
+                         : in->PushKey(key, step["down"].get<bool>(), &why);
+    if (!ok) return {false, "key " + name + ": " + why};
+    r.AdvanceFrame();
+    if (target && UiFocus::Focused(r.game().runtime()) == target) {
+      return {true, "key " + name + " pressed " + std::to_string(i) + "x: the focus is on " + target->Path()};
+    }
+  }
+  if (target) {
+    return {false, "key " + name + " pressed " + std::to_string(presses) + "x and the focus is " +
+                       FocusName(r) + ", not on " + target->Path()};
+  }
+  return {true, "key " + name + (both ? " pressed" : step["down"].get<bool>() ? " down" : " up")};
 }
 
 StepResult StepGamepad(Runner& r, const Json& step) {
@@ -141,15 +183,11 @@ StepResult StepPad(Runner& r, const Json& step) {
 }
 
 StepResult StepFocused(Runner& r, const Json& step) {
-  if (!step["focused"].is_string()) return {false, "focused takes an object path or name"};
-  const std::string path = step["focused"].get<std::string>();
-  std::string error;
-  GameObject* want = r.game().runtime().Find(path, &error);
-  if (!want) return {false, "focused: " + error};
-  GameObject* has = UiFocus::Focused(r.game().runtime());
-  if (has != want) {
-    return {false, "expected the focus on " + want->Path() + ", it is " +
-                       (has ? "on " + has->Path() : std::string("on nothing"))};
+  std::string why;
+  GameObject* want = Named(r, step["focused"], "focused", &why);
+  if (!want) return {false, why};
+  if (UiFocus::Focused(r.game().runtime()) != want) {
+    return {false, "expected the focus on " + want->Path() + ", it is " + FocusName(r)};
   }
   return {true, "the focus is on " + want->Path()};
 }
@@ -297,17 +335,20 @@ void WindowScriptInput::BeforeFrame(Runtime& rt) {
     driven_ = car;
   }
   const DriveInput want = follower_.Next(*car, *route);
+  if (Time::FrameCount() % 60 == 0) {  // once a second or so, for -v runs
+    Log::Debug("autopilot: {:.1f} km/h towards route point {}; wants throttle {:.2f}, brake {:.2f}, "
+               "steer {:.2f}; wheels at {:.2f}",
+               car->SpeedKmh(), follower_.target(), want.throttle, want.brake, want.steer, car->steerAngle());
+  }
   if (autopilot_ == Autopilot::kKeyboard) DriveKeys(want, car->steerAngle());
-  else DrivePad(want);
+  else DrivePad(want, car->steerAngle());
 }
 
 void WindowScriptInput::DriveKeys(const DriveInput& want, float wheels) {
   const float short_by = want.steer - wheels;
   bool right = held_.contains(SDLK_RIGHT), left = held_.contains(SDLK_LEFT);
-  if (right) right = short_by > 0.0f;
-  else right = short_by > kSteerBand;
-  if (left) left = short_by < 0.0f;
-  else left = short_by < -kSteerBand;
+  right = right ? short_by > -kSteerOff : short_by > kSteerOn;
+  left = left ? short_by < kSteerOff : short_by < -kSteerOn;
   bool up = held_.contains(SDLK_UP), down = held_.contains(SDLK_DOWN);
   up = up ? want.throttle > kThrottleOff : want.throttle > kThrottleOn;
   down = down ? want.brake > kBrakeOff : want.brake > kBrakeOn;
@@ -324,9 +365,19 @@ void WindowScriptInput::DriveKeys(const DriveInput& want, float wheels) {
   HoldKey(SDLK_SPACE, want.handbrake);
 }
 
-void WindowScriptInput::DrivePad(const DriveInput& want) {
+void WindowScriptInput::DrivePad(const DriveInput& want, float wheels) {
   if (!pad_) return;
-  SetPadAxis(SDL_CONTROLLER_AXIS_LEFTX, StickPast(want.steer));
+  float stick = want.steer;
+  if (std::abs(stick) < kPadFaintest) {
+    const float short_by = want.steer - wheels;
+    if (nudge_ > 0) nudge_ = short_by > -kSteerOff ? 1 : 0;
+    else if (nudge_ < 0) nudge_ = short_by < kSteerOff ? -1 : 0;
+    else nudge_ = short_by > kSteerOn ? 1 : short_by < -kSteerOn ? -1 : 0;
+    stick = static_cast<float>(nudge_) * kPadFaintest;
+  } else {
+    nudge_ = 0;
+  }
+  SetPadAxis(SDL_CONTROLLER_AXIS_LEFTX, StickPast(stick));
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, want.throttle);
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, want.brake);
   // The handbrake is the south button, which also confirms a focused button: press it only

@@ -7,6 +7,9 @@
 // Steps (window runs only; a headless run fails them and says so):
 //   {"key": "Up", "down": true}   one key down (false: up); without "down", down and up at once.
 //                                 Key names as SDL spells them: "Up", "Left", "Return", "Tab"...
+//   {"key": "Tab", "until_focused": "Canvas/Play", "presses": 20}
+//                                 presses it, a frame each, until the UI focus is on that object
+//                                 (fails after `presses`, default 20)
 //   {"gamepad": "attach"}         plugs in the virtual gamepad; "detach" pulls it out
 //   {"pad": {"left_x": -0.5, "right_trigger": 1, "a": true}}
 //       sets its axes (left_x, left_y, right_x, right_y: -1..1; left_trigger, right_trigger: 0..1)
@@ -64,7 +67,7 @@ class WindowScriptInput {
 
  private:
   void DriveKeys(const DriveInput& want, float wheels);
-  void DrivePad(const DriveInput& want);
+  void DrivePad(const DriveInput& want, float wheels);
   void HoldKey(SDL_Keycode key, bool down);
   void LetGo();
 
@@ -75,6 +78,7 @@ class WindowScriptInput {
   Autopilot autopilot_ = Autopilot::kOff;
   VehicleController* driven_ = nullptr;  // the car the follower's route state belongs to
   RouteFollower follower_;
+  int nudge_ = 0;  // the pad's faint steering: -1, 0 or 1
 };
 
 // {"autopilot": "keyboard" | "gamepad"}: fails in a headless run and for another name.
