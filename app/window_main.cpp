@@ -120,11 +120,13 @@ struct WindowFrame {
       if (e.type == SDL_WINDOWEVENT &&
           (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
         Sizes();
-      // A script plays the application's pause with its own step, so where the desktop puts
+      // A script run hears only the window events its script pushed: where the desktop puts
       // the focus does not change its run.
-      if (auto paused = focus.Handle(e); paused && !script) {
-        Log::Info("Application {}", *paused ? "paused" : "resumed");
-        SetApplicationPaused(rt, *paused);
+      if (!script || WindowScriptInput::IsScripted(e)) {
+        if (auto paused = focus.Handle(e)) {
+          Log::Info("Application {}", *paused ? "paused" : "resumed");
+          SetApplicationPaused(rt, *paused);
+        }
       }
       input.Handle(e);
     }

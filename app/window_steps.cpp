@@ -18,6 +18,17 @@ using Json = nlohmann::json;
 WindowScriptInput* g_current = nullptr;
 
 constexpr const char* kPadName = "Mission Drive script pad";
+// SDL leaves data1 of focus, show and minimise events unused; the script marks its own there.
+constexpr Sint32 kScriptedTag = 0x5c121d;
+
+constexpr std::array<std::pair<const char*, Uint8>, 6> kWindowEvents{{
+    {"focus_lost", SDL_WINDOWEVENT_FOCUS_LOST},
+    {"focus_gained", SDL_WINDOWEVENT_FOCUS_GAINED},
+    {"minimized", SDL_WINDOWEVENT_MINIMIZED},
+    {"restored", SDL_WINDOWEVENT_RESTORED},
+    {"hidden", SDL_WINDOWEVENT_HIDDEN},
+    {"shown", SDL_WINDOWEVENT_SHOWN},
+}};
 constexpr const char* kNeedsWindow = "needs a window run (leave out --headless)";
 
 // Keyboard steering: press a key once the wheels are this far short of the autopilot's wish and
@@ -192,7 +203,28 @@ StepResult StepFocused(Runner& r, const Json& step) {
   return {true, "the focus is on " + want->Path()};
 }
 
+StepResult StepWindow(Runner& r, const Json& step) {
+  WindowScriptInput* in = WindowScriptInput::Current();
+  if (!in) return {false, std::string("window ") + kNeedsWindow};
+  const Json& v = step["window"];
+  const auto it = std::find_if(kWindowEvents.begin(), kWindowEvents.end(),
+                               [&](const auto& w) { return v.is_string() && v == w.first; });
+  if (it == kWindowEvents.end()) {
+    return {false, "window takes focus_lost, focus_gained, minimized, restored, hidden or shown"};
+  }
+  if (step.contains("paused") && !step["paused"].is_boolean()) return {false, "window: paused must be true or false"};
+  std::string why;
+  if (!in->PushWindowEvent(it->second, &why)) return {false, "window: " + why};
+  r.AdvanceFrame();
+  const bool paused = r.game().runtime().ApplicationPaused();
+  const std::string now = std::string("window ") + it->first + ": the application is " +
+                          (paused ? "paused" : "running");
+  if (step.contains("paused") && step["paused"].get<bool>() != paused) return {false, now};
+  return {true, now};
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
+  Runner::AddStep("window", StepWindow);
   Runner::AddStep("key", StepKey);
   Runner::AddStep("gamepad", StepGamepad);
   Runner::AddStep("pad", StepPad);
@@ -234,6 +266,23 @@ bool WindowScriptInput::PushKey(SDL_Keycode key, bool down, std::string* why) {
   else if (down) held_.insert(key);
   else held_.erase(key);
   return pushed == 1;
+}
+
+bool WindowScriptInput::PushWindowEvent(Uint8 what, std::string* why) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.timestamp = SDL_GetTicks();
+  e.window.windowID = window_id_;
+  e.window.event = what;
+  e.window.data1 = kScriptedTag;
+  const int pushed = SDL_PushEvent(&e);
+  if (pushed < 0) *why = std::string("SDL refused the event: ") + SDL_GetError();
+  else if (pushed == 0) *why = "an event filter dropped the event";
+  return pushed == 1;
+}
+
+bool WindowScriptInput::IsScripted(const SDL_Event& e) {
+  return e.type == SDL_WINDOWEVENT && e.window.data1 == kScriptedTag;
 }
 
 bool WindowScriptInput::AttachPad(std::string* why) {

@@ -16,6 +16,10 @@
 //       and buttons (a, b, x, y, back, start, left_shoulder, right_shoulder, dpad_up,
 //       dpad_down, dpad_left, dpad_right); what a step leaves out stays as it was
 //   {"focused": "Canvas/Play"}    expects the UI focus (moved by keys) on that object
+//   {"window": "focus_lost", "paused": true}
+//       pushes that window event (focus_lost, focus_gained, minimized, restored, hidden, shown);
+//       with "paused", expects the application to be paused (or not) after it. A script run
+//       hears only the window events its script pushed, so the desktop cannot change its run.
 // Each of the first three runs one frame, so SDL has delivered the events when the next step
 // looks. {"autopilot": "keyboard" | "gamepad"} (app/driving_steps.cpp) hands the route-following
 // autopilot's decisions to these keys or this pad.
@@ -51,6 +55,10 @@ class WindowScriptInput {
 
   // Pushes a key event into SDL's queue; false (with `why`) when SDL refuses it.
   bool PushKey(SDL_Keycode key, bool down, std::string* why);
+  // Pushes a window event (SDL_WINDOWEVENT_FOCUS_LOST, ...) marked as the script's own.
+  bool PushWindowEvent(Uint8 what, std::string* why);
+  // True for a window event that PushWindowEvent made.
+  static bool IsScripted(const SDL_Event& event);
   bool AttachPad(std::string* why);
   bool DetachPad(std::string* why);
   bool HasPad() const { return pad_ != nullptr; }
