@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"KeyHeadless", R"({"key": "Up", "down": true})", "key needs a window run"},
         FailureCase{"GamepadHeadless", R"({"gamepad": "attach"})", "gamepad needs a window run"},
         FailureCase{"PadHeadless", R"({"pad": {"a": true}})", "pad needs a window run"},
+        FailureCase{"WindowEventHeadless", R"({"window": "focus_lost"})", "window needs a window run"},
         FailureCase{"InputAutopilotHeadless", R"({"autopilot": "keyboard"})",
                     "autopilot \"keyboard\" needs a window run"},
         FailureCase{"UnknownAutopilot", R"({"autopilot": "sideways"})", "\"keyboard\" or \"gamepad\""},
