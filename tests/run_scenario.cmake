@@ -19,7 +19,12 @@ if(script_name MATCHES "^window_")
     message("SKIPPED: ${script_name} needs Xvfb and xvfb-run (scripts/setup.sh installs them)")
     return()
   endif()
-  set(command ${XVFB_RUN} -a -s "-screen 0 1280x720x24" ${GAME} --script ${SCRIPT})
+  # Parallel tests start their search for a free display at different numbers, so two of them
+  # do not both find the same one free and race to take it.
+  string(MD5 name_hash ${script_name})
+  string(SUBSTRING ${name_hash} 0 3 name_hex)
+  math(EXPR first_display "100 + (0x${name_hex} % 800)")
+  set(command ${XVFB_RUN} -a -n ${first_display} -s "-screen 0 1280x720x24" ${GAME} --script ${SCRIPT})
 else()
   set(command ${GAME} --headless --script ${SCRIPT})
 endif()
