@@ -3,12 +3,15 @@
 //       held until the next drive step; missing values are 0 (false); values are clamped to
 //       their ranges (throttle and brake 0..1, steer -1 left .. 1 right);
 //   {"drive": null}      hands the vehicle back to the player's controls;
-//   {"autopilot": true}  the vehicle drives the level's route by itself (false: it stops doing so).
+//   {"autopilot": true}  the vehicle drives the level's route by itself (false: it stops doing so);
+//   {"autopilot": "keyboard"} / {"autopilot": "gamepad"}  the same decisions played through
+//       the keys or the virtual gamepad of a window run (app/window_steps.h).
 // Both take effect from the next frame and run no frames themselves.
 //   {"wait_for_tag": "TrafficCar", "timeout": 10}   frames until an active object has the tag
 //       (traffic appears once the player drives); fails after `timeout` seconds.
 
 #include "app/runner.h"
+#include "app/window_steps.h"
 
 #include "platform/physics_vehicle.h"
 
@@ -46,8 +49,10 @@ StepResult StepDrive(Runner&, const Json& step) {
 }
 
 StepResult StepAutopilot(Runner&, const Json& step) {
-  if (!step["autopilot"].is_boolean()) return {false, "autopilot takes true or false"};
+  if (step["autopilot"].is_string()) return StartInputAutopilot(step["autopilot"].get<std::string>());
+  if (!step["autopilot"].is_boolean()) return {false, "autopilot takes true, false, \"keyboard\" or \"gamepad\""};
   const bool on = step["autopilot"].get<bool>();
+  StopInputAutopilot();
   VehicleController::SetAutopilot(on);
   return {true, on ? "autopilot on" : "autopilot off"};
 }

@@ -1,4 +1,5 @@
-// missiondrive: the game. With --headless --script it is the automation runner.
+// missiondrive: the game. With --script it is the automation runner (headless with --headless,
+// else in the window).
 
 #include "app/game.h"
 #include "app/options.h"

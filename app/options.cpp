@@ -8,13 +8,13 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   CLI::App app{"Mission Drive"};
   app.add_flag("--headless", out.headless, "Run without a window or audio device");
   app.add_option("--script", out.script,
-                 "Automation scenario (JSON) to run headless; prints a JSON report")
+                 "Automation scenario (JSON); prints a JSON report. In the window unless --headless")
       ->check(CLI::ExistingFile);
   app.add_option("--data-dir", out.data_dir,
                  "Folder for saved state (default: $XDG_DATA_HOME/<app id>)");
   app.add_option("--platform", out.platform, "Platform the game behaves as: android, ios, desktop")
       ->check(CLI::IsMember({"android", "ios", "desktop"}));
-  app.add_option("--frame-step", out.frame_step, "Seconds per frame in headless runs")
+  app.add_option("--frame-step", out.frame_step, "Seconds per frame in headless and scripted runs")
       ->check(CLI::Range(0.0005, 1.0));
   app.add_option("--seed-prefs", out.seed_prefs,
                  "JSON file of preferences to store before start: {\"int\":{..},\"float\":{..},\"string\":{..}}")

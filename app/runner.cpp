@@ -238,7 +238,10 @@ void Runner::AddStep(const std::string& key, StepFn fn) { Steps()[key] = std::mo
 
 Runner::Runner(Game& game) : game_(game) {}
 
-void Runner::AdvanceFrame() { game_.Frame(game_.options().frame_step); }
+void Runner::AdvanceFrame() {
+  if (frame_driver_) frame_driver_(game_.options().frame_step);
+  else game_.Frame(game_.options().frame_step);
+}
 
 bool Runner::RunUntil(const std::function<bool()>& condition, double timeout) {
   if (condition()) return true;

@@ -50,6 +50,9 @@ class Runner {
   // Helpers for step implementations.
   Game& game() { return game_; }
   void AdvanceFrame();
+  // Who runs a frame of `dt` seconds: the window run polls its events, steps the game, draws
+  // and swaps; without one the game steps alone (headless).
+  void SetFrameDriver(std::function<void(double dt)> driver) { frame_driver_ = std::move(driver); }
   // Runs frames until `condition` holds; false after `timeout` seconds of frames.
   bool RunUntil(const std::function<bool()>& condition, double timeout);
   // Evaluates a condition object; `why` tells what was found instead.
@@ -60,6 +63,7 @@ class Runner {
   nlohmann::ordered_json Report(bool passed, const nlohmann::ordered_json& steps) const;
 
   Game& game_;
+  std::function<void(double)> frame_driver_;
 };
 
 }  // namespace md

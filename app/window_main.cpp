@@ -1,11 +1,15 @@
 #include "app/window_main.h"
 
+#include "app/app_pause.h"
+#include "app/runner.h"
+#include "app/window_steps.h"
 #include "platform/audio/mixer.h"
 #include "platform/device.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
 #include "platform/render/ui_draw.h"
+#include "platform/sdl/sdl_app_focus.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_device.h"
 #include "platform/sdl/sdl_input.h"
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -85,12 +90,75 @@ int RunHeadlessPicture(Game& game) {
 
 // --- the window ------------------------------------------------------------------------------
 
+// One frame of the window: SDL's events into the input, the game's frame (which draws), the swap.
+struct WindowFrame {
+  Game& game;
+  sdl::Window& window;
+  sdl::Input& input;
+  WindowScriptInput* script = nullptr;  // a --script run: its keys, pad and autopilot
+  bool quit = false;
+  int dw = 0, dh = 0;
+
+  void Sizes() {
+    int ww = 0, wh = 0;
+    window.Refresh();
+    window.DrawableSize(dw, dh);
+    window.WindowSize(ww, wh);
+    input.SetSizes(ww, wh, dw, dh);
+    ui::Screen::SetSize(game.runtime(), dw, dh);
+  }
+
+  void Run(double dt) {
+    Runtime& rt = game.runtime();
+    if (script) script->BeforeFrame(rt);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) {
+        if (script) Log::Warn("The window was closed; the script plays on to its end");
+        else quit = true;
+      }
+      if (e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+        Sizes();
+      // A script run hears only the window events its script pushed: where the desktop puts
+      // the focus does not change its run.
+      if (!script || WindowScriptInput::IsScripted(e)) {
+        if (auto paused = focus.Handle(e)) {
+          Log::Info("Application {}", *paused ? "paused" : "resumed");
+          SetApplicationPaused(rt, *paused);
+        }
+      }
+      input.Handle(e);
+    }
+    input.Update(static_cast<float>(dt));
+    game.Frame(dt);
+    window.Swap();
+  }
+
+  sdl::AppFocus focus;
+};
+
+int RunScriptInWindow(Game& game, WindowFrame& frame, const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  WindowScriptInput script_input(SDL_GetWindowID(frame.window.raw()), frame.input);
+  frame.script = &script_input;
+  Runner runner(game);
+  runner.SetFrameDriver([&frame](double dt) { frame.Run(dt); });
+  const auto report = runner.Run(text.str());
+  frame.script = nullptr;
+  std::cout << report.dump(2) << std::endl;
+  return report["passed"].get<bool>() ? 0 : 1;
+}
+
 int RunWindow(Game& game) {
   const AppOptions& o = game.options();
   sdl::WindowOptions wo;
   wo.width = o.window_width;
   wo.height = o.window_height;
   wo.fullscreen = o.fullscreen;
+  wo.vsync = !o.script;  // a script runs at its own fixed step, as fast as it can draw
   std::string why;
   auto window = sdl::Window::Create(wo, &why);
   if (!window) {
@@ -113,17 +181,10 @@ int RunWindow(Game& game) {
   }
   Runtime& rt = game.runtime();
 
-  int dw = 0, dh = 0, ww = 0, wh = 0;
-  auto sizes = [&] {
-    window->Refresh();
-    window->DrawableSize(dw, dh);
-    window->WindowSize(ww, wh);
-    input.SetSizes(ww, wh, dw, dh);
-    ui::Screen::SetSize(rt, dw, dh);
-  };
-  sizes();
+  WindowFrame frame{game, *window, input};
+  frame.Sizes();
   WireUi(*renderer, game);
-  rt.on_draw = [&] { renderer->RenderFrame(dw, dh); };
+  rt.on_draw = [&] { renderer->RenderFrame(frame.dw, frame.dh); };
 
   sdl::ConnectUi(input, rt);
   input.on_fullscreen = [&] { window->SetFullscreen(!window->fullscreen()); };
@@ -131,28 +192,26 @@ int RunWindow(Game& game) {
   bool shot_requested = false;
   input.on_screenshot = [&] { shot_requested = true; };
 
+  if (o.script) {
+    // No sound device: the mixer keeps time with the frames, as in a headless run.
+    const int rc = RunScriptInWindow(game, frame, *o.script);
+    rt.on_draw = nullptr;
+    Device::Bind(nullptr);
+    return rc;
+  }
+
   std::unique_ptr<sdl::AudioOutput> audio;
-  bool quit = false;
   bool first = true;
   auto last = Clock::now();
   const auto started = Clock::now();
   double game_time = 0.0;
   bool screenshot_done = false;
-  while (!quit) {
+  while (!frame.quit) {
     const auto frame_start = Clock::now();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) quit = true;
-      if (e.type == SDL_WINDOWEVENT &&
-          (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
-        sizes();
-      input.Handle(e);
-    }
-    const double dt = std::chrono::duration<double>(frame_start - last).count();
+    const double dt = first ? 1.0 / 60 : std::chrono::duration<double>(frame_start - last).count();
     last = frame_start;
-    input.Update(static_cast<float>(dt));
-    game.Frame(first ? 1.0 / 60 : dt);
-    game_time += first ? 1.0 / 60 : dt;
+    frame.Run(dt);
+    game_time += dt;
     if (shot_requested) {
       shot_requested = false;
       const auto dir = game.data_dir() / "screenshots";
@@ -163,9 +222,8 @@ int RunWindow(Game& game) {
     if (o.screenshot && !screenshot_done && game_time >= o.screenshot_after) {
       screenshot_done = true;
       if (!WriteScreenshot(*renderer, *o.screenshot)) return 1;
-      quit = true;
+      frame.quit = true;
     }
-    window->Swap();
     if (first) {
       first = false;
       Log::Info("First frame drawn {:.3f} s after start ({:.3f} s in the game loop)", ProcessAgeSeconds(),
@@ -175,7 +233,7 @@ int RunWindow(Game& game) {
       audio = sdl::AudioOutput::Open(&audio_why);
       if (!audio) Log::Info("Audio: no output device ({}); playing silently", audio_why);
     }
-    if (Device::Get().QuitRequested()) quit = true;
+    if (Device::Get().QuitRequested()) frame.quit = true;
     // Without vsync (a virtual display) keep to about 60 frames a second.
     const double spent = Since(frame_start);
     if (spent < 1.0 / 62) SDL_Delay(static_cast<Uint32>((1.0 / 62 - spent) * 1000));
@@ -189,7 +247,7 @@ int RunWindow(Game& game) {
 }  // namespace
 
 bool WantsWindowLoop(const AppOptions& options) {
-  if (options.script) return false;
+  if (options.script) return !options.headless;
   return !options.headless || options.screenshot.has_value();
 }
 

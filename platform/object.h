@@ -169,6 +169,9 @@ class Component {
   // Physics events of a fixed step: only new contacts, with the other object.
   virtual void OnTriggerEnter(GameObject& /*other*/) {}
   virtual void OnCollisionEnter(GameObject& /*other*/) {}
+  // The application went to the background (true: focus lost, minimised, a phone's home key)
+  // or came back (false). Sent to every live component, outside the frame's phases.
+  virtual void OnApplicationPause(bool /*paused*/) {}
 
   // Delayed and repeating calls run on scaled time, keep running while the object is hidden,
   // and end with the component. By name they call a registered no-argument operation.

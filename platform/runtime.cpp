@@ -150,6 +150,17 @@ void Runtime::RunLateUpdates() {
   }
 }
 
+void Runtime::SetApplicationPaused(bool paused) {
+  if (paused == application_paused_) return;
+  application_paused_ = paused;
+  // By index over what is live now: a component that a listener shows hears the next change.
+  const size_t n = live_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = live_[i];
+    if (c && c->live_) Guarded(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+  }
+}
+
 void Runtime::RegisterLive(Component& c) {
   c.update_slot_ = static_cast<int32_t>(live_.size());
   live_.push_back(&c);

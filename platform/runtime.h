@@ -121,6 +121,11 @@ class Runtime {
   uint64_t AddUpdateHook(std::function<void()> hook);
   void RemoveUpdateHook(uint64_t id);
 
+  // The application's pause (in the background) and resume: on a change, OnApplicationPause
+  // of every live component; the same value again sends nothing.
+  void SetApplicationPaused(bool paused);
+  bool ApplicationPaused() const { return application_paused_; }
+
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
 
@@ -251,6 +256,7 @@ class Runtime {
   TimeState time_;
   double fixed_accumulator_ = 0.0;
   bool in_frame_ = false;
+  bool application_paused_ = false;
   PhysicsStepper* physics_ = nullptr;
   SceneSource* source_ = nullptr;
 

@@ -54,6 +54,11 @@ void FilesAdsManager::OnDestroy() {
   if (Runtime* rt = Runtime::CurrentOrNull()) AdPlatform::Network(*rt, kNetwork).SetListener(nullptr);
 }
 
+void FilesAdsManager::OnApplicationPause(bool paused) {
+  if (instance != this) return;
+  Net().SetPaused(paused);
+}
+
 void FilesAdsManager::OnEvent(const ads::AdEvent& e) {
   AdDiagnostic("FilesAdsManager: " + e.message);
   if (e.kind == AdEventKind::kRewardEarned) ReportRewardEarned("FilesAdsManager");

@@ -17,6 +17,8 @@ class FilesAdsManager : public Component {
   void OnCreate() override;
   void OnStart() override;
   void OnDestroy() override;
+  // The network hears the application's pause and resume from us.
+  void OnApplicationPause(bool paused) override;
 
   // The scheduler's calls: true when an ad went on screen.
   bool _showInterstitialAd();

@@ -105,7 +105,9 @@ class AdOverlayView final : public Component {
   ui::Text* body = nullptr;
   ui::Image* progress = nullptr;
 
-  void OnUpdate() override { Advance(Time::UnscaledDelta()); }
+  void OnUpdate() override {
+    if (!AdPlatform::Network(network).paused()) Advance(Time::UnscaledDelta());
+  }
 
   void Advance(double dt) {
     if (closing) return;
@@ -370,7 +372,28 @@ void AdNetwork::OnOverlayClosed(AdFormat format, bool completed) {
   if (AutoLoads(format)) Load(format);
 }
 
+void AdNetwork::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  Runtime* rt = Runtime::CurrentOrNull();
+  const double now = rt ? rt->time().unscaled_time : now_;
+  if (paused) {
+    paused_at_ = now;
+  } else {
+    // The clock stood at the pause (Tick leaves it alone): everything due moves by the time away.
+    const double away = std::max(0.0, now - paused_at_);
+    for (AdFormat f : {AdFormat::kInterstitial, AdFormat::kRewarded}) {
+      Slot& s = slot(f);
+      if (s.loading) s.due += away;
+      if (s.retry_at >= 0) s.retry_at += away;
+    }
+    if (banner_loading_) banner_due_ += away;
+    now_ = std::max(now_, now);
+  }
+  paused_ = paused;
+}
+
 void AdNetwork::Tick(double now) {
+  if (paused_) return;
   now_ = now;
   for (AdFormat f : {AdFormat::kInterstitial, AdFormat::kRewarded}) {
     Slot& s = slot(f);
@@ -404,7 +427,7 @@ void AdNetwork::Tick(double now) {
 void AdNetwork::Post(AdEvent event) { queue_.push_back(std::move(event)); }
 
 void AdNetwork::Deliver() {
-  if (queue_.empty()) return;
+  if (queue_.empty() || paused_) return;
   std::vector<AdEvent> batch;
   batch.swap(queue_);  // what a listener posts goes out next frame
   if (!listener_) return;

@@ -117,6 +117,12 @@ class AdNetwork {
   // Whether the banner is on screen now (exists, loaded, asked to show).
   bool BannerOnScreen() const { return banner_.exists && banner_.loaded && banner_.visible; }
 
+  // The application's pause, handed over by the network's adapter: while paused the network's
+  // clock stands (loads, retries and the banner finish that much later, a full-screen ad of
+  // this network stops counting) and its events wait for the resume.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+
   // What the network was asked to do, for the test panel and tests.
   int ShowCount(AdFormat format) const { return slot(format).shows; }
   int LoadCount(AdFormat format) const { return slot(format).loads; }
@@ -158,6 +164,8 @@ class AdNetwork {
   bool banner_loading_ = false;
   double banner_due_ = 0.0;
   double now_ = 0.0;
+  bool paused_ = false;
+  double paused_at_ = 0.0;
   std::vector<AdEvent> queue_;
   std::mt19937 rng_;
   GameObject* banner_view_ = nullptr;  // the banner's UI root while it exists

@@ -80,6 +80,16 @@ bool AudioMixer::Suspended() const {
   return suspended_;
 }
 
+void AudioMixer::SetInBackground(bool background) {
+  std::lock_guard lock(mutex_);
+  background_ = background;
+}
+
+bool AudioMixer::InBackground() const {
+  std::lock_guard lock(mutex_);
+  return background_;
+}
+
 AudioMixer::Voice* AudioMixer::Find(VoiceId id) {
   for (Voice& v : voices_) {
     if (v.id == id) return &v;

@@ -63,6 +63,11 @@ class AudioMixer {
   // flag, so whatever the game sets meanwhile is what holds once the hold ends.
   void SetSuspended(bool suspended);
   bool Suspended() const;
+  // Held while the application is in the background. A hold of its own, so an ad that closes
+  // meanwhile does not bring the sound back, and the pause and the ad's hold are as they were
+  // when the application returns.
+  void SetInBackground(bool background);
+  bool InBackground() const;
 
   // Starts a voice; 0 when there is nothing to play.
   VoiceId Play(std::shared_ptr<AudioClip> clip, const VoiceParams& params);
@@ -98,7 +103,9 @@ class AudioMixer {
   float GroupGain(MixerGroup group) const;
   Voice* Find(VoiceId id);
   const Voice* Find(VoiceId id) const;
-  bool Runs(const Voice& v) const { return !suspended_ && !v.paused && (!paused_ || v.ignore_pause); }
+  bool Runs(const Voice& v) const {
+    return !suspended_ && !background_ && !v.paused && (!paused_ || v.ignore_pause);
+  }
 
   mutable std::mutex mutex_;
   int rate_;
@@ -106,6 +113,7 @@ class AudioMixer {
   float master_volume_ = 1.0f;
   bool paused_ = false;
   bool suspended_ = false;
+  bool background_ = false;
   std::vector<Voice> voices_;
   VoiceId next_id_ = 1;
 };

@@ -14,7 +14,6 @@ namespace {
 
 // Mouse touches use an id no finger gets.
 constexpr int kMouseTouch = 0;
-constexpr float kStickDeadZone = 0.15f;
 constexpr float kMaxTiltRadians = 0.61f;  // 35 degrees: a comfortable wheel turn of a phone
 
 std::optional<md::Key> MapKey(SDL_Keycode k) {

@@ -29,6 +29,9 @@ class Runtime;
 
 namespace md::sdl {
 
+// Stick readings inside this are rest; beyond it they are scaled to run from 0 again.
+inline constexpr float kStickDeadZone = 0.15f;
+
 class Input {
  public:
   Input();

@@ -162,7 +162,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "has no field"},
         FailureCase{"UnknownStep", R"({"fly": 3})", "unknown step"},
         FailureCase{"BadSeed", R"({"set_pref": {"int": {"A": "x"}}})", "is not of type int"},
-        FailureCase{"NegativeWait", R"({"wait": -1})", "non-negative"}),
+        FailureCase{"NegativeWait", R"({"wait": -1})", "non-negative"},
+        // Real input goes through the window's event queue; a headless run has none.
+        FailureCase{"KeyHeadless", R"({"key": "Up", "down": true})", "key needs a window run"},
+        FailureCase{"GamepadHeadless", R"({"gamepad": "attach"})", "gamepad needs a window run"},
+        FailureCase{"PadHeadless", R"({"pad": {"a": true}})", "pad needs a window run"},
+        FailureCase{"WindowEventHeadless", R"({"window": "focus_lost"})", "window needs a window run"},
+        FailureCase{"InputAutopilotHeadless", R"({"autopilot": "keyboard"})",
+                    "autopilot \"keyboard\" needs a window run"},
+        FailureCase{"UnknownAutopilot", R"({"autopilot": "sideways"})", "\"keyboard\" or \"gamepad\""},
+        FailureCase{"FocusOnNothing", R"({"focused": "Canvas/Go"})", "it is on nothing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunnerTest, BadScriptIsAFailedReportNotACrash) {

@@ -135,6 +135,28 @@ TEST(AudioMixer, SuspendSilencesEveryVoiceAndLeavesTheListenerPauseAlone) {
   EXPECT_NEAR(Peak(m, 4800), 0.5f, 0.02f) << "only the click plays";
 }
 
+TEST(AudioMixer, BackgroundHoldIsIndependentOfTheAdHoldAndThePause) {
+  AudioMixer m;
+  const VoiceId music = m.Play(Sine(1.0f), VoiceParams{MixerGroup::kMusic});
+  m.SetInBackground(true);
+  const double at = m.Time(music);
+  EXPECT_EQ(Peak(m, 4800), 0.0f);
+  EXPECT_DOUBLE_EQ(m.Time(music), at) << "the music stands still in the background";
+  // An ad that opened before the app left closes while it is away: still silent.
+  m.SetSuspended(true);
+  m.SetSuspended(false);
+  EXPECT_EQ(Peak(m, 4800), 0.0f);
+  m.SetInBackground(false);
+  EXPECT_FALSE(m.Paused());
+  EXPECT_NEAR(Peak(m, 4800), 0.5f, 0.02f);
+  // Back from the background with the game's own pause on: the pause holds.
+  m.SetPaused(true);
+  m.SetInBackground(true);
+  m.SetInBackground(false);
+  EXPECT_TRUE(m.Paused());
+  EXPECT_EQ(Peak(m, 4800), 0.0f);
+}
+
 TEST(AudioSource, PlaysThroughTheGameMixerAndStopsWhenDisabled) {
   Runtime rt;
   AudioMixer& mixer = Audio::Mixer();

@@ -28,6 +28,7 @@ class Recorder : public Component {
   void OnDisable() override { Note("disable"); }
   void OnDestroy() override { Note("destroy"); }
   void OnTriggerEnter(GameObject& other) override { Note("trigger:" + other.name()); }
+  void OnApplicationPause(bool paused) override { Note(paused ? "pause" : "resume"); }
 
   void Note(const std::string& what) {
     if (journal) journal->push_back(label + "." + what);

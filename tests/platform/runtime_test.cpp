@@ -570,5 +570,39 @@ TEST_F(RuntimeTest, UnknownSceneIsAnErrorAndKeepsTheCurrentScene) {
   EXPECT_TRUE(logged);
 }
 
+// Hides another object when it hears the pause, and throws on the resume.
+class PauseHider : public Component {
+ public:
+  GameObject* target = nullptr;
+  void OnApplicationPause(bool paused) override {
+    if (paused && target) target->SetActive(false);
+    if (!paused) throw std::runtime_error("resume went wrong");
+  }
+};
+
+TEST_F(RuntimeTest, ApplicationPauseReachesLiveComponentsOncePerChange) {
+  GameObject* first = MakeWithRecorder(rt, "First");
+  auto* hider = rt.CreateObject("Hider")->AddComponent<PauseHider>();
+  GameObject* later = MakeWithRecorder(rt, "Later");
+  hider->target = later;
+  GameObject* hidden = MakeWithRecorder(rt, "Hidden");
+  hidden->SetActive(false);
+  Recorder* off = first->AddComponent<Recorder>();
+  off->label = "Off";
+  off->SetEnabled(false);
+  rt.Frame(kStep);
+  journal.clear();
+
+  rt.SetApplicationPaused(true);
+  rt.SetApplicationPaused(true);  // still paused: nothing new to hear
+  EXPECT_TRUE(rt.ApplicationPaused());
+  later->SetActive(true);
+  rt.SetApplicationPaused(false);  // the hider throws; the others still hear it
+  EXPECT_FALSE(rt.ApplicationPaused());
+  // The hider came first and hid Later before its turn; Off is disabled, Hidden never shown.
+  EXPECT_EQ(Filtered(), (Journal{"First.pause", "Later.disable", "Later.enable", "First.resume",
+                                 "Later.resume"}));
+}
+
 }  // namespace
 }  // namespace md::testing
