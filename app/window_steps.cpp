@@ -37,9 +37,6 @@ constexpr float kSteerOn = 0.06f, kSteerOff = 0.02f;
 // Throttle and brake are keys too: on above the first figure, off below the second.
 constexpr float kThrottleOn = 0.4f, kThrottleOff = 0.2f;
 constexpr float kBrakeOn = 0.2f, kBrakeOff = 0.05f;
-// The vehicle takes no steering from a stick reading of 0.12 or less (after the dead zone); the
-// autopilot's thumb nudges the stick just past that, on and off, for a gentler wish.
-constexpr float kPadFaintest = 0.13f;
 
 constexpr std::array<std::pair<const char*, SDL_GameControllerAxis>, 6> kAxes{{
     {"left_x", SDL_CONTROLLER_AXIS_LEFTX},
@@ -390,7 +387,7 @@ void WindowScriptInput::BeforeFrame(Runtime& rt) {
                car->SpeedKmh(), follower_.target(), want.throttle, want.brake, want.steer, car->steerAngle());
   }
   if (autopilot_ == Autopilot::kKeyboard) DriveKeys(want, car->steerAngle());
-  else DrivePad(want, car->steerAngle());
+  else DrivePad(want);
 }
 
 void WindowScriptInput::DriveKeys(const DriveInput& want, float wheels) {
@@ -414,19 +411,10 @@ void WindowScriptInput::DriveKeys(const DriveInput& want, float wheels) {
   HoldKey(SDLK_SPACE, want.handbrake);
 }
 
-void WindowScriptInput::DrivePad(const DriveInput& want, float wheels) {
+void WindowScriptInput::DrivePad(const DriveInput& want) {
   if (!pad_) return;
-  float stick = want.steer;
-  if (std::abs(stick) < kPadFaintest) {
-    const float short_by = want.steer - wheels;
-    if (nudge_ > 0) nudge_ = short_by > -kSteerOff ? 1 : 0;
-    else if (nudge_ < 0) nudge_ = short_by < kSteerOff ? -1 : 0;
-    else nudge_ = short_by > kSteerOn ? 1 : short_by < -kSteerOn ? -1 : 0;
-    stick = static_cast<float>(nudge_) * kPadFaintest;
-  } else {
-    nudge_ = 0;
-  }
-  SetPadAxis(SDL_CONTROLLER_AXIS_LEFTX, StickPast(stick));
+  // The stick is analogue all the way from its dead zone: hold it where the route wants it.
+  SetPadAxis(SDL_CONTROLLER_AXIS_LEFTX, StickPast(want.steer));
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, want.throttle);
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, want.brake);
   // The handbrake is the south button, which also confirms a focused button: press it only

@@ -75,7 +75,7 @@ class WindowScriptInput {
 
  private:
   void DriveKeys(const DriveInput& want, float wheels);
-  void DrivePad(const DriveInput& want, float wheels);
+  void DrivePad(const DriveInput& want);
   void HoldKey(SDL_Keycode key, bool down);
   void LetGo();
 
@@ -86,7 +86,6 @@ class WindowScriptInput {
   Autopilot autopilot_ = Autopilot::kOff;
   VehicleController* driven_ = nullptr;  // the car the follower's route state belongs to
   RouteFollower follower_;
-  int nudge_ = 0;  // the pad's faint steering: -1, 0 or 1
 };
 
 // {"autopilot": "keyboard" | "gamepad"}: fails in a headless run and for another name.

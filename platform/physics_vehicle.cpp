@@ -44,8 +44,9 @@ DriveInput KeyboardAndPad() {
   if (Input::GetKey(Key::kA) || Input::GetKey(Key::kLeft)) steer -= 1;
   throttle = std::max(throttle, Input::GetAxis(GamepadAxis::kRightTrigger));
   brake = std::max(brake, Input::GetAxis(GamepadAxis::kLeftTrigger));
-  const float stick = Input::GetAxis(GamepadAxis::kLeftX);
-  if (std::abs(stick) > 0.12f) steer += stick;
+  // The input layer has already taken the stick's dead zone out and rescaled the rest, so a
+  // small deflection steers a little.
+  steer += Input::GetAxis(GamepadAxis::kLeftX);
   in.throttle = throttle;
   in.brake = brake;
   in.steer = steer;

@@ -173,6 +173,18 @@ TEST_F(VehicleTest, KeyboardDrivesWhenNoScriptDoes) {
   EXPECT_GT(car->SpeedKmh(), 20.0f);
 }
 
+TEST_F(VehicleTest, AGamepadStickSteersInProportionFromItsFirstDeflection) {
+  VehicleController* car = Car();
+  VehicleController::SetScriptedInput(std::nullopt);
+  Run(0.5);
+  for (const float stick : {0.05f, 0.1f, -0.3f}) {
+    Input::SetAxis(GamepadAxis::kLeftX, stick);
+    Run(1.5);  // the wheels reach where the stick holds them
+    EXPECT_NEAR(car->input().steer, stick, 1e-4f) << stick;
+    EXPECT_GT(car->steerAngle() * stick, 0.0f) << "a gentle stick turns the wheels: " << stick;
+  }
+}
+
 TEST_F(VehicleTest, TheSteeringResponseQuickensThePlayersOwnSteeringOnly) {
   VehicleController* car = Car();
   Run(0.5);
