@@ -22,12 +22,13 @@ SCENE = os.path.join(ROOT, "content", "scenes", "vehicle_selection.json")
 CONTENT = os.path.join(ROOT, "content")
 
 STAND_TOP = 0.3
-FIT = 5.4            # metres: a longer (or taller) vehicle is shown scaled down to this
+FIT = 5.4            # metres: a longer vehicle is shown scaled down to this length,
+FIT_HEIGHT = 3.5     # and a taller one to this height
 YAW = 145            # degrees: each vehicle shows its front three-quarter at first
 FOV = 34
 # Where on the 1280 x 720 reference screen the turntable's axis appears, and from how far.
-SCREEN = (426, 392)
-DISTANCE = 15.5
+SCREEN = (426, 380)
+DISTANCE = 19.0
 PITCH = 11           # degrees down
 AIM_HEIGHT = 1.25    # metres above the floor
 
@@ -73,7 +74,7 @@ def show_vehicle(v, first):
     lo, hi = vehicle_bounds(v)
     length = hi[2] - lo[2]
     height = hi[1] - lo[1]
-    scale = min(1.0, FIT / max(length, 1.2 * height))
+    scale = min(1.0, FIT / length, FIT_HEIGHT / height)
     # Centre the vehicle's length on the axis and stand its tyres on the turntable.
     zc = (lo[2] + hi[2]) / 2 * scale
     yaw = math.radians(YAW)
@@ -105,7 +106,7 @@ def show_vehicle(v, first):
 
 
 def showcase():
-    stand = {"name": "Stand", "position": [0, STAND_TOP / 2, 0], "scale": [6.4, STAND_TOP, 6.4], "components": [
+    stand = {"name": "Stand", "position": [0, STAND_TOP / 2, 0], "scale": [5.6, STAND_TOP, 5.6], "components": [
         {"type": "MeshRenderer", "mesh": "Cylinder", "material": "materials/showcase_stand.json", "isStatic": True}],
         "children": [
             # A light rim round the top edge.
@@ -138,7 +139,7 @@ def camera():
 
 def lights():
     return [
-        {"name": "Directional Light", "rotation": [62, -30, 0],
+        {"name": "Directional Light", "rotation": [50, 30, 0],
          "components": [{"type": "Light", "intensity": 1.15, "shadows": True, "shadowStrength": 0.55}]},
         {"name": "Look", "components": [
             {"type": "RenderSettings", "ambientSkyColor": [0.72, 0.76, 0.86, 1],
@@ -177,9 +178,19 @@ def object_spans(text):
     return spans
 
 
-def dump(o, indent):
-    lines = json.dumps(o, indent=2).split("\n")
-    return ("\n" + " " * indent).join(lines)
+def dump(o, indent, lead=0, width=118):
+    """JSON in the file's own style: whatever fits on its line stays on one line. `lead` is how
+    much of the line is taken before the value (a key)."""
+    flat = json.dumps(o)
+    if indent + lead + len(flat) <= width or not isinstance(o, (dict, list)) or not o:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(o, dict):
+        items = ["%s%s: %s" % (pad, json.dumps(k), dump(v, indent + 2, len(json.dumps(k)) + 2, width))
+                 for k, v in o.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + dump(v, indent + 2, 0, width) for v in o]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
 
 
 def check_bars(scene):

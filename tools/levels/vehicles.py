@@ -26,7 +26,7 @@ def _v(name, template, model, paint, bars, chassis, cabin, wheels, radius, drive
 
 VEHICLES = [
     _v("Rookie Hatch", "RookieHatch", "hatch", (0.98, 0.76, 0.15), (0.4, 0.55, 0.3),
-       ((0, 0.42, 0), (1.72, 0.74, 3.9)), ((0, 1.1, -0.3), (1.6, 0.62, 2.6)),
+       ((0, 0.42, 0), (1.72, 0.74, 4.0)), ((0, 1.1, -0.3), (1.6, 0.62, 2.6)),
        [(-0.76, 1.22), (0.76, 1.22), (-0.76, -1.22), (0.76, -1.22)], 0.34, "Front"),
     _v("Trail Jeep", "TrailJeep", "jeep", (0.35, 0.52, 0.28), (0.5, 0.6, 0.55),
        ((0, 0.55, 0), (1.9, 0.7, 4.2)), ((0, 1.2, -0.3), (1.8, 0.6, 2.2)),
@@ -87,7 +87,7 @@ def handling(v):
         "steerSpeed": round(1.6 + 2 * grip, 2),
         "frictionSlip": round(2.1 + 0.6 * grip, 2),
         "rollInfluence": v["roll"],
-        "mass": round(700 + 3000 * strength, -1),
+        "mass": round(1100 + 1700 * strength, -1),
     }
 
 
