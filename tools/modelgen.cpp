@@ -1,6 +1,7 @@
 // md_modelgen DIR writes the low-poly vehicle models (glTF with the buffer embedded) into DIR:
-// each vehicle's body and its glass, extruded from a side profile and flat shaded, in the frame
-// the vehicle templates use (x right, y up, z forward, metres; y 0 at the wheel centres).
+// each vehicle's body, its glass and its trim, extruded from side profiles and flat shaded, in
+// the frame the vehicle templates use (x right, y up, z forward, metres; y 0 at the wheel
+// centres).
 
 #include <algorithm>
 #include <cmath>
@@ -96,19 +97,26 @@ std::string Base64(const std::vector<uint8_t>& data) {
   return out;
 }
 
+// glTF has +x on the model's left where we have it on the right; the loader mirrors x on the way
+// in, so the file is written mirrored (which also turns our winding into the format's).
+V3 Mirrored(V3 v) { return {-v.x, v.y, v.z}; }
+
 bool WriteGltf(const std::filesystem::path& path, const MeshData& m) {
   std::vector<uint8_t> buf;
   auto put = [&](const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
     buf.insert(buf.end(), b, b + n);
   };
-  for (const V3& v : m.pos) put(&v, sizeof v);
+  std::vector<V3> pos, nrm;
+  for (const V3& v : m.pos) pos.push_back(Mirrored(v));
+  for (const V3& v : m.nrm) nrm.push_back(Mirrored(v));
+  for (const V3& v : pos) put(&v, sizeof v);
   const size_t nrm_off = buf.size();
-  for (const V3& v : m.nrm) put(&v, sizeof v);
+  for (const V3& v : nrm) put(&v, sizeof v);
   const size_t idx_off = buf.size();
   for (uint32_t i : m.idx) put(&i, sizeof i);
-  V3 lo = m.pos[0], hi = m.pos[0];
-  for (const V3& v : m.pos) {
+  V3 lo = pos[0], hi = pos[0];
+  for (const V3& v : pos) {
     lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
     hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
   }
@@ -358,11 +366,11 @@ std::vector<Part> Parts() {
     parts.push_back({"copter_body.gltf", {{pod, 1.9f},
                                           {{{-1.3f, 2.0f}, {0.7f, 2.0f}, {0.5f, 2.35f}, {-1.1f, 2.35f}}, 1.2f},
                                           {Box(-0.15f, 0.15f, 2.3f, 2.52f), 0.3f}}});
-    Part trim{"copter_trim.gltf", {{{{-5.4f, 1.45f}, {-1.4f, 1.05f}, {-1.4f, 1.95f}, {-5.4f, 1.75f}}, 0.5f},
-                                   {{{-5.75f, 1.45f}, {-5.2f, 1.55f}, {-4.95f, 2.6f}, {-5.45f, 2.75f}}, 0.12f},
-                                   {Box(-4.9f, -4.4f, 1.55f, 1.63f), 1.8f},
-                                   {Box(-5.55f, -5.45f, 1.75f, 2.75f), 0.04f, 0.1f},
-                                   {Box(-6.0f, -5.0f, 2.2f, 2.3f), 0.04f, 0.1f}}};
+    Part trim{"copter_trim.gltf", {{{{-4.4f, 1.45f}, {-1.4f, 1.05f}, {-1.4f, 1.95f}, {-4.4f, 1.75f}}, 0.45f},
+                                   {{{-4.75f, 1.45f}, {-4.2f, 1.55f}, {-3.95f, 2.5f}, {-4.45f, 2.65f}}, 0.12f},
+                                   {Box(-3.9f, -3.45f, 1.58f, 1.66f), 1.6f},
+                                   {Box(-4.5f, -4.4f, 1.7f, 2.6f), 0.04f, 0.1f},
+                                   {Box(-4.9f, -4.0f, 2.1f, 2.2f), 0.04f, 0.1f}}};
     Both(trim.pieces, {{-1.4f, 0.28f}, {1.7f, 0.28f}, {1.55f, 0.6f}, {-1.25f, 0.6f}}, 0.3f, 0.98f);
     parts.push_back(trim);
     parts.push_back({"copter_rotor.gltf", {{Box(-0.3f, 0.3f, 2.5f, 2.68f), 0.6f},

@@ -119,7 +119,9 @@ def showcase():
 
 
 def camera():
-    """A camera that sees the point AIM_HEIGHT above the axis at SCREEN, from DISTANCE away."""
+    """A camera that sees the point AIM_HEIGHT above the axis at SCREEN, from DISTANCE away. It
+    carries the key light, from above its left shoulder, so that the side on show is lit all the
+    way round."""
     aspect = 1280 / 720
     t = math.tan(math.radians(FOV / 2))
     u = (SCREEN[0] - 640) / 640 * aspect * t
@@ -130,20 +132,21 @@ def camera():
     # The view ray through that point, in the world (pitch about x only).
     wx, wy, wz = dx, dy * math.cos(p) - dz * math.sin(p), dy * math.sin(p) + dz * math.cos(p)
     pos = [-wx * DISTANCE, AIM_HEIGHT - wy * DISTANCE, -wz * DISTANCE]
+    key = {"name": "Key Light", "rotation": [34, 28, 0],
+           "components": [{"type": "Light", "intensity": 0.9, "shadows": True, "shadowStrength": 0.5}]}
     return {"name": "Main Camera", "tag": "MainCamera", "position": rounded(pos), "rotation": [PITCH, 0, 0],
             "components": [
                 {"type": "Camera", "fieldOfView": FOV, "nearClipPlane": 0.5, "farClipPlane": 120,
                  "clearFlags": "SolidColor", "backgroundColor": [0.07, 0.085, 0.12, 1]},
-                {"type": "MenuCamRotate", "vehicleRoot": "Showcase/Turntable", "cameraRotateSpeed": 20}]}
+                {"type": "MenuCamRotate", "vehicleRoot": "Showcase/Turntable", "cameraRotateSpeed": 20}],
+            "children": [key]}
 
 
 def lights():
     return [
-        {"name": "Directional Light", "rotation": [50, 30, 0],
-         "components": [{"type": "Light", "intensity": 1.15, "shadows": True, "shadowStrength": 0.55}]},
         {"name": "Look", "components": [
-            {"type": "RenderSettings", "ambientSkyColor": [0.72, 0.76, 0.86, 1],
-             "ambientGroundColor": [0.38, 0.36, 0.38, 1]}]},
+            {"type": "RenderSettings", "ambientSkyColor": [0.6, 0.64, 0.74, 1],
+             "ambientGroundColor": [0.3, 0.29, 0.31, 1]}]},
     ]
 
 
