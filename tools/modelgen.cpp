@@ -288,6 +288,26 @@ std::vector<Part> Parts() {
       {"traffic_van_body.gltf", {{{{-2.6f, 0.25f}, {2.6f, 0.25f}, {2.6f, 1.1f}, {2.1f, 2.1f}, {-2.6f, 2.1f}}, 1.95f}}},
   };
 
+  // Jeep: a bull bar, arches over the wheels and a spare wheel on the tailgate.
+  {
+    Part trim{"jeep_trim.gltf", {{Box(2.1f, 2.22f, 0.25f, 0.82f), 1.5f},
+                                 {Box(-2.3f, -2.1f, 0.35f, 1.05f), 0.72f},
+                                 {Box(-1.55f, -0.1f, 1.5f, 1.56f), 1.5f}}};
+    Both(trim.pieces, {{0.7f, 0.5f}, {2.0f, 0.5f}, {1.85f, 0.86f}, {0.85f, 0.86f}}, 0.14f, 0.96f);
+    Both(trim.pieces, {{-2.0f, 0.5f}, {-0.7f, 0.5f}, {-0.85f, 0.9f}, {-1.85f, 0.9f}}, 0.14f, 0.96f);
+    parts.push_back(trim);
+  }
+
+  // Fire tender: equipment lockers along both flanks, a white band and a front bumper.
+  {
+    Part lockers{"fire_tender_lockers.gltf", {{Box(3.15f, 3.35f, 0.25f, 0.62f), 2.24f}}};
+    Both(lockers.pieces, Box(-2.95f, -1.55f, 0.55f, 1.85f), 0.04f, 1.11f);
+    Both(lockers.pieces, Box(-1.4f, 0.0f, 0.55f, 1.85f), 0.04f, 1.11f);
+    Both(lockers.pieces, Box(0.15f, 1.15f, 0.55f, 1.85f), 0.04f, 1.11f);
+    Both(lockers.pieces, Box(-3.2f, 3.2f, 0.35f, 0.47f), 0.03f, 1.115f);
+    parts.push_back(lockers);
+  }
+
   // Tow truck: the truck with a recovery boom over its bed and a wheel lift at the back.
   {
     Part boom{"tow_boom.gltf", {}};

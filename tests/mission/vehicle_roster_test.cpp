@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ constexpr Pick kPicks[] = {
     {7, "Fire Tender", "fire_tender"}, {8, "Rescue Copter", "copter"},   {9, "Rock Crawler", "crawler"},
     {10, "Titan Mech", "mech"},       {11, "Interceptor", "interceptor"}, {12, "Apex Robot", "robot"},
 };
+
+void PrintTo(const Pick& p, std::ostream* os) { *os << p.number << " " << p.hub_name; }
 
 std::string PickName(const ::testing::TestParamInfo<Pick>& info) {
   std::string s;
@@ -174,6 +177,8 @@ struct LevelRun {
   int level;
   int vehicle;
 };
+
+void PrintTo(const LevelRun& r, std::ostream* os) { *os << "level " << r.level << ", vehicle " << r.vehicle; }
 
 class AutopilotRun : public ::testing::TestWithParam<LevelRun> {};
 
