@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <fstream>
 #include <ostream>
@@ -96,6 +97,29 @@ TEST_P(PickedVehicle, TheMissionSpawnsItAsItselfWithTheLayoutTheGameLooksUp) {
   auto* wreck_body = built->FindChild("Body");
   ASSERT_TRUE(wreck_body && wreck_body->GetComponent<MeshRenderer>());
   EXPECT_EQ(wreck_body->GetComponent<MeshRenderer>()->mesh, body->GetComponent<MeshRenderer>()->mesh);
+}
+
+// Coins float up to 2.4 m above the road and are picked up by the roof sensor, which on a tall
+// vehicle reaches down to them: every vehicle driving straight through the first two coins of
+// level 1 collects them.
+TEST_P(PickedVehicle, CollectsTheCoinsItDrivesThrough) {
+  DrivingGame g(1, GetParam().number);
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 30));
+  const auto coin_at = [&](float z) {
+    for (GameObject* c : g.rt().FindObjectsWithTag("Coin")) {
+      if (std::abs(c->Position().z - z) < 0.5f && std::abs(c->Position().x - 3.5f) < 0.5f) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(coin_at(40) && coin_at(80));
+  GameObject* player = g.Player();
+  player->GetComponent<Rigidbody>()->MovePosition(Vec3(3.5f, 1.0f, 0.0f), EulerDegrees(Vec3(0, 0, 0)));
+  VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, 0.0f, false});
+  ASSERT_TRUE(g.RunUntil([&] { return player->Position().z > 90; }, 20));
+  EXPECT_FALSE(coin_at(40));
+  EXPECT_FALSE(coin_at(80));
+  EXPECT_TRUE(player->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVehicle, PickedVehicle, ::testing::ValuesIn(kPicks), PickName);

@@ -340,6 +340,9 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
     probe that opens checkpoints, and the light set. `parts` are the body's further models
     (glass, trim) as vehicles.models gives them; `rotor` names the one that spins."""
     roof = cabin[0][1] + cabin[1][1] / 2
+    # The roof sensor also picks up the coins, which float up to 2.4 m above the road: on a tall
+    # vehicle it reaches down from the roof to 1.4 m (the body rides r - 0.07 above the road).
+    reach = round(max(0.0, roof + radius - 0.07 - 1.4), 3)
     wheel_objs = [obj("Wheel%d" % i, w, children=wheel_meshes(radius)) for i, w in enumerate(wheels)]
     controller = {"type": "VehicleController", "wheels": [w["name"] for w in wheel_objs],
                   "frontWheels": 2, "drive": drive, "wheelRadius": radius, "engineTorque": torque,
@@ -360,7 +363,7 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
             children=body_parts(parts, rotor)),
     ] + wheel_objs + [
         obj("Sensor", (0, roof + 0.15, cabin[0][2]), components=[
-            box((cabin[1][0] * 0.8, 0.3, cabin[1][2] * 0.8), trigger=True),
+            box((cabin[1][0] * 0.8, 0.3 + reach, cabin[1][2] * 0.8), (0, -reach / 2, 0), trigger=True),
             {"type": "trigger", "vehicleRagdollPrefab": name + "Wreck", "coinParticle": "CoinSparkle"}]),
         obj("Crew", (0, 1.0, chassis[1][2] / 2 - 0.4), tag="FireFighter", components=[
             box((1.0, 1.0, 1.0), trigger=True),
