@@ -1,6 +1,6 @@
 // The twelve vehicles: each vehicle number is shown on the hub's turntable and driven in the
-// mission as itself, with handling that follows its bars on the hub, and each one can finish
-// the missions by autopilot.
+// mission as itself, with handling that follows its bars on the hub; each one picks up coins,
+// keeps its wheels down in a hard turn and can finish the missions by autopilot.
 
 #include "mission/GamePlayManager.h"
 #include "mission/VehicleModel.h"
@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -139,6 +139,7 @@ std::vector<std::array<float, 3>> HubBars() {
     if (o["name"] == "Canvas") canvas = &o;
   }
   std::vector<std::array<float, 3>> bars;
+  if (!canvas) return bars;
   for (const Json& d : child(*canvas, "Details")["children"]) {
     std::array<float, 3> b{};
     int k = 0;
@@ -218,9 +219,10 @@ TEST_P(AutopilotRun, FinishesTheLevelInTime) {
 std::vector<LevelRun> Runs() {
   std::vector<LevelRun> runs;
   for (const Pick& p : kPicks) runs.push_back({1, p.number});
-  // The hill and the fire, for the three vehicles the levels were first laid out with.
-  for (int level : {2, 3}) {
-    for (int vehicle : {2, 3, 7}) runs.push_back({level, vehicle});
+  // The fire and the hill, for the three vehicles the levels were first laid out with (the fire
+  // tender's run to the fire is the scenario driving_autopilot_level2).
+  for (const LevelRun& r : {LevelRun{2, 2}, LevelRun{2, 3}, LevelRun{3, 2}, LevelRun{3, 3}, LevelRun{3, 7}}) {
+    runs.push_back(r);
   }
   return runs;
 }
