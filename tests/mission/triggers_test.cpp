@@ -44,7 +44,7 @@ TEST(TriggersTest, ARollOverWrecksTheVehicleAndFailsTheMissionFourSecondsLater) 
   const double wrecked = g.Now();
   EXPECT_TRUE(g.Shown("Canvas/FailMessages/WreckMessage"));
   EXPECT_FALSE(g.Shown("Canvas/Controls"));
-  EXPECT_NE(g.Find("JeepWreck"), nullptr);
+  EXPECT_NE(g.Find("RookieHatchWreck"), nullptr);
   EXPECT_EQ(SoundManager::instance->fails_played, fails + 1);
   ASSERT_TRUE(g.RunUntil([&] { return g.rt().ActiveSceneName() == "Game Over"; }, 6));
   EXPECT_NEAR(g.Now() - wrecked, 4.0, 0.1);

@@ -16,6 +16,8 @@ import math
 import os
 import sys
 
+import vehicles
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 SCENE = os.path.join(ROOT, "content", "scenes", "game_play.json")
 LEVEL_COUNT = 20
@@ -332,33 +334,36 @@ def stand_in_level(number):
 
 # --- vehicles and other templates --------------------------------------------------------------
 
-def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, max_speed, paint):
+def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, max_speed, paint,
+            tuning=None, parts=(), rotor=None):
     """A player vehicle: the body, its wheels, the wreck sensor on the roof, the fire crew, the
-    probe that opens checkpoints, and the light set."""
+    probe that opens checkpoints, and the light set. `parts` are the body's further models
+    (glass, trim) as vehicles.models gives them; `rotor` names the one that spins."""
     roof = cabin[0][1] + cabin[1][1] / 2
-    wheel_objs = [obj("Wheel%d" % i, w, children=[mesh("Cylinder", "tyre", static=False, name="Tyre",
-                                                       rotation=(0, 0, 90), scale=(radius * 2, 0.35, radius * 2))])
-                  for i, w in enumerate(wheels)]
+    # The roof sensor also picks up the coins, which float up to 2.4 m above the road: on a tall
+    # vehicle it reaches down from the roof to 1.4 m (the body rides r - 0.07 above the road).
+    reach = round(max(0.0, roof + radius - 0.07 - 1.4), 3)
+    wheel_objs = [obj("Wheel%d" % i, w, children=wheel_meshes(radius)) for i, w in enumerate(wheels)]
+    controller = {"type": "VehicleController", "wheels": [w["name"] for w in wheel_objs],
+                  "frontWheels": 2, "drive": drive, "wheelRadius": radius, "engineTorque": torque,
+                  "maxSpeed": max_speed}
+    controller.update(tuning or {})
     return obj(name, tag="Player", components=[
         {"type": "Rigidbody", "mass": mass, "centerOfMass": [0, 0.05, 0.1], "angularDrag": 0.1,
          "ccdRadius": 0.6},
         box(chassis[1], chassis[0]),
         box(cabin[1], cabin[0]),
-        {"type": "VehicleController", "wheels": [w["name"] for w in wheel_objs],
-         "frontWheels": 2, "drive": drive, "wheelRadius": radius, "engineTorque": torque,
-         "maxSpeed": max_speed},
+        controller,
         {"type": "vehicleanglecheck", "MaxAngle": 300},
         {"type": "HitSensor", "girl": "GirlDown", "girl1": "Girl1Down", "man": "ManDown"},
     ], children=[
         obj("Body", components=[{"type": "VehicleModel", "model": model},
                                 {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
                                  "material": "materials/paint.json", "color": list(paint) + [1]}],
-            children=[mesh("models/%s_glass.gltf" % model, "glass", static=False, name="Glass")] +
-                     ([mesh("models/%s_ladder.gltf" % model, "paint", (0.92, 0.92, 0.92), static=False,
-                            name="Ladder")] if model == "fire_tender" else [])),
+            children=body_parts(parts, rotor)),
     ] + wheel_objs + [
         obj("Sensor", (0, roof + 0.15, cabin[0][2]), components=[
-            box((cabin[1][0] * 0.8, 0.3, cabin[1][2] * 0.8), trigger=True),
+            box((cabin[1][0] * 0.8, 0.3 + reach, cabin[1][2] * 0.8), (0, -reach / 2, 0), trigger=True),
             {"type": "trigger", "vehicleRagdollPrefab": name + "Wreck", "coinParticle": "CoinSparkle"}]),
         obj("Crew", (0, 1.0, chassis[1][2] / 2 - 0.4), tag="FireFighter", components=[
             box((1.0, 1.0, 1.0), trigger=True),
@@ -381,33 +386,40 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
     ])
 
 
-def wreck(name, model, chassis, cabin, mass):
+def wheel_meshes(radius):
+    """A tyre with the rim standing just proud of it on both sides."""
+    return [mesh("Cylinder", "tyre", static=False, name="Tyre", rotation=(0, 0, 90),
+                 scale=(radius * 2, vehicles.TYRE_WIDTH, radius * 2)),
+            mesh("Cylinder", "paint", vehicles.RIM_COLOR, static=False, name="Rim", rotation=(0, 0, 90),
+                 scale=(radius * 1.1, vehicles.TYRE_WIDTH + 0.02, radius * 1.1), shadows=False)]
+
+
+def body_parts(parts, rotor=None, burnt=False):
+    """The body's child meshes: glass, trim and the like; a wreck's are burnt dark."""
+    out = []
+    for part_name, path, color in parts:
+        if color is None:
+            m = mesh(path, "glass", (0.12, 0.12, 0.13) if burnt else None, static=False, name=part_name)
+        else:
+            m = mesh(path, "paint", (0.2, 0.19, 0.18) if burnt else color, static=False, name=part_name)
+        if rotor and path.endswith("/%s.gltf" % rotor) and not burnt:
+            m["components"].append({"type": "helifanrotate", "Speed": 9, "rotation": [0, 1, 0]})
+        out.append(m)
+    return out
+
+
+def wreck(name, model, chassis, cabin, mass, parts=()):
     return obj(name, components=[
         {"type": "Rigidbody", "mass": mass},
         box(chassis[1], chassis[0]), box(cabin[1], cabin[0])],
         children=[obj("Body", components=[{"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
-                                           "material": "materials/paint.json", "color": [0.25, 0.23, 0.22, 1]}])])
+                                           "material": "materials/paint.json", "color": [0.25, 0.23, 0.22, 1]}],
+                      children=body_parts(parts, burnt=True))])
 
 
-VEHICLES = {
-    "FireTender": dict(model="fire_tender", mass=2600,
-                       chassis=((0, 0.75, 0), (2.2, 1.1, 6.4)), cabin=((0, 1.75, 2.0), (2.1, 0.9, 1.8)),
-                       wheels=[(-0.95, 0, 2.1), (0.95, 0, 2.1), (-0.95, 0, -2.0), (0.95, 0, -2.0)],
-                       radius=0.5, drive="Rear", torque=4000, max_speed=95, paint=(0.82, 0.12, 0.10)),
-    "Jeep": dict(model="jeep", mass=1500,
-                 chassis=((0, 0.55, 0), (1.9, 0.7, 4.2)), cabin=((0, 1.2, -0.3), (1.8, 0.6, 2.2)),
-                 wheels=[(-0.85, 0, 1.35), (0.85, 0, 1.35), (-0.85, 0, -1.35), (0.85, 0, -1.35)],
-                 radius=0.42, drive="All", torque=4000, max_speed=115, paint=(0.35, 0.52, 0.28)),
-    "Truck": dict(model="truck", mass=3200,
-                  chassis=((0, 0.8, 0), (2.3, 1.0, 7.0)), cabin=((0, 1.9, 2.4), (2.2, 1.2, 2.0)),
-                  wheels=[(-1.0, 0, 2.4), (1.0, 0, 2.4), (-1.0, 0, -2.3), (1.0, 0, -2.3)],
-                  radius=0.52, drive="Rear", torque=4000, max_speed=90, paint=(0.95, 0.62, 0.12)),
-}
-
-# The vehicle numbers of the vehicle-selection screen, each played with the nearest of the three
-# models until every vehicle has its own.
-VEHICLE_FOR_NUMBER = ["Jeep", "Jeep", "Truck", "Jeep", "Jeep", "Truck", "FireTender", "Jeep",
-                      "Jeep", "Truck", "Jeep", "Truck"]
+# Vehicle number n plays template VEHICLE_FOR_NUMBER[n - 1]; the vehicles themselves are in
+# vehicles.py, shared with the hub's showcase.
+VEHICLE_FOR_NUMBER = [v["template"] for v in vehicles.VEHICLES]
 
 
 def traffic_car(name, model, length, height, color):
@@ -427,10 +439,16 @@ def traffic_car(name, model, length, height, color):
 
 def templates():
     t = {}
-    for name, v in VEHICLES.items():
-        t[name] = vehicle(name, v["model"], v["mass"], v["chassis"], v["cabin"], v["wheels"],
-                          v["radius"], v["drive"], v["torque"], v["max_speed"], v["paint"])
-        t[name + "Wreck"] = wreck(name + "Wreck", v["model"], v["chassis"], v["cabin"], v["mass"])
+    for v in vehicles.VEHICLES:
+        name = v["template"]
+        tuning = vehicles.handling(v)
+        mass = tuning.pop("mass")
+        max_speed = tuning.pop("maxSpeed")
+        parts = vehicles.models(v)
+        wheels = [(x, 0, z) for x, z in v["wheels"]]
+        t[name] = vehicle(name, v["model"], mass, v["chassis"], v["cabin"], wheels, v["radius"], v["drive"],
+                          4000, max_speed, v["paint"], tuning=tuning, parts=parts, rotor=v["rotor"])
+        t[name + "Wreck"] = wreck(name + "Wreck", v["model"], v["chassis"], v["cabin"], mass, parts)
     t["TrafficSedan"] = traffic_car("TrafficSedan", "traffic_sedan", 4.4, 1.4, (0.75, 0.15, 0.18))
     t["TrafficVan"] = traffic_car("TrafficVan", "traffic_van", 5.2, 2.0, (0.20, 0.40, 0.80))
     t["Coin"] = obj("Coin", tag="Coin", components=[
@@ -655,6 +673,9 @@ def main():
         if comp["type"] == "UIManager":
             comp["controls"] = ["Canvas/Controls"]
     tmpl = scene.get("templates", {})
+    # Vehicles and their wrecks are all written here: drop any that are no longer in the table.
+    for k in [k for k, t in tmpl.items() if t.get("tag") == "Player" or k.endswith("Wreck")]:
+        del tmpl[k]
     tmpl.update(templates())
     scene["templates"] = tmpl
     with open(SCENE, "w") as f:

@@ -1,0 +1,300 @@
+// The twelve vehicles: each vehicle number is shown on the hub's turntable and driven in the
+// mission as itself, with handling that follows its bars on the hub; each one picks up coins,
+// keeps its wheels down in a hard turn and can finish the missions by autopilot.
+
+#include "mission/GamePlayManager.h"
+#include "mission/VehicleModel.h"
+#include "mission/levelscript.h"
+#include "mission/trigger.h"
+#include "menus/RobotSelection.h"
+#include "platform/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "tests/menus/menu_fixture.h"
+#include "tests/mission/driving_game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace md {
+namespace {
+
+using testing::DrivingGame;
+
+struct Pick {
+  int number;
+  const char* hub_name;
+  const char* model;
+};
+
+constexpr Pick kPicks[] = {
+    {1, "Rookie Hatch", "hatch"},     {2, "Trail Jeep", "jeep"},         {3, "Tow Truck", "truck"},
+    {4, "Patrol Buggy", "buggy"},     {5, "Desert Raider", "raider"},    {6, "Cargo Hauler", "hauler"},
+    {7, "Fire Tender", "fire_tender"}, {8, "Rescue Copter", "copter"},   {9, "Rock Crawler", "crawler"},
+    {10, "Titan Mech", "mech"},       {11, "Interceptor", "interceptor"}, {12, "Apex Robot", "robot"},
+};
+
+void PrintTo(const Pick& p, std::ostream* os) { *os << p.number << " " << p.hub_name; }
+
+std::string PickName(const ::testing::TestParamInfo<Pick>& info) {
+  std::string s;
+  for (const char* c = info.param.hub_name; *c; ++c) {
+    if (*c != ' ') s += *c;
+  }
+  return s;
+}
+
+// A drawn mesh: the renderer is live and its model loaded.
+bool Drawn(const GameObject* o) {
+  if (!o || !o->ActiveInHierarchy()) return false;
+  auto* r = o->GetComponent<MeshRenderer>();
+  return r && r->enabled() && r->mesh && r->material;
+}
+
+// --- the mission ---------------------------------------------------------------------------
+
+class PickedVehicle : public ::testing::TestWithParam<Pick> {};
+
+TEST_P(PickedVehicle, TheMissionSpawnsItAsItselfWithTheLayoutTheGameLooksUp) {
+  const Pick& p = GetParam();
+  DrivingGame g(1, p.number);
+  ASSERT_TRUE(g.started());
+  g.Frames(2);
+  GameObject* player = g.Player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->CompareTag("Player"));
+  GameObject* body = player->FindChild("Body");
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->GetComponent<VehicleModel>(), nullptr);
+  EXPECT_EQ(body->GetComponent<VehicleModel>()->model, p.model);
+  EXPECT_TRUE(Drawn(body));
+  EXPECT_TRUE(Drawn(body->FindChild("Glass")));
+  auto* vc = player->GetComponent<VehicleController>();
+  ASSERT_NE(vc, nullptr);
+  ASSERT_EQ(vc->wheels.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(vc->wheels[i], player->FindChild("Wheel" + std::to_string(i))) << i;
+    EXPECT_TRUE(Drawn(player->FindChild("Wheel" + std::to_string(i) + "/Tyre"))) << i;
+  }
+  GameObject* sensor = player->FindChild("Sensor");
+  ASSERT_NE(sensor, nullptr);
+  ASSERT_NE(sensor->GetComponent<trigger>(), nullptr);
+  EXPECT_TRUE(player->FindChild("Crew") && player->FindChild("Crew")->CompareTag("FireFighter"));
+  EXPECT_TRUE(player->FindChild("Probe") && player->FindChild("Probe")->CompareTag("player"));
+  EXPECT_TRUE(player->FindChild("SirenLight") && player->FindChild("SirenLight")->CompareTag("SirenLight"));
+  EXPECT_NE(player->FindChild("SirenLight/Beacon"), nullptr);
+  // Its wreck is the same model, burnt.
+  const Template* wreck = sensor->GetComponent<trigger>()->vehicleRagdollPrefab;
+  ASSERT_NE(wreck, nullptr);
+  const auto built = wreck->Build();
+  auto* wreck_body = built->FindChild("Body");
+  ASSERT_TRUE(wreck_body && wreck_body->GetComponent<MeshRenderer>());
+  EXPECT_EQ(wreck_body->GetComponent<MeshRenderer>()->mesh, body->GetComponent<MeshRenderer>()->mesh);
+}
+
+// Coins float up to 2.4 m above the road and are picked up by the roof sensor, which on a tall
+// vehicle reaches down to them: every vehicle driving straight through the first two coins of
+// level 1 collects them.
+TEST_P(PickedVehicle, CollectsTheCoinsItDrivesThrough) {
+  DrivingGame g(1, GetParam().number);
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 30));
+  const auto coin_at = [&](float z) {
+    for (GameObject* c : g.rt().FindObjectsWithTag("Coin")) {
+      if (std::abs(c->Position().z - z) < 0.5f && std::abs(c->Position().x - 3.5f) < 0.5f) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(coin_at(40) && coin_at(80));
+  GameObject* player = g.Player();
+  player->GetComponent<Rigidbody>()->MovePosition(Vec3(3.5f, 1.0f, 0.0f), EulerDegrees(Vec3(0, 0, 0)));
+  VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, 0.0f, false});
+  ASSERT_TRUE(g.RunUntil([&] { return player->Position().z > 90; }, 20));
+  EXPECT_FALSE(coin_at(40));
+  EXPECT_FALSE(coin_at(80));
+  EXPECT_TRUE(player->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVehicle, PickedVehicle, ::testing::ValuesIn(kPicks), PickName);
+
+// The bars of the hub's Details panel i, read from its layout: speed, handling, strength.
+std::vector<std::array<float, 3>> HubBars() {
+  Json scene;
+  std::ifstream(std::string(MD_CONTENT_DIR) + "/scenes/vehicle_selection.json") >> scene;
+  const auto child = [](const Json& o, std::string_view name) -> const Json& {
+    for (const Json& c : o["children"]) {
+      if (c["name"] == name) return c;
+    }
+    throw std::runtime_error("no child " + std::string(name));
+  };
+  const Json* canvas = nullptr;
+  for (const Json& o : scene["objects"]) {
+    if (o["name"] == "Canvas") canvas = &o;
+  }
+  std::vector<std::array<float, 3>> bars;
+  if (!canvas) return bars;
+  for (const Json& d : child(*canvas, "Details")["children"]) {
+    std::array<float, 3> b{};
+    int k = 0;
+    for (const char* stat : {"Speed", "Handling", "Strength"}) {
+      for (const Json& c : child(child(child(d["children"][0], stat), "Track"), "Fill")["components"]) {
+        if (c["type"] == "specbaranimator") b[k] = c["fillAmount"].get<float>();
+      }
+      ++k;
+    }
+    bars.push_back(b);
+  }
+  return bars;
+}
+
+TEST(VehicleHandling, FollowsTheBarsOnTheHub) {
+  const auto bars = HubBars();
+  ASSERT_EQ(bars.size(), std::size(kPicks));
+  DrivingGame g(1, 1);
+  ASSERT_TRUE(g.started());
+  const auto& templates = GamePlayManager::instance->players_Array;
+  ASSERT_EQ(templates.size(), bars.size());
+  struct Built {
+    float max_speed, steer, mass;
+  };
+  std::vector<Built> v;
+  for (const Template* t : templates) {
+    ASSERT_NE(t, nullptr);
+    const auto o = t->Build();
+    auto* vc = o->GetComponent<VehicleController>();
+    auto* rb = o->GetComponent<Rigidbody>();
+    ASSERT_TRUE(vc && rb) << t->name();
+    v.push_back({vc->maxSpeed, vc->maxSteerAngle, rb->mass});
+  }
+  // A longer bar never means less: of any two vehicles, the one with more speed is the faster,
+  // with more handling steers further, with more strength is the heavier.
+  for (size_t a = 0; a < v.size(); ++a) {
+    for (size_t b = 0; b < v.size(); ++b) {
+      SCOPED_TRACE("vehicles " + std::to_string(a + 1) + " and " + std::to_string(b + 1));
+      if (bars[a][0] > bars[b][0]) {
+        EXPECT_GT(v[a].max_speed, v[b].max_speed);
+      }
+      if (bars[a][1] > bars[b][1]) {
+        EXPECT_GT(v[a].steer, v[b].steer);
+      }
+      if (bars[a][2] > bars[b][2]) {
+        EXPECT_GT(v[a].mass, v[b].mass);
+      }
+    }
+  }
+}
+
+// --- driving -------------------------------------------------------------------------------
+
+struct AutopilotOn {
+  AutopilotOn() { VehicleController::SetAutopilot(true); }
+  ~AutopilotOn() { VehicleController::SetAutopilot(false); }
+};
+
+struct LevelRun {
+  int level;
+  int vehicle;
+};
+
+void PrintTo(const LevelRun& r, std::ostream* os) { *os << "level " << r.level << ", vehicle " << r.vehicle; }
+
+class AutopilotRun : public ::testing::TestWithParam<LevelRun> {};
+
+TEST_P(AutopilotRun, FinishesTheLevelInTime) {
+  const LevelRun r = GetParam();
+  DrivingGame g(r.level, r.vehicle);
+  ASSERT_TRUE(g.started());
+  AutopilotOn autopilot;
+  ASSERT_TRUE(g.RunUntil([&] { return g.rt().ActiveSceneName() == "Game Over"; }, 200));
+  EXPECT_EQ(g.prefs().GetString("GameOver"), "LevelCompleted");
+}
+
+std::vector<LevelRun> Runs() {
+  std::vector<LevelRun> runs;
+  for (const Pick& p : kPicks) runs.push_back({1, p.number});
+  // The fire and the hill, for the three vehicles the levels were first laid out with (the fire
+  // tender's run to the fire is the scenario driving_autopilot_level2).
+  for (const LevelRun& r : {LevelRun{2, 2}, LevelRun{2, 3}, LevelRun{3, 2}, LevelRun{3, 3}, LevelRun{3, 7}}) {
+    runs.push_back(r);
+  }
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutopilotRun, ::testing::ValuesIn(Runs()),
+                         [](const ::testing::TestParamInfo<LevelRun>& info) {
+                           return "Level" + std::to_string(info.param.level) + "Vehicle" +
+                                  std::to_string(info.param.vehicle);
+                         });
+
+// Tall vehicles keep their wheels down in a full-lock turn at speed: a wreck takes a real
+// roll-over. On level 1's open ground east of the city, clear of buildings and traffic lanes.
+class TallVehicle : public ::testing::TestWithParam<int> {};
+
+TEST_P(TallVehicle, StaysUprightInAFullLockTurnAtSpeed) {
+  DrivingGame g(1, GetParam());
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 30));
+  GameObject* player = g.Player();
+  auto* vc = player->GetComponent<VehicleController>();
+  player->GetComponent<Rigidbody>()->MovePosition(Vec3(60, 1, -60), EulerDegrees(Vec3(0, 90, 0)));
+  VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, 0.0f, false});
+  g.Seconds(6);
+  EXPECT_GT(vc->SpeedKmh(), 45.0f);
+  // Full left, then full right, flat out.
+  float lowest = 1.0f;
+  for (float steer : {-1.0f, 1.0f}) {
+    VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, steer, false});
+    for (int i = 0; i < 180; ++i) {
+      g.Frames(1);
+      lowest = std::min(lowest, player->Up().y);
+    }
+  }
+  EXPECT_TRUE(player->activeSelf()) << "wrecked";
+  EXPECT_GT(lowest, 0.7f);  // leaned over by less than 45 degrees
+}
+
+// The hauler, the fire tender, the copter, the mech and the robot.
+INSTANTIATE_TEST_SUITE_P(Roll, TallVehicle, ::testing::Values(6, 7, 8, 10, 12));
+
+// --- the hub -------------------------------------------------------------------------------
+
+class Showcase : public testing::MenuSceneTest {};
+
+TEST_F(Showcase, EveryVehicleOnTheTurntableIsDrawnAsItself) {
+  Open("Vehicle Selection");
+  auto* s = RobotSelection::instance;
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->VehicleCount(), static_cast<int>(std::size(kPicks)));
+  EXPECT_NE(Camera::main(), nullptr);
+  EXPECT_TRUE(Drawn(Obj("Showcase/Stand")));
+  for (const Pick& p : kPicks) {
+    SCOPED_TRACE(p.hub_name);
+    ASSERT_EQ(s->activeObjectIdx, p.number - 1);
+    GameObject* shown = s->playerList[p.number - 1];
+    ASSERT_TRUE(shown && shown->ActiveInHierarchy());
+    EXPECT_EQ(shown->name(), p.hub_name);
+    GameObject* body = shown->FindChild("Body");
+    ASSERT_TRUE(body && body->GetComponent<VehicleModel>());
+    EXPECT_EQ(body->GetComponent<VehicleModel>()->model, p.model);
+    EXPECT_TRUE(Drawn(body));
+    EXPECT_TRUE(Drawn(body->FindChild("Glass")));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Drawn(shown->FindChild("Wheel" + std::to_string(i) + "/Tyre"))) << i;
+    // Nothing of another vehicle is drawn beside it.
+    for (GameObject* other : s->playerList) {
+      if (other != shown) {
+        EXPECT_FALSE(other->ActiveInHierarchy()) << other->name();
+      }
+    }
+    if (p.number < static_cast<int>(std::size(kPicks))) Tap("Canvas/Next");
+  }
+}
+
+}  // namespace
+}  // namespace md
