@@ -3,6 +3,11 @@
 
 #include "mission/EngineSound.h"
 
+#include "mission/levelscript.h"
+#include "platform/audio/audio_source.h"
+#include "platform/physics_vehicle.h"
+#include "tests/mission/driving_game_fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace md {
@@ -26,6 +31,26 @@ TEST(EngineSoundTest, RevsClimbThroughEachGearAndDropAtTheChange) {
     EXPECT_NEAR(EngineSound::TargetRevs(c.speed, c.throttle, 4), c.revs, 1e-3) << c.speed << " " << c.throttle;
   }
   EXPECT_NEAR(EngineSound::TargetRevs(0.5f, 0.0f, 0), 0.5f, 1e-3) << "no gears counts as one";
+}
+
+TEST(EngineSoundTest, TheVehiclesEngineIdlesRevsWithTheDriveAndFallsSilentWhenStopped) {
+  testing::DrivingGame g(1, 7);  // the fire tender
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 30));
+  auto* engine = g.Player()->GetComponent<EngineSound>();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_NE(engine->source(), nullptr);
+  EXPECT_TRUE(engine->source()->isPlaying()) << "idling since the opening";
+  g.Seconds(1.0);
+  const float idle = engine->source()->pitch;
+  EXPECT_NEAR(idle, engine->idlePitch, 0.05f);
+  VehicleController::SetScriptedInput(DriveInput{1, 0, 0, false});
+  g.Seconds(3.0);
+  EXPECT_GT(engine->source()->pitch, idle + 0.3f);
+  EXPECT_GT(engine->source()->volume, engine->volume);
+  g.Player()->GetComponent<VehicleController>()->StopEngine();
+  g.Frames(2);
+  EXPECT_TRUE(engine->source()->mute);
 }
 
 }  // namespace

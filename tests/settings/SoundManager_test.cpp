@@ -48,8 +48,12 @@ class SoundManagerTest : public SettingsSceneTest {
     EXPECT_TRUE(music && music->isPlaying());
     if (!music || !music->clip) return -1.0;
     music->clip->WaitUntilDecoded();
+    // Nothing but the music in the measurement: effects (a mission's engine) silenced, and one
+    // short buffer mixed so their fade-out is over before measuring.
+    Audio::Mixer().SetFloat("SoundVol", -80.0f);
+    std::vector<float> settle(480 * 2);
+    Audio::Mixer().Render(settle.data(), 480);
     const double at = music->time();
-    Audio::Mixer().SetFloat("SoundVol", -80.0f);  // nothing but the music in the measurement
     const double reference = ReferenceRms(music->clip, at, true);
     EXPECT_GT(reference, 0.01) << "the music clip is silent there";
     return Rms(Audio::Mixer()) / reference;
@@ -102,13 +106,15 @@ TEST_F(SoundManagerTest, NothingPlaysBeforeThePlayersExistAndABadTrackOnlySilenc
   store.SetInt("Particels", 3);  // the mission has one track
   Load("Game Play");
   SoundManager* sm = SoundManager::instance;
+  const size_t engine = Audio::Mixer().VoiceCount();  // the vehicle idles from its first frame
   sm->PlayStarsSound();  // the scene's first moments: no player yet
-  EXPECT_EQ(Audio::Mixer().VoiceCount(), 0u);
+  EXPECT_EQ(Audio::Mixer().VoiceCount(), engine);
   Frames(3);
   ASSERT_NE(sm->SoundsAudiosource, nullptr);
   EXPECT_FALSE(sm->MusicAudiosource->isPlaying());
+  const size_t before = Audio::Mixer().VoiceCount();
   sm->PlayFail();
-  EXPECT_EQ(Audio::Mixer().VoiceCount(), 1u);
+  EXPECT_EQ(Audio::Mixer().VoiceCount(), before + 1);
 }
 
 TEST_F(SoundManagerTest, ASecondManagerInTheSceneRemovesItselfAndTheNextSceneRegistersItsOwn) {

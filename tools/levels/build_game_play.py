@@ -356,6 +356,9 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
         controller,
         {"type": "vehicleanglecheck", "MaxAngle": 300},
         {"type": "HitSensor", "girl": "GirlDown", "girl1": "Girl1Down", "man": "ManDown"},
+        # Heavier vehicles sound deeper.
+        {"type": "EngineSound", "clip": "audio/engine.wav", "idlePitch": round(0.95 - mass / 8000, 2),
+         "maxPitch": round(3 * (0.95 - mass / 8000), 2)},
     ], children=[
         obj("Body", components=[{"type": "VehicleModel", "model": model},
                                 {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
