@@ -1,5 +1,6 @@
 #include "platform/physics_camera.h"
 
+#include "platform/physics.h"
 #include "platform/runtime.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -31,6 +32,7 @@ void VehicleCamera::Describe(ClassBuilder<VehicleCamera>& c) {
   c.Field("rotationDamping", &VehicleCamera::rotationDamping);
   c.Field("topDownHeight", &VehicleCamera::topDownHeight);
   c.Field("topDown", &VehicleCamera::topDown);
+  c.Field("fitToVehicle", &VehicleCamera::fitToVehicle);
   c.Op("TopDownMode", &VehicleCamera::TopDownMode);
   c.Op("ChaseMode", &VehicleCamera::ChaseMode);
   c.Op("ToggleTopDown", &VehicleCamera::ToggleTopDown);
@@ -44,9 +46,29 @@ GameObject* VehicleCamera::Target() {
   return found_;
 }
 
+void VehicleCamera::Fit(const GameObject& vehicle) {
+  constexpr float kCarLength = 4.5f, kCarHeight = 2.0f;
+  fitted_ = &vehicle;
+  extra_distance_ = extra_height_ = extra_look_ = 0.0f;
+  if (!fitToVehicle) return;
+  float front = -1e9f, rear = 1e9f, top = -1e9f;
+  for (const auto& c : vehicle.components()) {
+    const auto* box = dynamic_cast<const BoxCollider*>(c.get());
+    if (!box || box->isTrigger) continue;
+    front = std::max(front, box->center.z + box->size.z / 2);
+    rear = std::min(rear, box->center.z - box->size.z / 2);
+    top = std::max(top, box->center.y + box->size.y / 2);
+  }
+  if (front < rear) return;  // no solid box: the numbers as set
+  extra_distance_ = std::max(0.0f, front - rear - kCarLength) * 0.7f;
+  extra_height_ = std::max(0.0f, top - kCarHeight) * 1.1f;
+  extra_look_ = std::max(0.0f, top - kCarHeight) * 0.6f;
+}
+
 void VehicleCamera::OnLateUpdate() {
   GameObject* t = Target();
   if (!t) return;
+  if (t != fitted_) Fit(*t);
   const float dt = static_cast<float>(Time::Delta());
   const Vec3 centre = t->Position();
   const float wanted_yaw = YawOf(t->Forward());
@@ -60,12 +82,12 @@ void VehicleCamera::OnLateUpdate() {
     wanted = centre + Vec3(0, topDownHeight, 0) + back * 0.01f;
     rot = LookRotation(Vec3(0, -1, 0), turn * Vec3(0, 0, 1));
   } else {
-    wanted = centre + back * distance + Vec3(0, height, 0);
+    wanted = centre + back * (distance + extra_distance_) + Vec3(0, height + extra_height_, 0);
   }
   const float k = snap_ ? 1.0f : 1.0f - std::exp(-positionDamping * dt);
   const Vec3 pos = self.Position() + (wanted - self.Position()) * k;
   self.SetPosition(pos);
-  if (!topDown) rot = LookRotation(centre + Vec3(0, lookHeight, 0) - pos, Vec3(0, 1, 0));
+  if (!topDown) rot = LookRotation(centre + Vec3(0, lookHeight + extra_look_, 0) - pos, Vec3(0, 1, 0));
   self.SetRotation(rot);
   snap_ = false;
 }

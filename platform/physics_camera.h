@@ -19,6 +19,9 @@ class VehicleCamera : public Component {
   float rotationDamping = 4.0f;
   float topDownHeight = 26.0f;
   bool topDown = false;
+  // Distance and heights are for a car about 4.5 m long and 2 m tall; a longer or taller vehicle
+  // (its solid box colliders) is followed from further back and higher, so it never hides the road.
+  bool fitToVehicle = true;
 
   void TopDownMode() { topDown = true; }
   void ChaseMode() { topDown = false; }
@@ -26,12 +29,18 @@ class VehicleCamera : public Component {
   // Jumps to the wanted place at once (after a teleport or a cut).
   void Snap() { snap_ = true; }
 
-  void OnEnable() override { snap_ = true; }
+  void OnEnable() override {
+    snap_ = true;
+    fitted_ = nullptr;
+  }
   void OnLateUpdate() override;
 
  private:
   GameObject* Target();
+  void Fit(const GameObject& vehicle);
   GameObject* found_ = nullptr;
+  const GameObject* fitted_ = nullptr;
+  float extra_distance_ = 0.0f, extra_height_ = 0.0f, extra_look_ = 0.0f;
   float yaw_ = 0.0f;
   bool snap_ = true;
 };
