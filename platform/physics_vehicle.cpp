@@ -315,8 +315,32 @@ float DrivingRoute::SpeedAt(size_t i) const {
   return i < speeds.size() && speeds[i] > 0 ? speeds[i] : cruiseSpeed;
 }
 
+void RouteFollower::Measure(const VehicleController& vehicle) {
+  measured_ = &vehicle;
+  float front = -1e9f, width = 0.0f;
+  for (const auto& c : vehicle.gameObject().components()) {
+    const auto* box = dynamic_cast<const BoxCollider*>(c.get());
+    if (!box || box->isTrigger) continue;
+    front = std::max(front, box->center.z + box->size.z / 2);
+    width = std::max(width, std::abs(box->center.x) + box->size.x / 2);
+  }
+  if (front > -1e8f) nose_ = front;
+  if (width > 0.0f) half_width_ = width;
+  // Wheelbase: from the steered wheels to the others.
+  float fz = 0, rz = 0;
+  int nf = 0, nr = 0;
+  for (size_t i = 0; i < vehicle.wheels.size(); ++i) {
+    if (!vehicle.wheels[i]) continue;
+    const float z = vehicle.wheels[i]->transform().local_position.z;
+    if (static_cast<int>(i) < vehicle.frontWheels) fz += z, ++nf;
+    else rz += z, ++nr;
+  }
+  if (nf && nr) wheelbase_ = std::max(1.0f, std::abs(fz / static_cast<float>(nf) - rz / static_cast<float>(nr)));
+}
+
 DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRoute& route) {
   DriveInput in;
+  if (measured_ != &vehicle) Measure(vehicle);
   const size_t n = route.points.size();
   if (n == 0) return in;
   if (route_ != &route) {
@@ -358,8 +382,7 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
   }
   const Vec3 local = inv * (aim - pos);
   const float alpha = std::atan2(local.x, std::max(local.z, 0.1f));
-  const float wheelbase = 2.8f;
-  const float want = std::atan(2.0f * wheelbase * std::sin(alpha) / look);
+  const float want = std::atan(2.0f * wheelbase_ * std::sin(alpha) / look);
   const float lock = glm::radians(std::max(5.0f, vehicle.maxSteerAngle));
   in.steer = std::clamp(want / lock, -1.0f, 1.0f);
   if (local.z < 0) in.steer = local.x >= 0 ? 1.0f : -1.0f;
@@ -383,9 +406,11 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
   {
     RaycastHit hit;
     const Vec3 fwd = car.Forward();
-    const Vec3 nose = pos + Vec3(0, 0.9f, 0) + fwd * 2.6f;
+    // From just ahead of the bumper, across the vehicle's whole width.
+    const Vec3 nose = pos + Vec3(0, 0.9f, 0) + fwd * (nose_ + 0.5f);
     const float reach = 6.0f + v * v / (2.0f * 5.0f);
-    for (float side : {-0.7f, 0.0f, 0.7f}) {
+    const float edge = std::max(0.3f, half_width_ - 0.2f);
+    for (float side : {-edge, 0.0f, edge}) {
       const Vec3 from = nose + car.Right() * side;
       if (Physics::Raycast(from, fwd, reach, &hit, vehicle.body()) && hit.object &&
           !hit.object->CompareTag("Ground")) {

@@ -47,6 +47,10 @@ class RouteFollower {
   void Reset() { target_ = 0; }
 
  private:
+  // The vehicle's own size, measured once: where its nose is, how wide it is, its wheelbase.
+  void Measure(const VehicleController& vehicle);
+  const VehicleController* measured_ = nullptr;
+  float nose_ = 2.1f, half_width_ = 0.9f, wheelbase_ = 2.8f;
   size_t target_ = 0;
   const DrivingRoute* route_ = nullptr;
   float stuck_ = 0.0f;    // seconds of throttle without moving
