@@ -1,5 +1,7 @@
 #include "mission/scene_math.h"
 
+#include "platform/config.h"
+#include "platform/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
@@ -10,9 +12,23 @@
 namespace md {
 namespace {
 
+// The mission's random choices (traffic, props, shakes), per runtime. "mission.seed" in the
+// configuration makes a run repeatable; otherwise each run draws a seed, and says which, so a run
+// that went wrong can be played again.
+struct MissionRandom {
+  std::mt19937 rng;
+  MissionRandom() {
+    const bool fixed = Config::Has("mission.seed");
+    const auto seed = fixed ? static_cast<uint32_t>(Config::GetInt("mission.seed")) : std::random_device{}();
+    rng.seed(seed);
+    Log::Info("Mission random seed {}{}", seed, fixed ? "" : " (replay with --config mission.seed=<it>)");
+  }
+};
+
 std::mt19937& Rng() {
-  static std::mt19937 rng{std::random_device{}()};
-  return rng;
+  if (Runtime* rt = Runtime::CurrentOrNull()) return rt->ModuleState<MissionRandom>().rng;
+  static std::mt19937 outside{std::random_device{}()};  // a draw with no game running (tools, tests)
+  return outside;
 }
 
 // What the scene asked of the graphics, per runtime, until a renderer takes it.

@@ -3,12 +3,18 @@
 # .args file are relative to it.
 # A window_*.json scenario plays in the real window on a virtual X display (xvfb-run); without
 # one the test says SKIPPED (ctest reports it as skipped).
+# Unless the .args file sets "mission.seed", the mission's random choices use seed 1.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(extra_args)
 string(REGEX REPLACE "\\.json$" ".args" args_file ${SCRIPT})
 if(EXISTS ${args_file})
   file(STRINGS ${args_file} extra_args)
+endif()
+# The mission's random choices (traffic, props) are fixed so a scenario plays the same each time;
+# an .args file may pick another seed.
+if(NOT extra_args MATCHES "mission\\.seed=")
+  list(APPEND extra_args "--config=mission.seed=1")
 endif()
 get_filename_component(script_dir ${SCRIPT} DIRECTORY)
 get_filename_component(script_name ${SCRIPT} NAME)

@@ -28,6 +28,7 @@ class DrivingGame {
     o.content_dir = MD_CONTENT_DIR;
     o.scene = "Game Play";
     o.seed_prefs = seed;
+    o.config_overrides.push_back("mission.seed=1");  // the same traffic every run
     game_ = std::make_unique<Game>(o);
     started_ = game_->Start();
     EXPECT_TRUE(started_) << game_->error();
