@@ -131,6 +131,7 @@ void MobileVehicleControls::ApplyMode(MobileControlMode mode) {
 float MobileVehicleControls::WheelSteer() {
   const float dt = static_cast<float>(Time::UnscaledDelta());
   const auto rect = steeringWheel ? ui::ScreenRect(*steeringWheel) : std::nullopt;
+  const Vec2 centre = rect ? rect->Center() : Vec2(0.0f);
   const auto pointers = Pointers();
   const std::pair<int, Vec2>* held = nullptr;
   for (const auto& p : pointers) {
@@ -141,14 +142,14 @@ float MobileVehicleControls::WheelSteer() {
       if (IsUnder(ui::HitTest(Runtime::Current(), p.second), steeringWheel)) {
         held = &p;
         wheel_touch_ = p.first;
-        wheel_last_ = std::atan2(p.second.y - rect->Center().y, p.second.x - rect->Center().x);
+        wheel_last_ = std::atan2(p.second.y - centre.y, p.second.x - centre.x);
         break;
       }
     }
   }
   if (held && rect) {
     // y down: a growing angle is a clockwise turn, which steers right.
-    const float a = std::atan2(held->second.y - rect->Center().y, held->second.x - rect->Center().x);
+    const float a = std::atan2(held->second.y - centre.y, held->second.x - centre.x);
     float d = a - wheel_last_;
     if (d > 3.14159265f) d -= 6.2831853f;
     if (d < -3.14159265f) d += 6.2831853f;

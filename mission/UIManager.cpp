@@ -27,9 +27,7 @@ constexpr std::string_view kNoInternet = "No Internet Connection";
 
 // "{0:D2}": at least two digits, a minus sign in front of a negative value.
 std::string TwoDigits(long long v) {
-  const long long magnitude = std::llabs(v);
-  std::string digits = magnitude < 10 ? "0" + std::to_string(magnitude) : std::to_string(magnitude);
-  return v < 0 ? "-" + digits : digits;
+  return fmt::format("{}{:02}", v < 0 ? "-" : "", std::llabs(v));
 }
 
 void SetText(ui::Text* text, std::string value) {
