@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Pictures of the three complete levels, taken headless (offscreen GL) while the autopilot
+# Pictures of the three complete levels (and the first of the stand-ins), taken headless (offscreen GL) while the autopilot
 # drives them: docs/screenshots/level<N>_<moment>.png.
 # Usage: tools/levels/screenshots.sh [path to missiondrive]   (default: the debug build)
 set -euo pipefail
@@ -24,4 +24,6 @@ shoot 2 7 "{\"autopilot\": true}, {\"until\": {\"field\": \"firefightertrigger.a
   {\"wait\": 1}, {\"screenshot\": \"$out/level2_fire.png\"}"
 shoot 3 3 "{\"autopilot\": true}, {\"until\": {\"field\": \"levelscript.stationend\", \"equals\": true}, \"timeout\": 30},
   {\"wait\": 9}, {\"screenshot\": \"$out/level3_hill.png\"}"
+shoot 4 2 "{\"autopilot\": true}, {\"until\": {\"field\": \"levelscript.stationend\", \"equals\": true}, \"timeout\": 30},
+  {\"wait\": 6}, {\"screenshot\": \"$out/level4_standin.png\"}"
 ls -1 "$out"/level*
