@@ -78,8 +78,12 @@ void MobileVehicleControls::OnStart() { FindButtons(); }
 
 VehicleController* MobileVehicleControls::Target() {
   if (vehicle && !vehicle->IsDestroyed()) return vehicle;
+  // The player's vehicle lives as long as the mission's scene: look it up again only when it
+  // has gone (a wreck hides it), not with a walk over the scene every frame.
+  if (found_ && !found_->IsDestroyed() && found_->IsActiveAndEnabled()) return found_;
   GameObject* player = Runtime::Current().FindWithTag("Player");
-  return player ? player->GetComponent<VehicleController>() : nullptr;
+  found_ = player ? player->GetComponent<VehicleController>() : nullptr;
+  return found_;
 }
 
 bool MobileVehicleControls::Held(const GameObject* button) const {

@@ -57,6 +57,7 @@ class MobileVehicleControls : public Component {
   float WheelSteer();
   DriveInput Joystick();
 
+  VehicleController* found_ = nullptr;  // the player's vehicle as last looked up
   DriveInput reading_;
   int applied_mode_ = -1;
   float wheel_angle_ = 0.0f;

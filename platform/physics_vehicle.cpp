@@ -179,9 +179,11 @@ void VehicleController::OnUpdate() {
     if (auto scripted = ScriptedInput()) {
       in = *scripted;
     } else if (Autopilot()) {
-      if (auto* route = Runtime::Current().FindObjectOfType<DrivingRoute>()) {
-        in = autopilot_.Next(*this, *route);
+      // The level's route lives as long as the scene; look it up again only once it is hidden.
+      if (!route_ || route_->IsDestroyed() || !route_->IsActiveAndEnabled()) {
+        route_ = Runtime::Current().FindObjectOfType<DrivingRoute>();
       }
+      if (route_) in = autopilot_.Next(*this, *route_);
     } else {
       in = PlayerInput();
       player_steered_ = true;

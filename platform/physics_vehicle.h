@@ -144,6 +144,7 @@ class VehicleController : public Component {
   bool reversing_ = false;
   bool player_steered_ = false;  // this frame's input came from the player
   RouteFollower autopilot_;
+  DrivingRoute* route_ = nullptr;  // the route the autopilot follows
 };
 
 // The route the autopilot follows: points in the world (written relative to the object that
