@@ -121,7 +121,9 @@ GLuint Upload(const Texture& texture, uint64_t owner) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, texture.linear_filter ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mips ? (texture.linear_filter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
+                    mips ? (!texture.linear_filter         ? GL_NEAREST_MIPMAP_NEAREST
+                            : texture.blend_mip_levels ? GL_LINEAR_MIPMAP_LINEAR
+                                                       : GL_LINEAR_MIPMAP_NEAREST)
                          : (texture.linear_filter ? GL_LINEAR : GL_NEAREST));
     slot.uploaded_version = texture.version();
   }

@@ -45,6 +45,9 @@ std::shared_ptr<Texture> Sprites::Find(std::string_view name) {
     return nullptr;
   }
   texture->wrap = TextureWrap::kClamp;
+  // Interface pictures are drawn at about their own size: reading the nearest smaller level is
+  // as sharp as blending two, and much cheaper where pixels are shaded in software.
+  texture->blend_mip_levels = false;
   s.loaded.emplace(n, texture);
   return texture;
 }

@@ -41,6 +41,7 @@ class Texture {
   TextureFormat format = TextureFormat::kRgba8;
   bool linear_filter = true;
   bool mipmaps = true;
+  bool blend_mip_levels = true;  // trilinear: blends the two nearest mipmap levels
 
   GpuSlot& gpu() const { return gpu_; }
 
