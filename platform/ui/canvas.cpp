@@ -12,6 +12,7 @@ void Canvas::Describe(ClassBuilder<Canvas>& c) {
   c.Field("uiScaleMode", &Canvas::uiScaleMode);
   c.Field("referenceResolution", &Canvas::referenceResolution);
   c.Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+  c.Field("fitInside", &Canvas::fitInside);
   c.Field("scaleFactor", &Canvas::scaleFactor);
   c.Field("sortOrder", &Canvas::sortOrder);
 }
@@ -20,6 +21,7 @@ float Canvas::ScaleFactor() const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0.0f ? scaleFactor : 1.0f;
   const Vec2 screen = Screen::Size();
   if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f)) return 1.0f;
+  if (fitInside) return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
   const float log_w = std::log2(screen.x / referenceResolution.x);
   const float log_h = std::log2(screen.y / referenceResolution.y);
   return std::exp2(log_w + (log_h - log_w) * static_cast<float>(matchWidthOrHeight));

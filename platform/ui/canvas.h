@@ -8,6 +8,9 @@
 // with matchWidthOrHeight 0 following the width, 1 the height and 0.5 (default) both equally.
 // The canvas rectangle is the whole screen, i.e. screen / scale canvas units; so on a wider
 // screen a 0.5-blended canvas gains width, and elements anchored to its edges follow them.
+// With fitInside (the default) the factor is the smaller of the two ratios instead, so the
+// whole reference layout shows on any screen shape: a 4:3 tablet gains height, a 19.5:9 phone
+// width, and nothing anchored to opposite edges runs into its neighbour.
 // With uiScaleMode ConstantPixelSize the factor is scaleFactor instead.
 //
 // Drawing order: canvases by sortOrder (ties in the order they came alive), each drawn
@@ -29,7 +32,8 @@ class Canvas : public Component {
 
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1280.0f, 720.0f};
-  Fraction matchWidthOrHeight = 0.5f;
+  Fraction matchWidthOrHeight = 0.5f;  // without fitInside
+  bool fitInside = true;
   float scaleFactor = 1.0f;  // ConstantPixelSize only
   int sortOrder = 0;
 

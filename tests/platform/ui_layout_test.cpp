@@ -58,6 +58,7 @@ TEST_P(RectLayout, ScreenRectFollowsAnchorsPivotOffsetsAndCanvasScale) {
   const RectCase& c = GetParam();
   Screen::SetSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
   GameObject* canvas = MakeCanvas("Canvas");
+  canvas->GetComponent<Canvas>()->fitInside = false;  // these cases measure the blend
   canvas->GetComponent<Canvas>()->matchWidthOrHeight = c.match;
   GameObject* o = Add(canvas, "Element");
   auto* r = o->AddComponent<RectTransform>();
@@ -118,6 +119,25 @@ TEST_F(UiLayoutTest, ChildrenAreLaidOutInsideTheirParentAndFollowItsScale) {
   ExpectRect(ScreenRect(*corner), {690, 285, 50, 25});
 
   EXPECT_FALSE(ScreenRect(*rt.CreateObject("Loose")).has_value());
+}
+
+TEST_F(UiLayoutTest, AFittingCanvasShowsTheWholeReferenceLayoutOnAnyScreenShape) {
+  struct Case {
+    Vec2 screen;
+    float scale;
+  } cases[] = {{{1280, 720}, 1.0f}, {{1024, 768}, 0.8f}, {{2340, 1080}, 1.5f}, {{1920, 1080}, 1.5f}};
+  for (const Case& c : cases) {
+    Screen::SetSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
+    GameObject* canvas = MakeCanvas("Canvas");
+    EXPECT_FLOAT_EQ(canvas->GetComponent<Canvas>()->ScaleFactor(), c.scale) << c.screen.x;
+    // Corner boxes of the reference layout, 640 units wide each, meet and never overlap.
+    const auto left = ScreenRect(*Box(canvas, "L", {0, 1}, {640, 100}, {0, 0}, {0, 1}));
+    const auto right = ScreenRect(*Box(canvas, "R", {1, 1}, {640, 100}, {0, 0}, {1, 1}));
+    ASSERT_TRUE(left && right);
+    EXPECT_LE(left->x + left->width, right->x + 1e-3f) << c.screen.x;
+    rt.Destroy(canvas);
+    rt.Frame(0.0);
+  }
 }
 
 TEST_F(UiLayoutTest, ConstantPixelSizeCanvasIgnoresTheScreenSize) {
