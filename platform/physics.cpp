@@ -154,6 +154,19 @@ void BoxCollider::Describe(ClassBuilder<BoxCollider>& c) {
   c.Field("size", &BoxCollider::size);
 }
 
+std::optional<LocalBox> SolidBoxBounds(const GameObject& object) {
+  std::optional<LocalBox> bounds;
+  for (const auto& c : object.components()) {
+    const auto* box = dynamic_cast<const BoxCollider*>(c.get());
+    if (!box || box->isTrigger) continue;
+    const Vec3 lo = box->center - box->size * 0.5f, hi = box->center + box->size * 0.5f;
+    if (!bounds) bounds = LocalBox{lo, hi};
+    bounds->min = glm::min(bounds->min, lo);
+    bounds->max = glm::max(bounds->max, hi);
+  }
+  return bounds;
+}
+
 ColliderShape BoxCollider::Shape() const {
   ColliderShape s;
   s.kind = ColliderShape::Kind::kBox;

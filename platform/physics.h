@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace md {
@@ -214,6 +215,13 @@ class BoxCollider : public Collider {
   Vec3 size{1.0f};
   ColliderShape Shape() const override;
 };
+
+// The box around an object's solid box colliders (triggers left out), in the object's own frame;
+// nullopt when it has none. Vehicles are measured with it (the camera, the autopilot).
+struct LocalBox {
+  Vec3 min, max;
+};
+std::optional<LocalBox> SolidBoxBounds(const GameObject& object);
 
 class SphereCollider : public Collider {
  public:

@@ -51,16 +51,10 @@ void VehicleCamera::Fit(const GameObject& vehicle) {
   fitted_ = &vehicle;
   extra_distance_ = extra_height_ = extra_look_ = 0.0f;
   if (!fitToVehicle) return;
-  float front = -1e9f, rear = 1e9f, top = -1e9f;
-  for (const auto& c : vehicle.components()) {
-    const auto* box = dynamic_cast<const BoxCollider*>(c.get());
-    if (!box || box->isTrigger) continue;
-    front = std::max(front, box->center.z + box->size.z / 2);
-    rear = std::min(rear, box->center.z - box->size.z / 2);
-    top = std::max(top, box->center.y + box->size.y / 2);
-  }
-  if (front < rear) return;  // no solid box: the numbers as set
-  extra_distance_ = std::max(0.0f, front - rear - kCarLength) * 0.7f;
+  const auto bounds = SolidBoxBounds(vehicle);
+  if (!bounds) return;  // no solid box: the numbers as set
+  const float length = bounds->max.z - bounds->min.z, top = bounds->max.y;
+  extra_distance_ = std::max(0.0f, length - kCarLength) * 0.7f;
   extra_height_ = std::max(0.0f, top - kCarHeight) * 1.1f;
   extra_look_ = std::max(0.0f, top - kCarHeight) * 0.6f;
 }

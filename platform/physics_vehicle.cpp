@@ -319,15 +319,10 @@ float DrivingRoute::SpeedAt(size_t i) const {
 
 void RouteFollower::Measure(const VehicleController& vehicle) {
   measured_ = &vehicle;
-  float front = -1e9f, width = 0.0f;
-  for (const auto& c : vehicle.gameObject().components()) {
-    const auto* box = dynamic_cast<const BoxCollider*>(c.get());
-    if (!box || box->isTrigger) continue;
-    front = std::max(front, box->center.z + box->size.z / 2);
-    width = std::max(width, std::abs(box->center.x) + box->size.x / 2);
+  if (const auto bounds = SolidBoxBounds(vehicle.gameObject())) {
+    nose_ = bounds->max.z;
+    half_width_ = std::max(std::abs(bounds->min.x), std::abs(bounds->max.x));
   }
-  if (front > -1e8f) nose_ = front;
-  if (width > 0.0f) half_width_ = width;
   // Wheelbase: from the steered wheels to the others.
   float fz = 0, rz = 0;
   int nf = 0, nr = 0;
