@@ -332,14 +332,18 @@ std::vector<Part> ReadParts(const std::filesystem::path& folder) {
   std::sort(files.begin(), files.end());
   std::vector<Part> parts;
   for (const auto& file : files) {
-    std::ifstream in(file);
-    const Json doc = Json::parse(in);
-    const Json& shape = doc.at("shape");
-    const Json named = shape.value("profiles", Json::object());
-    for (const auto& [stem, pieces] : shape.at("models").items()) {
-      Part part{stem + ".gltf", {}};
-      for (const Json& piece : pieces) ReadPiece(piece, named, part.pieces);
-      parts.push_back(std::move(part));
+    try {
+      std::ifstream in(file);
+      const Json doc = Json::parse(in);
+      const Json& shape = doc.at("shape");
+      const Json named = shape.value("profiles", Json::object());
+      for (const auto& [stem, pieces] : shape.at("models").items()) {
+        Part part{stem + ".gltf", {}};
+        for (const Json& piece : pieces) ReadPiece(piece, named, part.pieces);
+        parts.push_back(std::move(part));
+      }
+    } catch (const std::exception& e) {
+      throw std::runtime_error(file.string() + ": " + e.what());
     }
   }
   return parts;

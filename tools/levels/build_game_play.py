@@ -21,7 +21,9 @@ import layout
 import vehicles
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-LEVEL_COUNT = 20
+# One level per row of the level table (names, time limits and earnings are there).
+with open(os.path.join(ROOT, "content", "tables", "levels.json")) as _f:
+    LEVEL_COUNT = len(json.load(_f))
 
 
 def obj(name, position=None, rotation=None, scale=None, tag=None, active=True, components=None,
@@ -583,16 +585,22 @@ def stand_in(number):
     return o
 
 
+# The designed levels by number; every other number is a stand-in. A new level is a function
+# returning level_object(number, ...) (see city_level), listed here.
+DESIGNED = {1: city_level, 2: fire_level, 3: hill_level}
+
+
 def levels():
-    return [city_level(), fire_level(), hill_level()] + [stand_in(n) for n in range(4, LEVEL_COUNT + 1)]
+    return [DESIGNED[n]() if n in DESIGNED else stand_in(n) for n in range(1, LEVEL_COUNT + 1)]
 
 
 def outputs():
     """Every file this script writes: (path under content/, layout object)."""
     out = [("levels/%s.json" % lvl["name"], lvl) for lvl in levels()]
     out += [("templates/%s.json" % name, t) for name, t in templates().items()]
-    out += [("templates/DrivingControls.json", controls()), ("templates/GamePlay.json", set_up()),
-            ("templates/%s.json" % STAND_IN, stand_in_template())]
+    out += [("templates/DrivingControls.json", controls()), ("templates/GamePlay.json", set_up())]
+    if any(n not in DESIGNED for n in range(1, LEVEL_COUNT + 1)):
+        out.append(("templates/%s.json" % STAND_IN, stand_in_template()))
     return out
 
 
