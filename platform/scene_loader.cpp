@@ -703,8 +703,12 @@ std::unique_ptr<GameObject> LayoutTemplate::BuildTree(Errors& errors, Builder* s
   builder->QueueRoot(json_);
   builder->BuildSome(SIZE_MAX);
   builder->ResolveSome(SIZE_MAX);
-  if (errors.Count() != before || builder->roots().size() != 1) return nullptr;
-  std::unique_ptr<GameObject> tree = std::move(builder->roots().front());
+  std::unique_ptr<GameObject> tree;
+  if (errors.Count() == before && builder->roots().size() == 1) {
+    tree = std::move(builder->roots().front());
+  }
+  // Steps waiting in the scene's build point into this builder (and, when the copy failed, into
+  // the tree it still holds): both live as long as that build.
   if (builder->HandedOn()) scene->Keep(std::move(builder));
   return tree;
 }
