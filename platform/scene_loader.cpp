@@ -273,6 +273,7 @@ class Builder final : public FieldContext {
       // A template instance's step that names a scene object waits for the scene's own steps:
       // the object may not be built yet. What it reported on this try is dropped.
       const bool may_hand_on = scene_ && !late_;
+      wants_scene_ = false;
       if (may_hand_on) held_.emplace();
       try {
         d.step();
@@ -283,7 +284,6 @@ class Builder final : public FieldContext {
       std::vector<std::string> held = std::move(*held_);
       held_.reset();
       if (wants_scene_) {
-        wants_scene_ = false;
         HandOn(std::move(d.step), d.site);
       } else {
         errors_.AddAll(held);
