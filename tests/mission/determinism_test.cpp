@@ -55,10 +55,15 @@ uint64_t BodiesHash(const Runtime& rt) {
   return h.value();
 }
 
+struct AutopilotOn {
+  AutopilotOn() { VehicleController::SetAutopilot(true); }
+  ~AutopilotOn() { VehicleController::SetAutopilot(false); }
+};
+
 TEST(Determinism, LevelOneByAutopilotEndsAsPinned) {
   DrivingGame g(1, 1);
   ASSERT_TRUE(g.started());
-  VehicleController::SetAutopilot(true);
+  AutopilotOn autopilot;
   uint64_t last = 0;
   int frames = 0;
   // The bodies as they stood in the mission's last frame, before the results replace it.
@@ -67,7 +72,6 @@ TEST(Determinism, LevelOneByAutopilotEndsAsPinned) {
     g.Frames(1);
     ++frames;
   }
-  VehicleController::SetAutopilot(false);
   ASSERT_EQ(g.rt().ActiveSceneName(), "Game Over");
   Hash outcome;
   outcome.Add(last);
