@@ -293,6 +293,10 @@ void SqlitePrefStore::Close() {
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
+  if (stopped_) {
+    Close();
+    return;
+  }
   if (db_ && !unsaved_.empty()) RetryUnsaved();
   if (!unsaved_.empty()) {
     std::string keys;
@@ -305,7 +309,19 @@ SqlitePrefStore::~SqlitePrefStore() {
   Close();
 }
 
+bool SqlitePrefStore::Step(std::string_view what) {
+  if (stopped_) return false;
+  if (write_hook_ && !write_hook_(what)) {
+    stopped_ = true;
+    // A dead process holds no lock and leaves no half transaction behind.
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
 bool SqlitePrefStore::Write(std::string_view key, const PrefValue* value) {
+  if (!Step(fmt::format("{} {}", value ? "write" : "delete", key))) return false;
   sqlite3_stmt* stmt = value ? upsert_ : delete_;
   sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (value) {
@@ -331,7 +347,7 @@ bool SqlitePrefStore::Write(std::string_view key, const PrefValue* value) {
 }
 
 void SqlitePrefStore::Changed(std::string_view key, const PrefValue* value) {
-  if (!db_) return;
+  if (!db_ || stopped_) return;
   if (Write(key, value)) {
     if (!unsaved_.empty()) {
       if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
@@ -347,13 +363,57 @@ void SqlitePrefStore::Changed(std::string_view key, const PrefValue* value) {
   }
 }
 
-void SqlitePrefStore::RetryUnsaved() {
-  const auto& values = Entries();
-  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-    auto found = values.find(*it);
-    if (!Write(*it, found == values.end() ? nullptr : &found->second)) return;
-    it = unsaved_.erase(it);
+bool SqlitePrefStore::WriteGroup(const std::vector<PendingWrite>& writes) {
+  if (writes.size() == 1) return Write(writes.front().key, writes.front().value);
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  bool ok = true;
+  for (const PendingWrite& w : writes) {
+    ok = Write(w.key, w.value);
+    if (!ok) break;
   }
+  if (ok && Step("commit")) {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  }
+  if (db_ && !sqlite3_get_autocommit(db_)) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return false;
+}
+
+void SqlitePrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
+  if (!db_ || stopped_ || writes.empty()) return;
+  if (WriteGroup(writes)) {
+    if (!unsaved_.empty()) {
+      for (const PendingWrite& w : writes) {
+        if (auto it = unsaved_.find(w.key); it != unsaved_.end()) unsaved_.erase(it);
+      }
+      RetryUnsaved();
+    }
+    return;
+  }
+  if (stopped_) return;
+  // The whole group stays unsaved together, so a retry writes it whole again.
+  const std::string error = sqlite3_errmsg(db_);
+  bool fresh = false;
+  for (const PendingWrite& w : writes) fresh = unsaved_.emplace(w.key).second || fresh;
+  if (fresh) {
+    Log::Error("prefs: could not save {} changes together to {}: {}; the new values hold for "
+               "this run",
+               writes.size(), path_.string(), error);
+  }
+}
+
+void SqlitePrefStore::RetryUnsaved() {
+  if (stopped_ || unsaved_.empty()) return;
+  // Unsaved keys may belong to one group: they go back to the file in one transaction too.
+  const auto& values = Entries();
+  std::vector<PendingWrite> writes;
+  for (const std::string& key : unsaved_) {
+    auto found = values.find(key);
+    writes.push_back({key, found == values.end() ? nullptr : &found->second});
+  }
+  if (!WriteGroup(writes)) return;
+  unsaved_.clear();
   Log::Info("prefs: {} is writable again; earlier unsaved changes are saved", path_.string());
 }
 
@@ -364,7 +424,7 @@ void SqlitePrefStore::Persist(std::string_view key, const PrefValue& value) {
 void SqlitePrefStore::Erase(std::string_view key) { Changed(key, nullptr); }
 
 void SqlitePrefStore::Flush() {
-  if (!db_) return;
+  if (!db_ || stopped_) return;
   if (!unsaved_.empty()) RetryUnsaved();
   const int rc =
       sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

@@ -16,6 +16,7 @@
 #include "platform/prefs.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,9 +46,18 @@ class SqlitePrefStore final : public PrefStore {
   // Keys whose last change has not reached the file yet (after a failed write).
   const std::set<std::string, std::less<>>& Unsaved() const { return unsaved_; }
 
+  // Fault injection for tests: called before each statement that would change the file, with
+  // "write <key>", "delete <key>" or "commit". Returning false stops the store the way a killed
+  // process stops: that statement and everything after it never reach the file (an open
+  // transaction is rolled back), while reads keep being served from memory.
+  using WriteHook = std::function<bool(std::string_view step)>;
+  void SetWriteHook(WriteHook hook) { write_hook_ = std::move(hook); }
+  bool Stopped() const { return stopped_; }
+
  protected:
   void Persist(std::string_view key, const PrefValue& value) override;
   void Erase(std::string_view key) override;
+  void PersistGroup(const std::vector<PendingWrite>& writes) override;
 
  private:
   enum class OpenResult { kOk, kDamaged, kUnavailable };
@@ -60,12 +70,16 @@ class SqlitePrefStore final : public PrefStore {
   bool Write(std::string_view key, const PrefValue* value);  // null value = delete
   void Changed(std::string_view key, const PrefValue* value);
   void RetryUnsaved();
+  bool Step(std::string_view what);  // false when the write hook stops the store here
+  bool WriteGroup(const std::vector<PendingWrite>& writes);
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   std::set<std::string, std::less<>> unsaved_;
+  WriteHook write_hook_;
+  bool stopped_ = false;
 };
 
 }  // namespace md

@@ -322,6 +322,73 @@ TEST_F(SqlitePrefStoreTest, FailedWriteKeepsServingAndIsSavedWhenWritesWorkAgain
   EXPECT_EQ(reopened->GetString("R"), "Single");
 }
 
+TEST_F(SqlitePrefStoreTest, ATransactionReachesTheFileWholeOrNotAtAll) {
+  // Stopped at each statement of a three-key group in turn, the file keeps either the old
+  // values or all the new ones.
+  for (int stop_at = 0; stop_at <= 4; ++stop_at) {
+    SCOPED_TRACE(stop_at);
+    testing::TempDir dir;
+    {
+      auto store = SqlitePrefStore::Open(dir.path());
+      store->SetInt("TotalEarning", 900);
+      store->SetInt("Vehicle3", 0);
+      store->SetString("Gone", "x");
+      int steps = 0;
+      std::vector<std::string> seen;
+      store->SetWriteHook([&](std::string_view step) {
+        seen.emplace_back(step);
+        return steps++ < stop_at;
+      });
+      {
+        PrefTransaction tx(*store);
+        store->SetInt("TotalEarning", 400);
+        {
+          PrefTransaction inner(*store);  // joins the outer one
+          store->SetInt("Vehicle3", 1);
+        }
+        EXPECT_TRUE(store->InTransaction());
+        store->DeleteKey("Gone");
+        EXPECT_EQ(store->GetInt("TotalEarning"), 400);  // reads see the group at once
+        EXPECT_TRUE(seen.empty());                      // nothing written before the commit
+      }
+      EXPECT_EQ(store->Stopped(), stop_at < 4);
+      if (stop_at == 4) {
+        EXPECT_EQ(seen, (std::vector<std::string>{"write TotalEarning", "write Vehicle3",
+                                                  "delete Gone", "commit"}));
+      }
+    }
+    auto reopened = SqlitePrefStore::Open(dir.path());
+    const bool done = stop_at == 4;
+    EXPECT_EQ(reopened->GetInt("TotalEarning"), done ? 400 : 900);
+    EXPECT_EQ(reopened->GetInt("Vehicle3"), done ? 1 : 0);
+    EXPECT_EQ(reopened->HasKey("Gone"), !done);
+  }
+}
+
+TEST_F(SqlitePrefStoreTest, AFailedTransactionStaysUnsavedAndIsRetriedWhole) {
+  auto store = SqlitePrefStore::Open(dir_.path());
+  store->SetInt("TotalEarning", 900);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    PrefTransaction tx(*store);
+    store->SetInt("TotalEarning", 400);
+    store->SetInt("Vehicle3", 1);
+  }
+  EXPECT_EQ(store->Unsaved().size(), 2u);
+  EXPECT_TRUE(JournalHas(LogLevel::kError, "could not save 2 changes together"));
+  EXPECT_EQ(SqlitePrefStore::Open(dir_.path())->GetInt("TotalEarning"), 900);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  store->SetInt("Stars", 2);  // the next write that succeeds brings the group along
+  EXPECT_TRUE(store->Unsaved().empty());
+  auto reopened = SqlitePrefStore::Open(dir_.path());
+  EXPECT_EQ(reopened->GetInt("TotalEarning"), 400);
+  EXPECT_EQ(reopened->GetInt("Vehicle3"), 1);
+}
+
 TEST_F(SqlitePrefStoreTest, UnusableLocationKeepsValuesInMemoryAndTouchesNothing) {
   struct Case {
     const char* name;
