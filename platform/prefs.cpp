@@ -43,6 +43,11 @@ std::string PrefStore::GetString(std::string_view key, std::string_view def) con
   return v ? std::get<std::string>(*v) : std::string(def);
 }
 
+const std::string& PrefStore::SaveProblem() const {
+  static const std::string kNone;
+  return kNone;
+}
+
 bool PrefStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void PrefStore::DeleteKey(std::string_view key) {

@@ -41,6 +41,12 @@ class PrefStore {
   // Explicit flush to the device. Every write is already durable against a killed process;
   // a flush additionally checkpoints the journal.
   virtual void Flush() {}
+  // Why changes cannot reach the device now, in words for the player ("the device is full"), or
+  // empty while saving works.
+  virtual const std::string& SaveProblem() const;
+  // Tries again to save what could not be saved; the game calls it now and then while
+  // SaveProblem is set.
+  virtual void RetrySaving() {}
 
   // Every entry, in key order (the automation report prints them).
   const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }

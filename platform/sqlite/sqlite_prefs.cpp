@@ -3,8 +3,10 @@
 #include "platform/log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -35,6 +37,37 @@ constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 // SQLite keeps these beside the database; a copy moved aside takes them along, under the names
 // SQLite itself would look for, so the copy still opens with its journal.
 constexpr std::array<std::string_view, 3> kSideFiles = {"-wal", "-shm", "-journal"};
+
+// What the player is told when progress cannot be saved.
+std::string Reason(int rc, int sys_errno) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL: return "the device is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return "the data folder is read-only";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "another program is using the save file";
+    default: break;
+  }
+  switch (sys_errno) {
+    case ENOSPC:
+    case EDQUOT: return "the device is full";
+    case EROFS:
+    case EACCES:
+    case EPERM: return "the data folder is read-only";
+    default: return "the save file cannot be written";
+  }
+}
+
+// SQLite's file: addresses take the path with '%', '?' and '#' escaped.
+std::string FileUri(const std::filesystem::path& path, std::string_view query) {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    else uri += c;
+  }
+  uri += query;
+  return uri;
+}
 
 bool IsDamage(int rc) {
   const int primary = rc & 0xff;
@@ -141,6 +174,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
     Log::Error("prefs: cannot create the data folder {}: {}; preferences will not be saved this "
                "run",
                data_dir.string(), ec.message());
+    store->problem_ = Reason(SQLITE_CANTOPEN, ec.value());
     return store;
   }
 
@@ -153,6 +187,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
       Log::Error("prefs: {} is damaged ({}) and could not be moved aside ({}); preferences will "
                  "not be saved this run",
                  where, reason, move_error);
+      store->problem_ = Reason(SQLITE_CANTOPEN, 0);
       return store;
     }
     Log::Error("prefs: {} was damaged ({}); kept it as {} and started fresh preferences", where,
@@ -160,8 +195,20 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
     result = store->TryOpen(reason);
   }
   if (result != OpenResult::kOk) {
-    Log::Error("prefs: cannot use {}: {}; preferences will not be saved this run", where, reason);
+    // Progress the player made before stays theirs to play with, even if nothing new is kept.
+    const bool read = Exists(store->path_) && store->LoadReadOnly();
+    Log::Error("prefs: cannot use {}: {}; {}preferences will not be saved this run", where, reason,
+               read ? fmt::format("read {} keys from it, but ", store->Entries().size()) : "");
+    // SQLite keeps the system's last answer, which may be about a side file it then looked for:
+    // ask the folder itself first.
+    int sys_errno = store->open_errno_;
+    if (::access(data_dir.c_str(), W_OK) != 0) sys_errno = errno;
+    store->problem_ = Reason(store->open_rc_, sys_errno);
     return store;
+  }
+  if (sqlite3_db_readonly(store->db_, "main") == 1) {
+    store->problem_ = Reason(SQLITE_READONLY, 0);
+    Log::Error("prefs: {} is read-only; preferences will not be saved this run", where);
   }
   Log::Info("prefs: opened {} ({} keys)", where, store->Entries().size());
   return store;
@@ -170,6 +217,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
 SqlitePrefStore::OpenResult SqlitePrefStore::TryOpen(std::string& reason) {
   auto fail = [&](int rc, std::string_view step) {
     reason = std::string(step) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    open_rc_ = rc;
+    open_errno_ = db_ ? sqlite3_system_errno(db_) : 0;
     Close();
     MutableValues().clear();
     return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kUnavailable;
@@ -309,6 +358,45 @@ SqlitePrefStore::~SqlitePrefStore() {
   Close();
 }
 
+bool SqlitePrefStore::LoadReadOnly() {
+  const std::filesystem::path wal = path_.string() + "-wal";
+  std::error_code ec;
+  const bool journal = std::filesystem::file_size(wal, ec) > 0 && !ec;
+  // mode=ro still needs the journal's index beside the file; immutable reads the file alone,
+  // without what a journal left behind may still hold.
+  for (const std::string_view query : {"?mode=ro", "?immutable=1"}) {
+    sqlite3* db = nullptr;
+    const std::string uri = FileUri(path_, query);
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
+    std::map<std::string, PrefValue, std::less<>> read;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      PrefValue value;
+      if (DecodeRow(stmt, value)) read.insert_or_assign(std::string(ColumnText(stmt, 0)), std::move(value));
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE) continue;
+    if (query == "?immutable=1" && journal) {
+      Log::Warn("prefs: read {} without its journal; the last changes before it became read-only "
+                "may be missing",
+                path_.string());
+    }
+    MutableValues() = std::move(read);
+    return true;
+  }
+  return false;
+}
+
+void SqlitePrefStore::Failed() { problem_ = Reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)); }
+
+void SqlitePrefStore::RetrySaving() {
+  if (db_ && !stopped_ && !unsaved_.empty()) RetryUnsaved();
+}
+
 bool SqlitePrefStore::Step(std::string_view what) {
   if (stopped_) return false;
   if (write_hook_ && !write_hook_(what)) {
@@ -353,8 +441,11 @@ void SqlitePrefStore::Changed(std::string_view key, const PrefValue* value) {
       if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
       RetryUnsaved();
     }
+    if (unsaved_.empty()) problem_.clear();
     return;
   }
+  if (stopped_) return;
+  Failed();
   // One line per key, not per write: a screen that keeps writing into a full disk must not flood
   // the log.
   if (unsaved_.emplace(key).second) {
@@ -389,11 +480,13 @@ void SqlitePrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
       }
       RetryUnsaved();
     }
+    if (unsaved_.empty()) problem_.clear();
     return;
   }
   if (stopped_) return;
   // The whole group stays unsaved together, so a retry writes it whole again.
   const std::string error = sqlite3_errmsg(db_);
+  Failed();
   bool fresh = false;
   for (const PendingWrite& w : writes) fresh = unsaved_.emplace(w.key).second || fresh;
   if (fresh) {
@@ -412,8 +505,12 @@ void SqlitePrefStore::RetryUnsaved() {
     auto found = values.find(key);
     writes.push_back({key, found == values.end() ? nullptr : &found->second});
   }
-  if (!WriteGroup(writes)) return;
+  if (!WriteGroup(writes)) {
+    Failed();
+    return;
+  }
   unsaved_.clear();
+  problem_.clear();
   Log::Info("prefs: {} is writable again; earlier unsaved changes are saved", path_.string());
 }
 

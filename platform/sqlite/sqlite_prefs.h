@@ -9,9 +9,10 @@
 // - A damaged file (not a database, failed integrity check, foreign schema) is renamed to
 //   prefs.db.corrupt-<UTC time> beside it, with its -wal/-shm, and a fresh store starts. An error
 //   is logged; nothing is deleted.
-// - When the folder or the file cannot be used at all (no permission, no space), the store runs
-//   from memory for this run and says so in the log. A failed write is logged, its value keeps
-//   serving reads, and it is written again after the next write that succeeds.
+// - When the folder or the file cannot be written (read-only, no permission, no space), what the
+//   file holds is still read (read-only), the store runs from memory for this run, and
+//   SaveProblem says why. A failed write is logged once per key, its value keeps serving reads,
+//   and it is written again after the next write that succeeds or at RetrySaving.
 
 #include "platform/prefs.h"
 
@@ -39,6 +40,8 @@ class SqlitePrefStore final : public PrefStore {
   SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
   void Flush() override;
+  const std::string& SaveProblem() const override { return problem_; }
+  void RetrySaving() override;
 
   const std::filesystem::path& Path() const { return path_; }
   // False when this run's values live in memory only.
@@ -70,6 +73,8 @@ class SqlitePrefStore final : public PrefStore {
   bool Write(std::string_view key, const PrefValue* value);  // null value = delete
   void Changed(std::string_view key, const PrefValue* value);
   void RetryUnsaved();
+  bool LoadReadOnly();  // the values of a file that cannot be opened for writing
+  void Failed();        // notes why the last statement failed, for SaveProblem
   bool Step(std::string_view what);  // false when the write hook stops the store here
   bool WriteGroup(const std::vector<PendingWrite>& writes);
 
@@ -78,6 +83,9 @@ class SqlitePrefStore final : public PrefStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   std::set<std::string, std::less<>> unsaved_;
+  std::string problem_;
+  int open_rc_ = 0;     // the failure of the last open attempt
+  int open_errno_ = 0;  // and the system's error under it
   WriteHook write_hook_;
   bool stopped_ = false;
 };

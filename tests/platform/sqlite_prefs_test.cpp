@@ -1,6 +1,7 @@
 #include "platform/sqlite/sqlite_prefs.h"
 
 #include "platform/log.h"
+#include "tests/platform/small_fs.h"
 #include "tests/platform/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -387,6 +388,66 @@ TEST_F(SqlitePrefStoreTest, AFailedTransactionStaysUnsavedAndIsRetriedWhole) {
   auto reopened = SqlitePrefStore::Open(dir_.path());
   EXPECT_EQ(reopened->GetInt("TotalEarning"), 400);
   EXPECT_EQ(reopened->GetInt("Vehicle3"), 1);
+}
+
+int JournalCount(LogLevel level, std::string_view needle) {
+  const auto journal = Log::Journal();
+  return static_cast<int>(std::count_if(journal.begin(), journal.end(), [&](const LogRecord& r) {
+    return r.level == level && r.text.find(needle) != std::string::npos;
+  }));
+}
+
+TEST_F(SqlitePrefStoreTest, AReadOnlyFolderIsStillReadAndSaysWhyNothingIsSaved) {
+  testing::SmallFs fs(1 << 20);
+  if (!fs.Unavailable().empty()) GTEST_SKIP() << fs.Unavailable();
+  {
+    auto store = SqlitePrefStore::Open(fs.path());
+    store->SetInt("TotalEarning", 4321);
+    store->SetInt("UnLockLevel", 7);
+    EXPECT_TRUE(store->SaveProblem().empty());
+  }
+  ASSERT_TRUE(fs.SetReadOnly(true));
+  auto store = SqlitePrefStore::Open(fs.path());
+  EXPECT_EQ(store->GetInt("TotalEarning"), 4321);  // the player's progress, not a new install
+  EXPECT_EQ(store->GetInt("UnLockLevel"), 7);
+  EXPECT_EQ(store->SaveProblem(), "the data folder is read-only");
+  for (int i = 0; i < 1000; ++i) store->SetInt("TotalEarning", 5000 + i);  // a screen every frame
+  EXPECT_EQ(store->GetInt("TotalEarning"), 5999);
+  EXPECT_LE(JournalCount(LogLevel::kError, "TotalEarning"), 1);
+  store->RetrySaving();
+  EXPECT_EQ(store->SaveProblem(), "the data folder is read-only");
+  store.reset();
+  ASSERT_TRUE(fs.SetReadOnly(false));
+  EXPECT_EQ(SqlitePrefStore::Open(fs.path())->GetInt("TotalEarning"), 4321);
+}
+
+TEST_F(SqlitePrefStoreTest, AFullDiskKeepsServingAndSavesOnceSpaceReturns) {
+  testing::SmallFs fs(256 << 10);
+  if (!fs.Unavailable().empty()) GTEST_SKIP() << fs.Unavailable();
+  auto store = SqlitePrefStore::Open(fs.path() / "data");
+  store->SetInt("TotalEarning", 100);
+  testing::SmallFs::Fill(fs.path() / "filler");
+  const std::string big(64 << 10, 'b');  // needs new pages the disk no longer has
+  {
+    PrefTransaction purchase(*store);
+    store->SetInt("TotalEarning", 40);
+    store->SetString("Garage", big);
+  }
+  EXPECT_EQ(store->SaveProblem(), "the device is full");
+  for (int i = 0; i < 1000; ++i) store->SetString("Garage", big + std::to_string(i));
+  EXPECT_EQ(store->GetString("Garage"), big + "999");
+  EXPECT_LE(JournalCount(LogLevel::kError, "Garage"), 2);  // the group once, the key once
+  store->RetrySaving();
+  EXPECT_EQ(store->SaveProblem(), "the device is full");
+
+  fs::remove(fs.path() / "filler");
+  store->RetrySaving();
+  EXPECT_TRUE(store->SaveProblem().empty());
+  EXPECT_TRUE(store->Unsaved().empty());
+  store.reset();
+  auto reopened = SqlitePrefStore::Open(fs.path() / "data");
+  EXPECT_EQ(reopened->GetInt("TotalEarning"), 40);
+  EXPECT_EQ(reopened->GetString("Garage"), big + "999");
 }
 
 TEST_F(SqlitePrefStoreTest, UnusableLocationKeepsValuesInMemoryAndTouchesNothing) {
