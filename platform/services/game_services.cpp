@@ -125,7 +125,7 @@ bool GameServicesClient::Save() {
     j["achievements"][a.id] = {{"steps", a.steps}, {"progress", a.progress}, {"unlocked", a.unlocked}};
   }
   std::string error;
-  if (!WriteFileAtomically(store_, j.dump(2) + "\n", &error)) {
+  if (!WriteFileAtomically(store_, j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
     Log::Error("game services: {}", error);
     return false;
   }
