@@ -185,7 +185,7 @@ void Game::WatchSaving(double dt) {
   // The player hears of it once when it starts and once when it ends; the log has the details.
   const std::string& problem = prefs_->SaveProblem();
   if (problem != shown_save_problem_) {
-    if (!problem.empty()) ui::Toast::Show("Progress cannot be saved: " + problem, 5.0);
+    if (!problem.empty()) ui::Toast::Show("Progress not saved: " + problem, 5.0);
     else ui::Toast::Show("Progress is saved again", 3.0);
     shown_save_problem_ = problem;
     save_retry_in_ = kSaveRetrySeconds;

@@ -41,7 +41,7 @@ class PrefStore {
   // Explicit flush to the device. Every write is already durable against a killed process;
   // a flush additionally checkpoints the journal.
   virtual void Flush() {}
-  // Why changes cannot reach the device now, in words for the player ("the device is full"), or
+  // Why changes cannot reach the device now, in words for the player ("device is full"), or
   // empty while saving works.
   virtual const std::string& SaveProblem() const;
   // Tries again to save what could not be saved; the game calls it now and then while

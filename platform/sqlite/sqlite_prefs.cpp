@@ -41,20 +41,20 @@ constexpr std::array<std::string_view, 3> kSideFiles = {"-wal", "-shm", "-journa
 // What the player is told when progress cannot be saved.
 std::string Reason(int rc, int sys_errno) {
   switch (rc & 0xff) {
-    case SQLITE_FULL: return "the device is full";
+    case SQLITE_FULL: return "device is full";
     case SQLITE_READONLY:
-    case SQLITE_PERM: return "the data folder is read-only";
+    case SQLITE_PERM: return "data folder is read-only";
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "another program is using the save file";
+    case SQLITE_LOCKED: return "save file in use";
     default: break;
   }
   switch (sys_errno) {
     case ENOSPC:
-    case EDQUOT: return "the device is full";
+    case EDQUOT: return "device is full";
     case EROFS:
     case EACCES:
-    case EPERM: return "the data folder is read-only";
-    default: return "the save file cannot be written";
+    case EPERM: return "data folder is read-only";
+    default: return "cannot write the save file";
   }
 }
 

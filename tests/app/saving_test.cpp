@@ -60,7 +60,7 @@ TEST_F(Saving, AReadOnlyFolderIsPlayedFromWhatItHoldsAndThePlayerIsToldOnce) {
   SqlitePrefStore::Open(fs.path())->SetInt("TotalEarning", 4321);
   ASSERT_TRUE(fs.SetReadOnly(true));
   const auto seen = Play(fs.path(), 600, [](Game& game) { game.prefs().SetInt("TotalEarning", 9000); });
-  EXPECT_EQ(seen, std::vector<std::string>{"Progress cannot be saved: the data folder is read-only"});
+  EXPECT_EQ(seen, std::vector<std::string>{"Progress not saved: data folder is read-only"});
   EXPECT_EQ(balance_, 9000);  // played on from memory
 }
 
@@ -74,7 +74,7 @@ TEST_F(Saving, AFullDiskIsToldOnceAndRetriedUntilSpaceReturns) {
     game.prefs().SetInt("TotalEarning", 777);
     fs::remove(fs.path() / "filler");  // space returns; no further write comes to bring it back
   });
-  EXPECT_EQ(seen, (std::vector<std::string>{"Progress cannot be saved: the device is full",
+  EXPECT_EQ(seen, (std::vector<std::string>{"Progress not saved: device is full",
                                             "Progress is saved again"}));
   EXPECT_EQ(SqlitePrefStore::Open(data)->GetInt("TotalEarning"), 777);
 }

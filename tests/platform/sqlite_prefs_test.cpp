@@ -410,12 +410,12 @@ TEST_F(SqlitePrefStoreTest, AReadOnlyFolderIsStillReadAndSaysWhyNothingIsSaved) 
   auto store = SqlitePrefStore::Open(fs.path());
   EXPECT_EQ(store->GetInt("TotalEarning"), 4321);  // the player's progress, not a new install
   EXPECT_EQ(store->GetInt("UnLockLevel"), 7);
-  EXPECT_EQ(store->SaveProblem(), "the data folder is read-only");
+  EXPECT_EQ(store->SaveProblem(), "data folder is read-only");
   for (int i = 0; i < 1000; ++i) store->SetInt("TotalEarning", 5000 + i);  // a screen every frame
   EXPECT_EQ(store->GetInt("TotalEarning"), 5999);
   EXPECT_LE(JournalCount(LogLevel::kError, "TotalEarning"), 1);
   store->RetrySaving();
-  EXPECT_EQ(store->SaveProblem(), "the data folder is read-only");
+  EXPECT_EQ(store->SaveProblem(), "data folder is read-only");
   store.reset();
   ASSERT_TRUE(fs.SetReadOnly(false));
   EXPECT_EQ(SqlitePrefStore::Open(fs.path())->GetInt("TotalEarning"), 4321);
@@ -433,12 +433,12 @@ TEST_F(SqlitePrefStoreTest, AFullDiskKeepsServingAndSavesOnceSpaceReturns) {
     store->SetInt("TotalEarning", 40);
     store->SetString("Garage", big);
   }
-  EXPECT_EQ(store->SaveProblem(), "the device is full");
+  EXPECT_EQ(store->SaveProblem(), "device is full");
   for (int i = 0; i < 1000; ++i) store->SetString("Garage", big + std::to_string(i));
   EXPECT_EQ(store->GetString("Garage"), big + "999");
   EXPECT_LE(JournalCount(LogLevel::kError, "Garage"), 2);  // the group once, the key once
   store->RetrySaving();
-  EXPECT_EQ(store->SaveProblem(), "the device is full");
+  EXPECT_EQ(store->SaveProblem(), "device is full");
 
   fs::remove(fs.path() / "filler");
   store->RetrySaving();
