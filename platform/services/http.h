@@ -41,4 +41,15 @@ class HttpClient {
   virtual void Cancel(uint64_t id) = 0;
 };
 
+// The client of the running game, for components that ask a service themselves (the
+// daily-reward calendar's time service). nullptr when the run has none.
+class Http {
+ public:
+  static void Bind(HttpClient* client) { client_ = client; }
+  static HttpClient* Client() { return client_; }
+
+ private:
+  static inline HttpClient* client_ = nullptr;
+};
+
 }  // namespace md
