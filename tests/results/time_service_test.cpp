@@ -8,8 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+extern char** environ;
 
 namespace md {
 namespace {
@@ -83,6 +91,33 @@ TEST(TimeService, FailsLateOrBrokenAsItIsTold) {
   EXPECT_NE(refused.body.find("fial"), std::string::npos);
   EXPECT_EQ(service.settings().answer, tools::TimeAnswer::kBrokenJson);
   EXPECT_EQ(service.requests(), 4);
+}
+
+TEST(TimeService, ToolServesOnAFreePortUntilStopped) {
+  const std::filesystem::path url_file =
+      std::filesystem::temp_directory_path() / ("md-time-url-" + std::to_string(::getpid()));
+  std::filesystem::remove(url_file);
+  const std::string url_arg = url_file.string();
+  const char* argv[] = {MD_TIME_SERVICE_BINARY, "--time", "2026-12-25T09:00:00Z", "--fail", "1",
+                        "--url-file", url_arg.c_str(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+  std::string url;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (url.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream(url_file) >> url;
+    if (url.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+  EXPECT_EQ(Fetch(url).status, 500);
+  const HttpResponse r = Fetch(url);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_NE(r.body.find("\"currentDateTime\":\"2026-12-25T09:00+00:00\""), std::string::npos) << r.body;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::filesystem::remove(url_file);
 }
 
 }  // namespace
