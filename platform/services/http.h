@@ -1,5 +1,5 @@
 #pragma once
-// HTTP for the outside services (remote settings, the analytics collector): requests start at
+// HTTP for the outside services (remote settings, the analytics collector, the time service):
 // once and complete later; Poll, called once per frame on the main loop, finishes what is done
 // and calls each request's callback there. No threads: the real client (platform/curl) drives
 // its transfers inside Poll.
