@@ -384,6 +384,18 @@ TEST_F(DailyRewardsTest, SecondCalendarSharesTheFirstOnesRequestAndKeepsItsOwnKe
   EXPECT_EQ(Calendar()->availableReward, 1);  // calendar 0 is untouched
 }
 
+TEST_F(DailyRewardsTest, LeavingTheMenuMidRequestLetsTheNextCalendarAsk) {
+  Control(R"({"delay": 0.3})");
+  Open("Menu");
+  EXPECT_EQ(WorldClockBuilder::currentState, WorldClockBuilder::State::Initializing);
+  // The menu is replaced while the answer is on its way: the request ends with it.
+  Open("Menu");
+  Settle();
+  EXPECT_TRUE(Calendar()->isInitialized);
+  EXPECT_EQ(WorldClockBuilder::connectrionRetries, 0);
+  EXPECT_EQ(WorldClockBuilder::currentState, WorldClockBuilder::State::Initialized);
+}
+
 TEST_F(DailyRewardsTest, RestartBetweenClaimAndCountdownKeepsTheClaim) {
   OpenMenu();
   OpenPanel();
