@@ -16,6 +16,8 @@
 #include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "platform/ui/toast.h"
+#include "platform/wall_clock.h"
+#include "results/WorldClockBuilder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,7 @@ namespace md {
 struct Game::Services {
   ConfigStore config;
   HeadlessDevice device;
+  WallClock clock;  // the device's clock, which scenario steps may move
   std::unique_ptr<LayoutSceneSource> scenes;
   std::unique_ptr<PlayerServices> player;  // remote settings, analytics, game services, notifications
 };
@@ -42,6 +45,7 @@ Game::~Game() {
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
+  if (&WallClock::Get() == &services_->clock) WallClock::Bind(nullptr);
 }
 
 bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string* error) {
@@ -111,6 +115,8 @@ bool Game::Start() {
   Device& device = device_ ? *device_ : static_cast<Device&>(services_->device);
   device.SetPlatform(*platform);
   Device::Bind(&device);
+  WallClock::Bind(&services_->clock);
+  WorldClockBuilder::Reset();  // a new run asks the time service again
   // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
   Assets::SetRoot(content);
   AudioClips::SetRoot(content);
