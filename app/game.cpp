@@ -14,6 +14,8 @@
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "platform/storage.h"
+#include "platform/web.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,6 +39,8 @@ Game::Game(AppOptions options)
 Game::~Game() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
   ads::AdPlatform::SetAudioPauseHook(nullptr);
+  Web::Bind(nullptr);
+  Storage::Unbind();
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
@@ -134,6 +138,10 @@ bool Game::Start() {
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, std::make_unique<CurlHttpClient>());
   services_->player->Start();
+  // Downloads of game code (the promotion catalogue) share the services' client; their cache
+  // lives in the data folder.
+  Web::Bind(services_->player->http());
+  Storage::Bind(data_dir_);
 
   runtime_ = std::make_unique<Runtime>();
   services_->player->AttachTo(*runtime_);
