@@ -1,6 +1,8 @@
 // md_promo_server: the publisher's promotion catalogue on this machine, for playing and QA.
 //
 //   md_promo_server [--port 8781] [--apps 6] [--version 5] [--video-apps 3]
+//   md_promo_server --write-builtin content/sprites   paints the icons of the menu's built-in
+//                                                     app list (promo_builtin_<i>.png) and ends
 //
 // Serves on 127.0.0.1 only (see tools/promo/server.h for the addresses) until it is stopped
 // (SIGINT or SIGTERM). Prints "listening on http://127.0.0.1:PORT" once it serves.
@@ -8,6 +10,7 @@
 #include "tools/promo/server.h"
 
 #include <csignal>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +34,18 @@ int main(int argc, char** argv) {
       }
       out = std::atoi(argv[++i]);
     };
+    if (arg == "--write-builtin" && i + 1 < argc) {
+      const std::string dir = argv[++i];
+      for (int n = 0; n < 3; ++n) {
+        std::ofstream out(dir + "/promo_builtin_" + std::to_string(n) + ".png", std::ios::binary);
+        out << md::promo_tool::PaintIcon(n);
+        if (!out) {
+          std::fprintf(stderr, "md_promo_server: cannot write into %s\n", dir.c_str());
+          return 1;
+        }
+      }
+      return 0;
+    }
     if (arg == "--port") value(options.port);
     else if (arg == "--apps") value(options.apps);
     else if (arg == "--version") value(options.version);

@@ -83,7 +83,7 @@ std::string PaintIcon(int index, bool jpeg) {
   constexpr int kSize = 192;
   Picture pic(kSize, kSize);
   const vec3 base = AppColour(index);
-  if (jpeg) pic.Fill([](vec2) { return -1.0f; }, vec4(1, 1, 1, 1));  // JPEG has no transparency
+  if (jpeg) pic.Fill([](vec2) { return -1.0f; }, vec4(base * 0.5f, 1));  // JPEG has no transparency
   pic.Fill([](vec2 p) { return RoundBox(p, vec2(96), vec2(92), 36); }, vec4(base, 1));
   pic.Fill([](vec2 p) { return Circle(p, vec2(96, 150), 70) ; }, vec4(glm::mix(base, vec3(1), 0.25f), 1),
            [](vec2 p) { return RoundBox(p, vec2(96), vec2(92), 36); });
