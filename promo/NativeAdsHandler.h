@@ -19,6 +19,10 @@ class NativeAdsHandler : public promo::PicturePromoHandler<NativeAdsHandler, Nat
   static inline bool _updatesChecked = false;
   static constexpr const char* kConfigKey = "native";
   Routine updateNativeAds(std::string responseJson) { return UpdateStep(std::move(responseJson)); }
+ protected:
+  void OnPictureShown() override {
+    if (PromoWindow) PromoWindow->SetActive(true);
+  }
 };
 
 }  // namespace md

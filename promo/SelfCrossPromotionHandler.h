@@ -19,6 +19,10 @@ class SelfCrossPromotionHandler
   static inline bool _updatesChecked = false;
   static constexpr const char* kConfigKey = "picture";
   Routine updateMoreAppsPage(std::string responseJson) { return UpdateStep(std::move(responseJson)); }
+ protected:
+  void OnPictureShown() override {
+    if (PromoWindow) PromoWindow->SetActive(true);
+  }
 };
 
 }  // namespace md

@@ -59,6 +59,7 @@ class PicturePromoHandler : public PromoHandler<Derived, CrossPromoDescriptor, U
       if (!sprite) co_return;
       sprite_ = std::move(sprite);
       if (PromoImage && !hidden_) PromoImage->sprite = sprite_->name();
+      if (!hidden_) OnPictureShown();
       if (PlayBtn) {
         if (listener_) PlayBtn->RemoveListener(listener_);
         listener_ = PlayBtn->AddListener(this->getBtnAction(id));
@@ -78,6 +79,10 @@ class PicturePromoHandler : public PromoHandler<Derived, CrossPromoDescriptor, U
     c.template Field<int>("randomNumberofApps", &T::randomNumberofApps);
     c.template Field<std::string>("id", &T::id);
   }
+
+  // The self and native promotions open their panel (PromoWindow) once there is a picture to
+  // show, so a screen never shows an empty one; the full-screen window waits for OpenPromotion.
+  virtual void OnPictureShown() {}
 
   std::shared_ptr<Sprite> sprite_;
   uint64_t listener_ = 0;

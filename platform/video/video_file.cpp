@@ -50,6 +50,8 @@ VideoFile::VideoFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoFile::~VideoFile() = default;
 
 std::unique_ptr<VideoFile> VideoFile::Open(const std::filesystem::path& path, std::string* error) {
+  // Failures come back as our own errors; FFmpeg's own chatter stays off the console.
+  av_log_set_level(AV_LOG_QUIET);
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   std::error_code ec;

@@ -96,7 +96,7 @@ std::string PaintClosingPicture(int index) {
   Picture pic(640, 360);
   const vec3 base = AppColour(index);
   pic.Fill([](vec2) { return -1.0f; }, vec4(base * 0.6f, 1));
-  pic.Fill([](vec2 p) { return p.y - 250.0f; }, vec4(0.2f, 0.22f, 0.25f, 1), [](vec2 p) { return -p.y + 250.0f; });
+  pic.Fill([](vec2 p) { return 250.0f - p.y; }, vec4(0.2f, 0.22f, 0.25f, 1));
   pic.Fill([](vec2 p) { return std::abs(p.y - 300.0f) - 4.0f; }, vec4(1, 1, 1, 0.8f));
   pic.Fill([](vec2 p) { return Circle(p, vec2(520, 90), 46); }, vec4(1, 0.9f, 0.5f, 1));
   Vehicle(pic, vec2(320, 230), 300, index, vec4(glm::mix(base, vec3(1), 0.6f), 1));
@@ -206,11 +206,31 @@ void PaintFrame(std::vector<uint8_t>& rgba, int w, int h, int index, int n, int 
       p[3] = 255;
     }
   }
-  const int cx = w / 2 + static_cast<int>(std::sin(n * 0.2) * w * 0.05);
-  for (int y = road - h / 6; y < road; ++y) {
-    for (int x = cx - w / 8; x < cx + w / 8; ++x) {
-      uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-      p[0] = p[1] = p[2] = 240;
+  // The app's vehicle rocking along: a body, a cab and two wheels.
+  const float cx = static_cast<float>(w) * (0.5f + 0.05f * static_cast<float>(std::sin(n * 0.2)));
+  const float unit = static_cast<float>(h) / 12.0f;
+  const float ground = static_cast<float>(road) + unit * 0.6f;
+  auto put = [&](int x, int y, vec3 c) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+    p[0] = static_cast<uint8_t>(c.r * 255), p[1] = static_cast<uint8_t>(c.g * 255), p[2] = static_cast<uint8_t>(c.b * 255);
+  };
+  for (int y = static_cast<int>(ground - unit * 4); y < static_cast<int>(ground); ++y) {
+    for (int x = static_cast<int>(cx - unit * 3); x < static_cast<int>(cx + unit * 3); ++x) {
+      const float fy = static_cast<float>(y), fx = static_cast<float>(x);
+      const bool body = fy > ground - unit * 2.2f && fy < ground - unit * 0.6f;
+      const bool cab = fy <= ground - unit * 2.2f && fx > cx - unit * 0.6f && fx < cx + unit * 1.8f;
+      if (body || cab) put(x, y, vec3(0.95f));
+    }
+  }
+  for (float wx : {cx - unit * 1.7f, cx + unit * 1.7f}) {
+    const float wy = ground - unit * 0.6f;
+    for (int y = static_cast<int>(wy - unit); y <= static_cast<int>(wy + unit); ++y) {
+      for (int x = static_cast<int>(wx - unit); x <= static_cast<int>(wx + unit); ++x) {
+        const float d = std::hypot(static_cast<float>(x) - wx, static_cast<float>(y) - wy);
+        if (d < unit * 0.45f) put(x, y, vec3(0.8f));
+        else if (d < unit * 0.9f) put(x, y, vec3(0.1f));
+      }
     }
   }
   const int filled = w * (n + 1) / total;
@@ -225,6 +245,7 @@ void PaintFrame(std::vector<uint8_t>& rgba, int w, int h, int index, int n, int 
 }  // namespace
 
 bool WriteVideo(const std::string& path, int index, const VideoOptions& o, std::string* error) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are no news
   Encoder e;
   int r = avformat_alloc_output_context2(&e.fmt, nullptr, "mp4", path.c_str());
   if (r < 0 || !e.fmt) {

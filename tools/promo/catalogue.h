@@ -28,7 +28,7 @@ struct VideoOptions {
   int width = 640;
   int height = 360;
   int fps = 30;
-  double seconds = 3.0;
+  double seconds = 6.0;
   bool sound = true;  // an AAC tone beside the picture
 };
 // An MP4 file (MPEG-4 Part 2 picture, AAC sound) of app `index`; empty with `error` on failure.
