@@ -81,7 +81,8 @@ void BM_PromoListFromCache(benchmark::State& state) {
   Config::Bind(&config);
   Assets::SetRoot(MD_CONTENT_DIR);
   LayoutSceneSource source(MD_CONTENT_DIR);
-  std::vector<double> ms;
+  std::vector<double> ms, load_ms, list_ms, draw_ms, next_ms;
+  bool warm = false;  // the first round builds the shaders, a cost of the game's start
   for (auto _ : state) {
     MoreAppsHandler::_updatesChecked = true;  // shown from the cache only
     const auto t0 = std::chrono::steady_clock::now();
@@ -91,23 +92,48 @@ void BM_PromoListFromCache(benchmark::State& state) {
       state.SkipWithError("the Menu scene does not load");
       break;
     }
+    const auto t1 = std::chrono::steady_clock::now();
     ui::Screen::SetSize(rt, kWidth, kHeight);
-    renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
-    rt.on_draw = [&] { renderer->RenderFrame(kWidth, kHeight); };
     rt.Find("Canvas/MoreAppsPanel")->SetActive(true);
     auto* list = rt.FindObjectOfType<MoreAppsScrollController>();
     while (list->ItemCount() < 50) rt.Frame(1.0 / 60);
+    const auto t2 = std::chrono::steady_clock::now();
+    renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
+    rt.on_draw = [&] { renderer->RenderFrame(kWidth, kHeight); };
     rt.Frame(1.0 / 60);  // the frame that draws it
     glFinish();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const auto t3 = std::chrono::steady_clock::now();
+    rt.Frame(1.0 / 60);  // and the next: what the open list costs once its pictures are up
+    glFinish();
+    next_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t3).count());
+    using Ms = std::chrono::duration<double, std::milli>;
     renderer->build_ui = nullptr;
+    if (!warm) {
+      warm = true;
+      continue;
+    }
+    ms.push_back(Ms(t3 - t0).count());
+    load_ms.push_back(Ms(t1 - t0).count());
+    list_ms.push_back(Ms(t2 - t1).count());
+    draw_ms.push_back(Ms(t3 - t2).count());
   }
-  if (!ms.empty()) Percentiles(state, ms);
+  if (!ms.empty()) {
+    Percentiles(state, ms);
+    auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    state.counters["median_ms"] = median(ms);
+    state.counters["scene_ms"] = median(load_ms);
+    state.counters["list_ms"] = median(list_ms);
+    state.counters["draw_ms"] = median(draw_ms);
+    state.counters["next_frame_ms"] = median(next_ms);
+  }
   Config::Bind(nullptr);
   Storage::Unbind();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PromoListFromCache)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PromoListFromCache)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // The promotion video at 640 x 360, 30 pictures a second: the main loop's cost of a frame that
 // shows the next picture (decode, convert to RGBA, hand to the texture), and the memory the
