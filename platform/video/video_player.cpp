@@ -134,8 +134,9 @@ void VideoPlayer::StartSound() {
     Audio::Mixer().SetVoicePaused(voice_, false);
     return;
   }
+  if (mute) return;  // a muted player never decodes its sound
   if (!sound_) sound_ = file_->DecodeSound(Audio::Mixer().sample_rate());
-  if (!sound_ || mute) return;
+  if (!sound_) return;
   Audio::EnsureFrameClock();
   VoiceParams params;
   params.volume = std::clamp(volume, 0.0f, 1.0f);
