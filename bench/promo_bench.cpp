@@ -3,6 +3,7 @@
 //
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/md_bench --benchmark_filter=Promo
 
+#include "platform/audio/audio_clip.h"
 #include "platform/config.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
@@ -80,6 +81,7 @@ void BM_PromoListFromCache(benchmark::State& state) {
   config.Override("promo.descriptors.video", "");  // no video in this measure
   Config::Bind(&config);
   Assets::SetRoot(MD_CONTENT_DIR);
+  AudioClips::SetRoot(MD_CONTENT_DIR);
   LayoutSceneSource source(MD_CONTENT_DIR);
   std::vector<double> ms, load_ms, list_ms, draw_ms, next_ms;
   bool warm = false;  // the first round builds the shaders, a cost of the game's start
@@ -96,7 +98,7 @@ void BM_PromoListFromCache(benchmark::State& state) {
     ui::Screen::SetSize(rt, kWidth, kHeight);
     rt.Find("Canvas/MoreAppsPanel")->SetActive(true);
     auto* list = rt.FindObjectOfType<MoreAppsScrollController>();
-    while (list->ItemCount() < 50) rt.Frame(1.0 / 60);
+    while (list->ItemCount() < d.count) rt.Frame(1.0 / 60);
     const auto t2 = std::chrono::steady_clock::now();
     renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
     rt.on_draw = [&] { renderer->RenderFrame(kWidth, kHeight); };
