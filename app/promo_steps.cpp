@@ -27,6 +27,7 @@
 #include "promo/VideoCrossPromotionHandler.h"
 #include "tools/promo/server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -132,24 +133,32 @@ StepResult Wait(Runner& r, const Json& step) {
   return {true, "no download in flight"};
 }
 
+// Appends " name"; built by appends, which keeps g++ 12 from a false overlap warning in release.
+void AddName(std::string& list, const std::string& name) {
+  list.push_back(' ');
+  list.append(name);
+}
+
 StepResult Cache(Runner& r, const Json& step) {
   const auto dir = r.game().data_dir();
-  std::string missing, present;
+  std::string missing, present, files;
   for (const auto& name : step["promo_cache"]) {
-    if (!std::filesystem::exists(dir / name.get<std::string>())) missing += " " + name.get<std::string>();
+    if (!std::filesystem::exists(dir / name.get<std::string>())) AddName(missing, name.get<std::string>());
   }
   if (step.contains("absent")) {
     for (const auto& name : step["absent"]) {
-      if (std::filesystem::exists(dir / name.get<std::string>())) present += " " + name.get<std::string>();
+      if (std::filesystem::exists(dir / name.get<std::string>())) AddName(present, name.get<std::string>());
     }
   }
-  std::string files;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) files += " " + e.path().filename().string();
-  if (!missing.empty() || !present.empty()) {
-    return {false, (missing.empty() ? "" : "missing:" + missing + "; ") +
-                       (present.empty() ? "" : "present:" + present + "; ") + "the folder holds" + files};
-  }
-  return {true, "the folder holds" + files};
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const auto& n : names) AddName(files, n);
+  std::string message;
+  if (!missing.empty()) message.append("missing:").append(missing).append("; ");
+  if (!present.empty()) message.append("present:").append(present).append("; ");
+  message.append("the folder holds").append(files);
+  return {missing.empty() && present.empty(), message};
 }
 
 StepResult List(Runner& r, const Json& step) {
