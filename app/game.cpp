@@ -18,6 +18,8 @@
 #include "platform/ui/toast.h"
 #include "platform/wall_clock.h"
 #include "results/WorldClockBuilder.h"
+#include "platform/storage.h"
+#include "platform/web.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +44,8 @@ Game::Game(AppOptions options)
 Game::~Game() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
   ads::AdPlatform::SetAudioPauseHook(nullptr);
+  Web::Bind(nullptr);
+  Storage::Unbind();
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
@@ -156,6 +160,10 @@ bool Game::Start() {
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, std::make_unique<CurlHttpClient>());
   services_->player->Start();
+  // Downloads of game code (the promotion catalogue) share the services' client; their cache
+  // lives in the data folder.
+  Web::Bind(services_->player->http());
+  Storage::Bind(data_dir_);
 
   runtime_ = std::make_unique<Runtime>();
   services_->player->AttachTo(*runtime_);
