@@ -16,6 +16,10 @@
 #include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "platform/ui/toast.h"
+#include "platform/wall_clock.h"
+#include "results/WorldClockBuilder.h"
+#include "platform/storage.h"
+#include "platform/web.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +33,7 @@ namespace md {
 struct Game::Services {
   ConfigStore config;
   HeadlessDevice device;
+  WallClock clock;  // the device's clock, which scenario steps may move
   std::unique_ptr<LayoutSceneSource> scenes;
   std::unique_ptr<PlayerServices> player;  // remote settings, analytics, game services, notifications
 };
@@ -39,9 +44,12 @@ Game::Game(AppOptions options)
 Game::~Game() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
   ads::AdPlatform::SetAudioPauseHook(nullptr);
+  Web::Bind(nullptr);
+  Storage::Unbind();
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
+  if (&WallClock::Get() == &services_->clock) WallClock::Bind(nullptr);
 }
 
 bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string* error) {
@@ -111,6 +119,8 @@ bool Game::Start() {
   Device& device = device_ ? *device_ : static_cast<Device&>(services_->device);
   device.SetPlatform(*platform);
   Device::Bind(&device);
+  WallClock::Bind(&services_->clock);
+  WorldClockBuilder::Reset();  // a new run asks the time service again
   // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
   Assets::SetRoot(content);
   AudioClips::SetRoot(content);
@@ -150,6 +160,10 @@ bool Game::Start() {
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, std::make_unique<CurlHttpClient>());
   services_->player->Start();
+  // Downloads of game code (the promotion catalogue) share the services' client; their cache
+  // lives in the data folder.
+  Web::Bind(services_->player->http());
+  Storage::Bind(data_dir_);
 
   runtime_ = std::make_unique<Runtime>();
   services_->player->AttachTo(*runtime_);
