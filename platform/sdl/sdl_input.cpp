@@ -15,18 +15,39 @@ namespace {
 // Mouse touches use an id no finger gets.
 constexpr int kMouseTouch = 0;
 constexpr float kMaxTiltRadians = 0.61f;  // 35 degrees: a comfortable wheel turn of a phone
+// The keys MapKey knows each driving action by, in DriveAction order.
+constexpr std::array<SDL_Scancode, kDriveActionCount> kDefaults{SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_A,
+                                                                SDL_SCANCODE_D, SDL_SCANCODE_SPACE};
 
-std::optional<md::Key> MapKey(SDL_Keycode k) {
-  switch (k) {
+// The position of a key event; an event made without one (a synthetic one) goes by its key.
+SDL_Scancode PositionOf(const SDL_Keysym& keysym) {
+  if (keysym.scancode != SDL_SCANCODE_UNKNOWN) return keysym.scancode;
+  switch (keysym.sym) {
+    case SDLK_w: return SDL_SCANCODE_W;
+    case SDLK_a: return SDL_SCANCODE_A;
+    case SDLK_s: return SDL_SCANCODE_S;
+    case SDLK_d: return SDL_SCANCODE_D;
+    case SDLK_SPACE: return SDL_SCANCODE_SPACE;
+    default: return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+// Driving keys go by where they sit (scancodes), so W A S D are the same four keys on an AZERTY
+// or a Dvorak keyboard; keys that mean something (arrows, Escape, Enter, F11) go by what they say.
+std::optional<md::Key> MapKey(SDL_Scancode code, SDL_Keycode key) {
+  switch (code) {
+    case SDL_SCANCODE_W: return md::Key::kW;
+    case SDL_SCANCODE_A: return md::Key::kA;
+    case SDL_SCANCODE_S: return md::Key::kS;
+    case SDL_SCANCODE_D: return md::Key::kD;
+    case SDL_SCANCODE_SPACE: return md::Key::kSpace;
+    default: break;
+  }
+  switch (key) {
     case SDLK_UP: return md::Key::kUp;
     case SDLK_DOWN: return md::Key::kDown;
     case SDLK_LEFT: return md::Key::kLeft;
     case SDLK_RIGHT: return md::Key::kRight;
-    case SDLK_w: return md::Key::kW;
-    case SDLK_a: return md::Key::kA;
-    case SDLK_s: return md::Key::kS;
-    case SDLK_d: return md::Key::kD;
-    case SDLK_SPACE: return md::Key::kSpace;
     case SDLK_ESCAPE: return md::Key::kEscape;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return md::Key::kEnter;
@@ -42,6 +63,28 @@ float Stick(Sint16 v) {
 }
 
 }  // namespace
+
+bool ScancodeBindings::Set(const KeyBindings& bindings) {
+  bool all_known = true;
+  for (size_t i = 0; i < bound_.size(); ++i) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(bindings.keys[i].c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) {
+      Log::Warn("Input: no key is called \"{}\"; {} stays on {}", bindings.keys[i],
+                DriveActionName(static_cast<DriveAction>(i)), SDL_GetScancodeName(kDefaults[i]));
+      all_known = false;
+    }
+    bound_[i] = code == SDL_SCANCODE_UNKNOWN ? kDefaults[i] : code;
+  }
+  return all_known;
+}
+
+SDL_Scancode ScancodeBindings::Resolve(SDL_Scancode code) const {
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (bound_[i] == code) return kDefaults[i];
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (kDefaults[i] == code) return SDL_SCANCODE_UNKNOWN;  // its action moved to another key
+  return code;
+}
 
 Input::Input() {
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -88,7 +131,9 @@ bool Input::Rumble(float low, float high, int milliseconds) {
   return SDL_GameControllerRumble(controller_, level(low), level(high), static_cast<Uint32>(milliseconds)) == 0;
 }
 
-void Input::Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods) {
+void Input::Key(const SDL_Keysym& keysym, bool down, bool repeat) {
+  const SDL_Keycode key = keysym.sym;
+  const Uint16 mods = keysym.mod;
   if (down && !repeat) {
     switch (key) {
       case SDLK_ESCAPE:
@@ -118,14 +163,14 @@ void Input::Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods) {
   }
   if (down && key == SDLK_BACKSPACE) md::Input::TypeText("\b");  // repeats erase on
   if (repeat) return;
-  if (auto k = MapKey(key)) md::Input::SetKey(*k, down);
+  if (auto k = MapKey(bindings_.Resolve(PositionOf(keysym)), key)) md::Input::SetKey(*k, down);
 }
 
 bool Input::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      Key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, e.key.keysym.mod);
+      Key(e.key.keysym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
       return true;
     case SDL_TEXTINPUT:
       md::Input::TypeText(e.text.text);
