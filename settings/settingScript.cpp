@@ -106,7 +106,7 @@ void settingScript::OnStart() {
     keys::kSound.Set(kFirstRunVolume);
     keys::kMusic.Set(kFirstRunVolume);
   }
-  ShowFps(Config::GetBool("debug.show_fps", false));
+  ShowFps(keys::kShowFps.Has() ? keys::kShowFps.Get() == 1 : Config::GetBool("debug.show_fps", false));
   defaultSettings();
 }
 
@@ -307,6 +307,7 @@ void settingScript::saveButtonClicked() {
   if (musicSlider) musicSlider->SetValue(keys::kMusic.Get());
   // Without a slider on screen the sensitivity in effect is the stored one.
   keys::kSenstivity.Set(SenstivitySlider ? SenstivitySlider->Value() : keys::kSenstivity.Get());
+  if (fpsLabel) keys::kShowFps.Set(fpsLabel->activeSelf() ? 1 : 0);
   if (isGamePlay) RebindControls();
   ++saves;
 }

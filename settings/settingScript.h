@@ -64,7 +64,8 @@ class settingScript : public Component {
   GameObject* FlipButtonHover = nullptr;
   MobileVehicleControls* vehicleMobileButtons = nullptr;  // the mission's on-screen controls
   // Frame-rate label (an FpsDisplay object) and the text of its switch; shown while the switch is
-  // on, which starts from the configuration's "debug.show_fps" and is not stored.
+  // on. It starts from "ShowFps" (absent: the configuration's "debug.show_fps") and is saved with
+  // the other settings.
   GameObject* fpsLabel = nullptr;
   ui::Text* fpsText = nullptr;
   int saves = 0;  // how many times the settings were saved (the HUD's Resume and Restart)
