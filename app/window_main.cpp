@@ -188,10 +188,18 @@ int RunWindow(Game& game) {
   if (!o.script) {
     if (!o.size_given) window->SetSize(keys::kWindowWidth.Get(), keys::kWindowHeight.Get());
     if (!o.fullscreen && keys::kFullscreen.Get() == 1) window->SetFullscreen(true);
-    pacing.vsync = window->SetVsync(keys::kVSync.Get() != 0);
+    // Vsync asked for but refused by the driver (a virtual display) still paces to the refresh.
+    const bool vsync = keys::kVSync.Get() != 0;
+    const bool synced = window->SetVsync(vsync);
+    pacing.vsync = vsync;
     pacing.cap = keys::kFrameCap.Get();
     input.SetBindings(KeyBindings::Load());
-    Log::Info("Display: {} Hz, vsync {}, frame cap {}", pacing.refresh_hz, pacing.vsync ? "on" : "off",
+    // A player's own gamepad mappings, beside the saved game (SDL_GAMECONTROLLERCONFIG_FILE works too).
+    const auto mappings = game.data_dir() / "gamecontrollerdb.txt";
+    if (std::error_code ec; std::filesystem::exists(mappings, ec) && input.LoadMappings(mappings.string()) < 0)
+      Log::Warn("Input: cannot read the gamepad mappings in {}: {}", mappings.string(), SDL_GetError());
+    Log::Info("Display: {} Hz, vsync {}, frame cap {}", pacing.refresh_hz,
+              !vsync ? "off" : synced ? "on" : "asked for (the driver has none: paced by the clock)",
               pacing.cap > 0 ? std::to_string(pacing.cap) : std::string("none"));
   }
 

@@ -188,6 +188,9 @@ inline constexpr IntKey kVSync{"VSync", 1};
 inline constexpr IntKey kFrameCap{"FrameCap", 0};            // frames a second: 30, 60, 0 unlimited
 inline constexpr IntKey kWindowWidth{"WindowWidth", 1280};
 inline constexpr IntKey kWindowHeight{"WindowHeight", 720};
+// The language the texts show in ("en", "es": content/lang/<code>.json); absent: the
+// configuration's "app.language".
+inline constexpr StringKey kLanguage{"Language", ""};
 
 // Player profile. The profile dialog and the profile badge pass different defaults.
 inline constexpr IntKey kLogin{"login", 0};

@@ -93,11 +93,29 @@ Input::Input() {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
+  if (!SDL_WasInit(SDL_INIT_SENSOR)) SDL_InitSubSystem(SDL_INIT_SENSOR);
+  for (int i = 0; i < SDL_NumSensors(); ++i) {
+    const SDL_SensorType type = SDL_SensorGetDeviceType(i);
+    if (type == SDL_SENSOR_ACCEL && !accelerometer_) accelerometer_ = SDL_SensorOpen(i);
+    if (type == SDL_SENSOR_GYRO && !gyro_) gyro_ = SDL_SensorOpen(i);
+  }
+  if (accelerometer_) Log::Info("Input: accelerometer \"{}\" steers the tilt modes", SDL_SensorGetName(accelerometer_));
 }
 
 Input::~Input() {
   if (controller_) SDL_GameControllerClose(controller_);
+  if (accelerometer_) SDL_SensorClose(accelerometer_);
+  if (gyro_) SDL_SensorClose(gyro_);
+  SDL_QuitSubSystem(SDL_INIT_SENSOR);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int Input::LoadMappings(const std::string& path) {
+  const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
+  if (added < 0) return -1;
+  Log::Info("Input: {} gamepad mappings from {}", added, path);
+  for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
+  return added;
 }
 
 void Input::SetSizes(int window_w, int window_h, int drawable_w, int drawable_h) {
@@ -307,6 +325,19 @@ bool Input::Handle(const SDL_Event& e) {
 }
 
 void Input::Update(float dt) {
+  if (accelerometer_) {
+    // A real device: SDL gives m/s^2 on the device's axes (x right, y up the screen, z out of it).
+    float a[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+    if (SDL_SensorGetData(accelerometer_, a, 3) == 0) {
+      const Vec3 g = -Vec3(a[0], a[1], a[2]) / SDL_STANDARD_GRAVITY;  // the reading is the push against gravity
+      if (gyro_) SDL_SensorGetData(gyro_, w, 3);
+      md::Input::SetAcceleration(g);
+      // The attitude turns lying flat into the measured gravity (none in free fall).
+      const Quat attitude = glm::length(g) > 1e-3f ? Quat(Vec3(0, 0, -1), glm::normalize(g)) : Quat(1, 0, 0, 0);
+      md::Input::SetGyro(Vec3(w[0], w[1], w[2]), attitude, g);
+      return;
+    }
+  }
   float steer = stick_x_;
   if (md::Input::GetKey(md::Key::kLeft) || md::Input::GetKey(md::Key::kA)) steer -= 1.0f;
   if (md::Input::GetKey(md::Key::kRight) || md::Input::GetKey(md::Key::kD)) steer += 1.0f;

@@ -12,8 +12,9 @@
 //   gamepad    sticks and triggers as axes, face buttons by position; East is the back key,
 //              South confirms the focused button, the d-pad moves the focus and steers like
 //              the arrows; rumble for vibration
-//   tilt       steering (A/D, arrows, left stick) also tilts the simulated phone, so gyroscope
-//              and accelerometer steering can be played at a desk
+//   tilt       a device with an accelerometer (a phone, a tablet, some laptops) tilts for real,
+//              through SDL's sensors; elsewhere steering (A/D, arrows, left stick) also tilts
+//              the simulated phone, so gyroscope and accelerometer steering can be played at a desk
 // Positions are drawable pixels with the origin at the bottom left, like the UI's.
 
 #include "platform/input.h"
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <map>
 
 namespace md {
@@ -65,6 +67,11 @@ class Input {
   // Rumbles the open gamepad; false when there is none or it cannot rumble.
   bool Rumble(float low, float high, int milliseconds);
   bool HasGamepad() const { return controller_ != nullptr; }
+  // Adds the gamepad mappings of an SDL mappings file (the format of SDL's own database, which
+  // is always known) and opens a gamepad it makes known; the count added, -1 when unreadable.
+  int LoadMappings(const std::string& path);
+  // True when the tilt comes from a real accelerometer.
+  bool HasAccelerometer() const { return accelerometer_ != nullptr; }
   // The driving keys from now on.
   void SetBindings(const KeyBindings& bindings) { bindings_.Set(bindings); }
 
@@ -97,6 +104,8 @@ class Input {
   float stick_x_ = 0.0f;
   float tilt_ = 0.0f;
   ScancodeBindings bindings_;
+  SDL_Sensor* accelerometer_ = nullptr;
+  SDL_Sensor* gyro_ = nullptr;
 };
 
 // Routes the pointer (mouse or first finger) into the runtime's UI pointer calls, and keys and

@@ -20,7 +20,7 @@ fi
 build=build/package
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMD_WERROR=ON \
   -DMD_BUILD_TESTS=OFF -DMD_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${MD_JOBS:-$(nproc)}"
 rm -f "$build"/missiondrive_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/missiondrive_*.deb)
