@@ -65,64 +65,14 @@ TEST(Strings, LanguagesAndBadTables) {
   fs::remove_all(dir);
 }
 
-// Every text of the scenes and templates that has a letter in it, by pattern.
-std::set<std::string> SceneTexts() {
-  std::set<std::string> out;
-  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
-    if (j.is_object()) {
-      if (j.value("type", "") == "Text" && j.contains("text") && j["text"].is_string()) {
-        const std::string t = j["text"].get<std::string>();
-        if (std::any_of(t.begin(), t.end(), [](unsigned char c) { return std::isalpha(c); }))
-          out.insert(Strings::Pattern(t));
-      }
-      for (const auto& [k, v] : j.items()) walk(v);
-    } else if (j.is_array()) {
-      for (const auto& v : j) walk(v);
-    }
-  };
-  for (const char* folder : {"scenes", "templates", "levels"}) {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(kContent / folder, ec)) {
-      if (e.path().extension() != ".json") continue;
-      std::ifstream in(e.path());
-      walk(nlohmann::json::parse(in, nullptr, false));
-    }
-  }
-  return out;
-}
-
-TEST(Strings, EveryTextOfTheGameIsInEveryLanguage) {
-  // Texts the code writes (labels that follow a choice, toasts).
-  std::set<std::string> texts = SceneTexts();
-  for (const char* t : {"LOW", "MEDIUM", "HIGH", "ON", "OFF", "LEVEL {}", "No Internet Connection",
-                        "Sorry! No Video Available."})
-    texts.insert(t);
-  ASSERT_GT(texts.size(), 100u);
-  const auto languages = Strings::Languages(kContent / "lang");
-  ASSERT_GE(languages.size(), 2u);
-  for (const std::string& code : languages) {
-    if (code == Strings::kSourceLanguage) continue;
-    Strings::Table table;
-    std::string why;
-    ASSERT_TRUE(Strings::LoadTable(kContent / "lang" / (code + ".json"), table, &why)) << why;
-    std::string missing;
-    for (const std::string& t : texts)
-      if (!table.texts.count(t)) missing += "\n  \"" + t + "\"";
-    EXPECT_TRUE(missing.empty()) << code << " has no text for:" << missing;
-    for (const auto& [from, to] : table.texts) {
-      auto holes = [](const std::string& s) {
-        size_t n = 0;
-        for (size_t i = s.find("{}"); i != std::string::npos; i = s.find("{}", i + 2)) ++n;
-        return n;
-      };
-      EXPECT_EQ(holes(from), holes(to)) << code << ": \"" << from << "\" and \"" << to << "\" differ in their {}";
-    }
-  }
+bool HasLetter(const std::string& t) {
+  return std::any_of(t.begin(), t.end(), [](unsigned char c) { return std::isalpha(c); });
 }
 
 // Every scene of the build laid out at 1280 x 720 in each language: each text, shown or hidden,
-// fits its box (one line within the width; wrapped lines within the height).
-TEST(Strings, DISABLED_EveryScreenFitsItsTextsInEveryLanguage) {
+// has its entry in every language's table and fits its box (one line within the width; wrapped
+// lines within the height, no word broken).
+TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
   const fs::path data = fs::temp_directory_path() / ("md-lang-fit-" + std::to_string(std::random_device{}()));
   AppOptions o;
   o.headless = true;
@@ -136,9 +86,14 @@ TEST(Strings, DISABLED_EveryScreenFitsItsTextsInEveryLanguage) {
   for (int i = 0; !rt.SceneNameAt(i).empty(); ++i) scenes.push_back(rt.SceneNameAt(i));
   ASSERT_GE(scenes.size(), 4u);
 
+  // Texts the code writes (labels that follow a choice, toasts) besides what the scenes hold.
+  std::set<std::string> texts{"LOW", "MEDIUM", "HIGH", "ON", "OFF", "LEVEL {}", "No Internet Connection",
+                              "Sorry! No Video Available."};
   std::string overflows;
   int checked = 0;
-  for (const std::string& code : Strings::Languages(kContent / "lang")) {
+  const auto languages = Strings::Languages(kContent / "lang");
+  ASSERT_GE(languages.size(), 2u);
+  for (const std::string& code : languages) {
     std::string why;
     ASSERT_TRUE(Strings::Use(rt, kContent / "lang", code, &why)) << why;
     for (const std::string& scene : scenes) {
@@ -150,6 +105,7 @@ TEST(Strings, DISABLED_EveryScreenFitsItsTextsInEveryLanguage) {
         if (!rect || text->text.empty() || rect->width < 1.0f) continue;
         const auto scale = scales.find(&text->gameObject());
         const float px = static_cast<float>(text->fontSize) * (scale == scales.end() ? 1.0f : scale->second);
+        if (HasLetter(text->text)) texts.insert(Strings::Pattern(text->text));
         const std::string shown = Strings::Show(rt, text->text);
         auto font = Font::Get(text->font);
         ASSERT_TRUE(font);
@@ -176,6 +132,24 @@ TEST(Strings, DISABLED_EveryScreenFitsItsTextsInEveryLanguage) {
   }
   EXPECT_GT(checked, 200);
   EXPECT_TRUE(overflows.empty()) << "texts that do not fit:" << overflows;
+
+  for (const std::string& code : languages) {
+    if (code == Strings::kSourceLanguage) continue;
+    Strings::Table table;
+    std::string why;
+    ASSERT_TRUE(Strings::LoadTable(kContent / "lang" / (code + ".json"), table, &why)) << why;
+    std::string missing;
+    for (const std::string& t : texts)
+      if (!table.texts.count(t)) missing += ",\n  \"" + t + "\": \"\"";
+    EXPECT_TRUE(missing.empty()) << "content/lang/" << code << ".json has no text for:" << missing;
+    auto holes = [](const std::string& t) {
+      size_t n = 0;
+      for (size_t i = t.find("{}"); i != std::string::npos; i = t.find("{}", i + 2)) ++n;
+      return n;
+    };
+    for (const auto& [from, to] : table.texts)
+      EXPECT_EQ(holes(from), holes(to)) << code << ": \"" << from << "\" and \"" << to << "\" differ in their {}";
+  }
   fs::remove_all(data);
 }
 
