@@ -11,6 +11,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/toast.h"
+#include "results/LevelRecords.h"
 #include "results/RateUs.h"
 #include "services/AdsLoader.h"
 
@@ -151,6 +152,10 @@ void GameOver::OnStart() {
   time_left_ = std::max(0, keys::kTime.Get());
   const int64_t time_reward = int64_t{kCoinsPerSecondLeft} * time_left_;
   credit_ = level_earning_ + time_reward;
+  if (completed_) {
+    RecordCompletedMission({keys::kCurrentLevel.Get(), time_left_,
+                            static_cast<int32_t>(std::min<int64_t>(credit_, std::numeric_limits<int32_t>::max())), keys::kStars.Get()});
+  }
   counterLevelEarning = static_cast<float>(level_earning_);
   counterTimeEarning = static_cast<float>(time_reward);
   counterNetEarning = static_cast<float>(credit_);
