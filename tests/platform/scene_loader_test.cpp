@@ -95,7 +95,7 @@ class LoaderProbe : public Component {
 MD_COMPONENT(LoaderTarget);
 MD_COMPONENT(LoaderProbe);
 
-const fs::path kGoodLayouts = fs::path(__FILE__).parent_path() / "layouts" / "good";
+const fs::path kGoodLayouts = fs::path(MD_TEST_SOURCE_DIR) / "platform" / "layouts" / "good";
 
 // A content folder in the temp directory, removed afterwards.
 class TempContent {
