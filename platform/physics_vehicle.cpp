@@ -213,16 +213,24 @@ void VehicleController::OnFixedUpdate() {
   // Steering eases towards the input, with less lock at speed.
   // The player's own steering answers as quickly as the settings ask; scripts and the autopilot
   // keep the vehicle's rate.
-  const float steer_rate = steerSpeed * (player_steered_ ? SteeringResponse() : 1.0f);
-  steer_ = MoveTowards(steer_, input_.steer, steer_rate * dt);
   const float speed_t = std::clamp(std::abs(kmh) / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
+  float steer_rate = steerSpeed * (player_steered_ ? SteeringResponse() : 1.0f);
+  if (player_steered_) {
+    // Keys and buttons are all or nothing: at speed the wheels turn in more gently, so a tap
+    // does not throw the car across the road, and let go they come back to straight quickly.
+    const bool returning = std::abs(input_.steer) < std::abs(steer_) || input_.steer * steer_ < 0.0f;
+    steer_rate *= returning ? 2.0f : 1.0f - 0.5f * speed_t;
+  }
+  steer_ = MoveTowards(steer_, input_.steer, steer_rate * dt);
   const float lock = glm::radians(maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speed_t);
 
   float throttle = engineRunning ? input_.throttle : 0.0f;
   float brake = input_.brake;
-  // Brake held at a standstill reverses; throttle ends reversing.
+  // Brake held at a standstill reverses; throttle ends reversing. A player does not have to wait
+  // for a dead stop: below a walking pace the reverse drive brakes the last km/h itself.
+  const float reverse_below = player_steered_ ? 6.0f : 2.0f;
   if (throttle > 0.05f) reversing_ = false;
-  else if (brake > 0.05f && kmh < 2.0f && engineRunning && canControl) reversing_ = true;
+  else if (brake > 0.05f && kmh < reverse_below && engineRunning && canControl) reversing_ = true;
   else if (brake <= 0.05f && kmh > 2.0f) reversing_ = false;
   float drive_force = 0.0f;
   const float full = engineTorque / std::max(0.05f, wheelRadius);
@@ -410,6 +418,7 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
   }
   target_speed *= std::clamp(1.0f - std::abs(alpha) * 0.6f, 0.35f, 1.0f);
   // Slow for whatever stands in the way: a car ahead, a pedestrian on the road.
+  bool blocked = false;
   {
     RaycastHit hit;
     const Vec3 fwd = car.Forward();
@@ -422,6 +431,7 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
       if (Physics::Raycast(from, fwd, reach, &hit, vehicle.body()) && hit.object &&
           !hit.object->CompareTag("Ground")) {
         target_speed = std::min(target_speed, std::max(0.0f, (hit.distance - 5.0f) * 0.8f));
+        blocked = blocked || hit.distance < 7.0f;
       }
     }
   }
@@ -437,8 +447,11 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
     return DriveInput{0.0f, 1.0f, -in.steer, false};
   }
   stuck_ = in.throttle > 0.3f && v < 0.8f ? stuck_ + dt : 0.0f;
-  if (stuck_ > 2.0f) {
-    stuck_ = 0;
+  // Standing behind something that does not move off (traffic waiting for us, a car across the
+  // road): back off and try again, as a driver would, rather than wait for ever.
+  held_ = blocked && v < 0.5f ? held_ + dt : 0.0f;
+  if (stuck_ > 2.0f || held_ > 3.0f) {
+    stuck_ = held_ = 0;
     backing_ = 1.5f;
   }
   return in;

@@ -56,6 +56,7 @@ class RouteFollower {
   const DrivingRoute* route_ = nullptr;
   float stuck_ = 0.0f;    // seconds of throttle without moving
   float backing_ = 0.0f;  // seconds left of backing out
+  float held_ = 0.0f;     // seconds standing behind something in the way
 };
 
 // The route follower restricted to what a person at a keyboard has: keys that are either pressed
