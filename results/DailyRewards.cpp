@@ -126,6 +126,7 @@ void DailyRewards::ClaimPrize() {
     const DateTime claimed_at = now + debugTime;
     // One claim, one set of writes: the pop-up's vehicle unlocks, the coins and the claim.
     {
+      PrefTransaction claim;
       onClaimPrize.Call("DailyRewards.onClaimPrize", day);
       keys::kTotalEarning.Set(keys::kTotalEarning.Get() + rewards[static_cast<size_t>(day - 1)].reward);
       keys::kLastReward.Set(instanceId, day);
