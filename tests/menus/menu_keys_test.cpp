@@ -29,8 +29,8 @@ TEST_F(MenuKeys, DownFromTheProfileCardReachesPlay) {
   ASSERT_EQ(FocusedName(), "Profile");
   UiFocus::Move(*rt, FocusMove::kDown);
   EXPECT_EQ(FocusedName(), "Play");
-  UiFocus::Move(*rt, FocusMove::kDown);  // the row below (DAILY REWARD is not open yet)
-  EXPECT_EQ(FocusedName(), "Settings");
+  UiFocus::Move(*rt, FocusMove::kDown);  // the row below: the middle one when it is open
+  EXPECT_EQ(FocusedName(), Interactable("Canvas/Daily Reward") ? "Daily Reward" : "Settings");
   UiFocus::Move(*rt, FocusMove::kUp);
   EXPECT_EQ(FocusedName(), "Play");
   UiFocus::Move(*rt, FocusMove::kUp);
