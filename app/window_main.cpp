@@ -154,7 +154,7 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, 
   });
   const auto report = runner.Run(text.str());
   frame.script = nullptr;
-  std::cout << report.dump(2) << std::endl;
+  std::cout << Runner::Print(report) << std::endl;
   return report["passed"].get<bool>() ? 0 : 1;
 }
 
