@@ -15,12 +15,12 @@
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
-#include "platform/ui/strings.h"
 #include "platform/ui/toast.h"
 #include "platform/wall_clock.h"
 #include "results/WorldClockBuilder.h"
 #include "platform/storage.h"
 #include "platform/web.h"
+#include "platform/ui/strings.h"
 
 #include <nlohmann/json.hpp>
 
