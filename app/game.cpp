@@ -34,12 +34,25 @@ struct Game::Services {
 Game::Game(AppOptions options)
     : options_(std::move(options)), services_(std::make_unique<Services>()) {}
 
-Game::~Game() {
+Game::~Game() { Stop(); }
+
+void Game::Stop() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
   ads::AdPlatform::SetAudioPauseHook(nullptr);
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
+  prefs_.reset();
+  services_ = std::make_unique<Services>();
+}
+
+bool Game::Restart(std::optional<std::string> scene) {
+  Stop();
+  // A new start of the app on the same data folder: what was saved is what it finds.
+  options_.seed_prefs.reset();
+  options_.scene = std::move(scene);
+  error_.clear();
+  return Start();
 }
 
 bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string* error) {
@@ -109,9 +122,6 @@ bool Game::Start() {
   Device& device = device_ ? *device_ : static_cast<Device&>(services_->device);
   device.SetPlatform(*platform);
   Device::Bind(&device);
-  // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
-  Assets::SetRoot(content);
-  AudioClips::SetRoot(content);
 
   data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
                                 : DefaultDataDir(device.AppId());
@@ -136,6 +146,10 @@ bool Game::Start() {
   services_->player->Start();
 
   runtime_ = std::make_unique<Runtime>();
+  // Meshes, pictures, fonts and sounds named by layouts live under the content folder too; the
+  // caches that hold them are the runtime's and go with it.
+  Assets::SetRoot(content);
+  AudioClips::SetRoot(content);
   services_->player->AttachTo(*runtime_);
   services_->scenes = std::make_unique<LayoutSceneSource>(content);
   runtime_->SetSceneSource(services_->scenes.get());

@@ -95,7 +95,8 @@ class LoaderProbe : public Component {
 MD_COMPONENT(LoaderTarget);
 MD_COMPONENT(LoaderProbe);
 
-const fs::path kGoodLayouts = fs::path(__FILE__).parent_path() / "layouts" / "good";
+// From the source tree itself: a cached compile may name this file by a relative path.
+const fs::path kGoodLayouts = fs::path(MD_TESTS_DIR) / "platform" / "layouts" / "good";
 
 // A content folder in the temp directory, removed afterwards.
 class TempContent {
