@@ -146,6 +146,9 @@ void Input::SetKey(Key key, bool down) {
 void Input::PressBack() {
   if (State* s = W()) s->back = true;
 }
+void Input::ConsumeBack() {
+  if (State* s = W()) s->back = false;
+}
 void Input::TypeText(std::string_view utf8) {
   if (State* s = W()) s->typed.append(utf8);
 }
