@@ -42,7 +42,9 @@ struct Game::Services {
 Game::Game(AppOptions options)
     : options_(std::move(options)), services_(std::make_unique<Services>()) {}
 
-Game::~Game() {
+Game::~Game() { Stop(); }
+
+void Game::Stop() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
   ads::AdPlatform::SetAudioPauseHook(nullptr);
   Web::Bind(nullptr);
@@ -51,6 +53,18 @@ Game::~Game() {
   Config::Bind(nullptr);
   Device::Bind(nullptr);
   if (&WallClock::Get() == &services_->clock) WallClock::Bind(nullptr);
+  prefs_.reset();
+  instance_lock_.reset();  // the data folder is free for the next game
+  services_ = std::make_unique<Services>();
+}
+
+bool Game::Restart(std::optional<std::string> scene) {
+  Stop();
+  // A new start of the app on the same data folder: what was saved is what it finds.
+  options_.seed_prefs.reset();
+  options_.scene = std::move(scene);
+  error_.clear();
+  return Start();
 }
 
 bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string* error) {
@@ -122,9 +136,6 @@ bool Game::Start() {
   Device::Bind(&device);
   WallClock::Bind(&services_->clock);
   WorldClockBuilder::Reset();  // a new run asks the time service again
-  // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
-  Assets::SetRoot(content);
-  AudioClips::SetRoot(content);
 
   data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
                                 : DefaultDataDir(device.AppId());
@@ -167,6 +178,10 @@ bool Game::Start() {
   Storage::Bind(data_dir_);
 
   runtime_ = std::make_unique<Runtime>();
+  // Meshes, pictures, fonts and sounds named by layouts live under the content folder too; the
+  // caches that hold them are the runtime's and go with it.
+  Assets::SetRoot(content);
+  AudioClips::SetRoot(content);
   services_->player->AttachTo(*runtime_);
   // The player's language, else the configuration's; a missing table leaves the English.
   std::string language = Prefs::GetString("Language");

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace md {
@@ -27,6 +28,12 @@ class Game {
   void UseDevice(Device* device) { device_ = device; }
   // One frame of `dt` real seconds, with the per-frame input bookkeeping around it.
   void Frame(double dt);
+  // Ends the game as quitting the app would: the scene goes, the saved state is closed.
+  void Stop();
+  // Stops and starts again on the same data folder, without seeding preferences, at build
+  // position 0 or `scene`. False with `error()` set when the new start fails.
+  bool Restart(std::optional<std::string> scene = std::nullopt);
+  bool running() const { return runtime_ != nullptr; }
 
   Runtime& runtime() { return *runtime_; }
   PrefStore& prefs() { return *prefs_; }

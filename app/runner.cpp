@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/sqlite/sqlite_prefs.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/automation.h"
 
@@ -39,6 +40,75 @@ bool JsonEquals(const Json& actual, const Json& expected) {
   }
   return actual == expected;
 }
+
+}  // namespace
+
+bool Runner::Compare(const Json& actual, const Json& cond, std::string* why) {
+  bool any = false;
+  auto number = [&](const char* key, double& out) {
+    if (!cond[key].is_number()) {
+      *why = std::string("bad condition: \"") + key + "\" takes a number";
+      return false;
+    }
+    if (!actual.is_number()) {
+      *why = "the value is " + Short(actual) + ", not a number";
+      return false;
+    }
+    out = cond[key].get<double>();
+    return true;
+  };
+  if (cond.contains("equals")) {
+    any = true;
+    if (!JsonEquals(actual, cond["equals"])) {
+      *why = "the value is " + Short(actual);
+      return false;
+    }
+  }
+  // A small tolerance, as for equals, so a value counted up in float steps meets its bound.
+  if (cond.contains("at_least")) {
+    any = true;
+    double bound = 0.0;
+    if (!number("at_least", bound)) return false;
+    if (actual.get<double>() < bound - 1e-4 * std::max(1.0, std::abs(bound))) {
+      *why = "the value is " + Short(actual) + ", below " + Short(cond["at_least"]);
+      return false;
+    }
+  }
+  if (cond.contains("at_most")) {
+    any = true;
+    double bound = 0.0;
+    if (!number("at_most", bound)) return false;
+    if (actual.get<double>() > bound + 1e-4 * std::max(1.0, std::abs(bound))) {
+      *why = "the value is " + Short(actual) + ", above " + Short(cond["at_most"]);
+      return false;
+    }
+  }
+  if (cond.contains("contains")) {
+    any = true;
+    const Json& part = cond["contains"];
+    bool found = false;
+    if (actual.is_string() && part.is_string()) {
+      found = actual.get<std::string>().find(part.get<std::string>()) != std::string::npos;
+    } else if (actual.is_array()) {
+      for (const Json& e : actual) {
+        found = found || JsonEquals(e, part) ||
+                (e.is_string() && part.is_string() &&
+                 e.get<std::string>().find(part.get<std::string>()) != std::string::npos);
+      }
+    }
+    if (!found) {
+      *why = "the value " + Short(actual) + " does not contain " + Short(part);
+      return false;
+    }
+  }
+  if (!any) {
+    *why = "bad condition: needs \"equals\", \"at_least\", \"at_most\" or \"contains\"";
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 // The components of a registered class among the loaded objects; `live` ones first choice.
 std::vector<Component*> ComponentsOf(Runtime& rt, std::string_view class_name, bool live_only) {
@@ -246,6 +316,13 @@ std::map<std::string, Runner::StepFn>& Runner::Steps() {
 
 void Runner::AddStep(const std::string& key, StepFn fn) { Steps()[key] = std::move(fn); }
 
+std::map<std::string, Runner::CondFn>& Runner::Conditions() {
+  static std::map<std::string, CondFn> conditions;
+  return conditions;
+}
+
+void Runner::AddCondition(const std::string& key, CondFn fn) { Conditions()[key] = std::move(fn); }
+
 Runner::Runner(Game& game) : game_(game) {}
 
 void Runner::AdvanceFrame() {
@@ -262,6 +339,41 @@ bool Runner::RunUntil(const std::function<bool()>& condition, double timeout) {
     if (condition()) return true;
   }
   return false;
+}
+
+Component* Runner::FindField(const Json& spec, std::string* why, const FieldInfo** field_out) {
+  std::string cls, field;
+  const Json& name = spec.contains("field") ? spec["field"] : spec["set_field"];
+  if (!name.is_string() || !SplitCall(name.get<std::string>(), cls, field)) {
+    *why = "bad condition: needs \"Class.field\"";
+    return nullptr;
+  }
+  Runtime& rt = game().runtime();
+  Component* c = nullptr;
+  if (spec.contains("on")) {
+    // A component of that class on one object: a UI property (Image.fillAmount on a bar).
+    if (!spec["on"].is_string()) {
+      *why = "bad condition: \"on\" takes an object path";
+      return nullptr;
+    }
+    GameObject* o = rt.Find(spec["on"].get<std::string>(), why);
+    if (!o) return nullptr;
+    c = o->GetComponent(cls);
+    if (!c) {
+      *why = "\"" + o->Path() + "\" has no " + cls;
+      return nullptr;
+    }
+  } else {
+    c = PickComponent(rt, cls, why);
+    if (!c) return nullptr;
+  }
+  const FieldInfo* f = c->class_info() ? c->class_info()->FindField(field) : nullptr;
+  if (!f) {
+    *why = "bad condition: " + cls + " has no field \"" + field + "\"";
+    return nullptr;
+  }
+  *field_out = f;
+  return c;
 }
 
 bool Runner::Check(const Json& cond, std::string* why) {
@@ -289,8 +401,8 @@ bool Runner::Check(const Json& cond, std::string* why) {
     return false;
   }
   if (cond.contains("pref")) {
-    if (!cond["pref"].is_string() || !cond.contains("equals")) {
-      *why = "bad condition: pref needs a key and \"equals\"";
+    if (!cond["pref"].is_string()) {
+      *why = "bad condition: pref needs a key";
       return false;
     }
     const auto& entries = game_.prefs().Entries();
@@ -300,28 +412,26 @@ bool Runner::Check(const Json& cond, std::string* why) {
       return false;
     }
     const Json actual = PrefToJson(it->second);
-    if (JsonEquals(actual, cond["equals"])) return true;
-    *why = "\"" + it->first + "\" is " + actual.dump();
+    if (Compare(actual, cond, why)) return true;
+    if (why->rfind("bad condition", 0) != 0) *why = "\"" + it->first + "\": " + *why;
     return false;
   }
   if (cond.contains("field")) {
     std::string cls, field;
-    if (!cond["field"].is_string() || !SplitCall(cond["field"].get<std::string>(), cls, field) ||
-        !cond.contains("equals")) {
-      *why = "bad condition: field needs \"Class.field\" and \"equals\"";
+    if (!cond["field"].is_string() || !SplitCall(cond["field"].get<std::string>(), cls, field)) {
+      *why = "bad condition: field needs \"Class.field\"";
       return false;
     }
-    Component* c = PickComponent(rt, cls, why);
+    const FieldInfo* f = nullptr;
+    Component* c = FindField(cond, why, &f);
     if (!c) return false;
-    const FieldInfo* f = c->class_info()->FindField(field);
-    if (!f) {
-      *why = "bad condition: " + cls + " has no field \"" + field + "\"";
-      return false;
-    }
     const Json actual = f->write(*c);
-    if (JsonEquals(actual, cond["equals"])) return true;
-    *why = cls + "." + field + " is " + Short(actual);
+    if (Compare(actual, cond, why)) return true;
+    if (why->rfind("bad condition", 0) != 0) *why = cls + "." + field + ": " + *why;
     return false;
+  }
+  for (const auto& [key, fn] : Conditions()) {
+    if (cond.contains(key)) return fn(*this, cond, why);
   }
   *why = "bad condition: " + Short(cond);
   return false;
@@ -330,7 +440,11 @@ bool Runner::Check(const Json& cond, std::string* why) {
 nlohmann::ordered_json Runner::Report(bool passed, const nlohmann::ordered_json& steps) const {
   using Ordered = nlohmann::ordered_json;
   Ordered prefs = Ordered::object();
-  for (const auto& [key, value] : game_.prefs().Entries()) {
+  // A script that ends after "quit" reports what the game saved as it quit.
+  std::unique_ptr<PrefStore> reopened;
+  if (!game_.running()) reopened = SqlitePrefStore::Open(game_.data_dir());
+  const PrefStore& store = reopened ? *reopened : game_.prefs();
+  for (const auto& [key, value] : store.Entries()) {
     prefs[key] = {{"type", PrefTypeName(TypeOf(value))}, {"value", PrefToJson(value)}};
   }
   Ordered log = Ordered::array();
@@ -339,7 +453,7 @@ nlohmann::ordered_json Runner::Report(bool passed, const nlohmann::ordered_json&
     log.push_back({{"level", LogLevelName(rec.level)}, {"text", rec.text}});
   }
   return Ordered{{"passed", passed},
-              {"scene", game_.runtime().ActiveSceneName()},
+              {"scene", game_.running() ? game_.runtime().ActiveSceneName() : std::string()},
               {"prefs", prefs},
               {"steps", steps},
               {"log", log}};
@@ -363,14 +477,20 @@ nlohmann::ordered_json Runner::Run(const std::string& script_text) {
     return Report(false, steps);
   }
   bool passed = true;
+  bool stopped = false;
   const Json& list = script["steps"];
   for (size_t i = 0; i < list.size(); ++i) {
     const Json& step = list[i];
     StepResult result;
-    if (!passed) {
+    // A failed check is recorded and the script goes on, so one run reports every check; a
+    // step that acts (a tap, a wait for a state) stops the run, since what follows builds on it.
+    const bool check_only = step.is_object() && (step.contains("expect") || step.contains("expect_not"));
+    if (stopped) {
       result = {false, "not run: an earlier step failed"};
     } else if (!step.is_object()) {
       result = {false, "a step must be an object"};
+    } else if (!game_.running() && !step.contains("restart")) {
+      result = {false, "the game has quit; {\"restart\": true} starts it again"};
     } else {
       const StepFn* fn = nullptr;
       for (auto it = step.begin(); it != step.end() && !fn; ++it) {
@@ -387,7 +507,10 @@ nlohmann::ordered_json Runner::Run(const std::string& script_text) {
         }
       }
     }
-    if (!result.ok) passed = false;
+    if (!result.ok) {
+      passed = false;
+      if (!check_only) stopped = true;
+    }
     steps.push_back({{"index", i}, {"ok", result.ok}, {"message", result.message}});
   }
   return Report(passed, steps);

@@ -15,8 +15,12 @@
 //                                     button bound to that operation (with that argument)
 //   {"call": "OnRewardedComplete.GiveReward", "arg": ...}  calls it on the live component
 // COND is one of {"scene": name}, {"text": visible text}, {"pref": key, "equals": value},
-// {"field": "Class.field", "equals": value}.
-// Steps run in order; the first failing step ends the run and the rest are reported as not run.
+// {"field": "Class.field", "equals": value} (with "on": PATH, the component on that object), or
+// one that a step file adds (app/inspect_steps.cpp: transforms, objects, buttons, device, voices).
+// Comparisons (pref, field and the conditions that read a value): "equals", "at_least" (>=),
+// "at_most" (<=), "contains" (a part of a text, an element of a list); several must all hold.
+// Steps run in order. A failing "expect" or "expect_not" is recorded and the run goes on (the
+// run fails); any other failing step ends the run and the rest are reported as not run.
 // Later work adds steps through AddStep(); the keys above never change meaning.
 
 #include "app/game.h"
@@ -28,6 +32,8 @@
 #include <string>
 
 namespace md {
+
+struct FieldInfo;
 
 struct StepResult {
   bool ok = true;
@@ -56,6 +62,7 @@ class Runner {
   // Who runs a frame of `dt` seconds: the window run polls its events, steps the game, draws
   // and swaps; without one the game steps alone (headless).
   void SetFrameDriver(std::function<void(double dt)> driver) { frame_driver_ = std::move(driver); }
+  bool HasFrameDriver() const { return static_cast<bool>(frame_driver_); }
   // Who takes the screenshot step's picture in a window run: the window's own frame, written to
   // the path. Unset (headless), the step draws into an offscreen context of its own.
   using PictureTaker = std::function<StepResult(const std::string& path)>;
@@ -65,9 +72,18 @@ class Runner {
   bool RunUntil(const std::function<bool()>& condition, double timeout);
   // Evaluates a condition object; `why` tells what was found instead.
   bool Check(const Json& cond, std::string* why);
+  // Conditions that step files add: `key` present in a condition object selects `fn`.
+  using CondFn = std::function<bool(Runner&, const Json& cond, std::string* why)>;
+  static void AddCondition(const std::string& key, CondFn fn);
+  // Applies the comparisons of `cond` to `actual`; a "bad condition" message when it has none.
+  static bool Compare(const Json& actual, const Json& cond, std::string* why);
+  // The component and registered field named by spec["field"] (or spec["set_field"]), on the
+  // object spec["on"] when given, else the one live component of that class.
+  Component* FindField(const Json& spec, std::string* why, const FieldInfo** field);
 
  private:
   static std::map<std::string, StepFn>& Steps();
+  static std::map<std::string, CondFn>& Conditions();
   nlohmann::ordered_json Report(bool passed, const nlohmann::ordered_json& steps) const;
 
   Game& game_;

@@ -90,9 +90,9 @@ void BM_RenderMenuScreen(benchmark::State& state) {
     state.SkipWithError(g.error.c_str());
     return;
   }
-  Assets::SetRoot(MD_CONTENT_DIR);
   LayoutSceneSource source(MD_CONTENT_DIR);
   Runtime rt;
+  Assets::SetRoot(MD_CONTENT_DIR);
   rt.SetSceneSource(&source);
   // The main menu: what a player looks at between missions.
   if (!rt.LoadSceneNow("Menu")) {
@@ -172,9 +172,9 @@ void BM_RenderScene1000(benchmark::State& state) {
     return;
   }
   const bool shadows = state.range(0) != 0;
+  Runtime rt;  // the quality settings are the runtime's
   Graphics::SetQualityLevel(static_cast<int>(state.range(1)));
   Graphics::SetShadows(shadows ? ShadowMode::kOn : ShadowMode::kOff);
-  Runtime rt;
   BuildLevel(rt);
   TimeFrames(state, rt, *g.renderer);
   state.counters["shadow_map"] = g.renderer->stats().shadow_resolution;

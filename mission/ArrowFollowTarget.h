@@ -11,8 +11,8 @@ class ArrowFollowTarget : public Component {
   static inline ArrowFollowTarget* Instance = nullptr;
   static void Describe(ClassBuilder<ArrowFollowTarget>& c);
 
-  GameObject* Target = nullptr;
-  GameObject* PositionToFollow = nullptr;
+  ObjectRef Target;
+  ObjectRef PositionToFollow;
 
   void OnCreate() override;
   void OnStart() override;

@@ -11,7 +11,7 @@ class CamRotate : public Component {
   static void Describe(ClassBuilder<CamRotate>& c);
 
   float cameraRotateSpeed{5.0f};
-  GameObject* vehicleRoot = nullptr;
+  ObjectRef vehicleRoot;
   float x{0.0f};
   // The main camera's field of view as this orbit sets it (the camera takes it each frame).
   float fieldOfView = 60.0f;

@@ -11,7 +11,7 @@ class GamPlayCamRotate : public Component {
   static void Describe(ClassBuilder<GamPlayCamRotate>& c);
 
   float cameraRotateSpeed{5.0f};
-  GameObject* vehicleRoot = nullptr;
+  ObjectRef vehicleRoot;
   float x{0.0f};
 
   void OnStart() override;

@@ -19,7 +19,7 @@ class GamePlayManager : public Component {
   std::vector<GameObject*> levels;
   std::vector<const Template*> players_Array;
   GameObject* playerPosition = nullptr;
-  GameObject* playerPrefab = nullptr;
+  ObjectRef playerPrefab;
   GameObject* levelPrefab = nullptr;
   GameObject* vehicleCanvas = nullptr;
   GameObject* vehicleCamera = nullptr;

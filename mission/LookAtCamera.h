@@ -10,7 +10,7 @@ class LookAtCamera : public Component {
  public:
   static void Describe(ClassBuilder<LookAtCamera>& c);
 
-  GameObject* lookAtCamera = nullptr;
+  ObjectRef lookAtCamera;
   bool lookOnlyOnAwake{false};
 
   void OnStart() override;

@@ -11,7 +11,7 @@ class MenuCamRotate : public Component {
   static void Describe(ClassBuilder<MenuCamRotate>& c);
 
   float cameraRotateSpeed{5.0f};
-  GameObject* vehicleRoot = nullptr;
+  ObjectRef vehicleRoot;
   float x{0.0f};
 
   void OnUpdate() override;

@@ -58,8 +58,8 @@ void Minimap::BuildStreets() {
 }
 
 void Minimap::OnLateUpdate() {
-  // Ten refreshes a second read as smooth on a map this small, and spare the two scene walks
-  // (the player and the traffic by tag) in most frames.
+  // Ten refreshes a second read as smooth on a map this small. The player and the traffic come
+  // from the runtime's tag index, so a refresh costs the cars, not the scene.
   since_refresh_ += Time::UnscaledDelta();
   if (since_refresh_ < kRefreshSeconds) return;
   since_refresh_ = 0.0;

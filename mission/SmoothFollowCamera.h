@@ -10,12 +10,12 @@ class SmoothFollowCamera : public Component {
  public:
   static void Describe(ClassBuilder<SmoothFollowCamera>& c);
 
-  GameObject* target = nullptr;
+  ObjectRef target;
   float distance{6.0f};
   float height{1.5f};
   float heightDamping{2.0f};
   float rotationDamping{3.0f};
-  GameObject* tempObj = nullptr;
+  ObjectRef tempObj;
 
   void OnStart() override;
   void OnLateUpdate() override;

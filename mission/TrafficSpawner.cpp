@@ -20,38 +20,28 @@ void TrafficSpawner::Describe(ClassBuilder<TrafficSpawner>& c) {
 
 void TrafficSpawner::OnStart() { InvokeRepeating("Tick", 0.0, spawnInterval); }
 
-void TrafficSpawner::OnDestroy() {
-  cars_.clear();
-  ids_.clear();
-}
+void TrafficSpawner::OnDestroy() { cars_.clear(); }
 
 void TrafficSpawner::Tick() {
   Runtime& rt = Runtime::Current();
   const Vec3 here = gameObject().Position();
-  // Forget cars that are gone (destroyed with a scene, at a lane's end); remove far ones.
-  std::vector<GameObject*> alive;
-  std::vector<uint64_t> alive_ids;
-  std::vector<GameObject*> live_objects;
-  rt.ForEachObject([&](GameObject& o) {
-    for (size_t i = 0; i < ids_.size(); ++i) {
-      if (o.id() == ids_[i]) live_objects.push_back(&o);
-    }
-  });
-  for (GameObject* car : live_objects) {
-    if (car->IsDestroyed()) continue;
+  // Forget cars that are gone (destroyed with a scene, at a lane's end); remove far ones. Each
+  // car is found by its handle, never by a walk over the scene.
+  std::vector<ObjectHandle> alive;
+  for (ObjectHandle h : cars_) {
+    GameObject* car = rt.Resolve(h);
+    if (!car) continue;
     if (glm::length(car->Position() - here) > despawnRadius) {
       Destroy(car);
       continue;
     }
-    alive.push_back(car);
-    alive_ids.push_back(car->id());
+    alive.push_back(h);
   }
   cars_ = std::move(alive);
-  ids_ = std::move(alive_ids);
   if (carTemplates.empty() || static_cast<int>(cars_.size()) >= maxCars) return;
 
   std::vector<TrafficLane*> lanes;
-  for (TrafficLane* l : rt.FindObjectsOfType<TrafficLane>()) {
+  for (TrafficLane* l : rt.LiveComponents<TrafficLane>()) {
     if (l->points.size() >= 2) lanes.push_back(l);
   }
   if (lanes.empty()) return;
@@ -63,7 +53,9 @@ void TrafficSpawner::Tick() {
     const float d = glm::length(p - here);
     if (d < minSpawnDistance || d > spawnRadius) continue;
     bool free = true;
-    for (GameObject* car : cars_) free = free && glm::length(car->Position() - p) > spacing;
+    for (ObjectHandle h : cars_) {
+      if (GameObject* car = rt.Resolve(h)) free = free && glm::length(car->Position() - p) > spacing;
+    }
     if (GameObject* player = rt.FindWithTag("Player")) free = free && glm::length(player->Position() - p) > spacing;
     if (!free) continue;
     const Template* t = carTemplates[static_cast<size_t>(RandomIndex(0, static_cast<int>(carTemplates.size())))];
@@ -76,8 +68,7 @@ void TrafficSpawner::Tick() {
     driver->distance = s;
     driver->speed = lane->speed / 3.6f;
     driver->Place();
-    cars_.push_back(car);
-    ids_.push_back(car->id());
+    cars_.push_back(car->handle());
     return;
   }
 }

@@ -28,8 +28,7 @@ class TrafficSpawner : public Component {
   void Tick();
 
  private:
-  std::vector<GameObject*> cars_;
-  std::vector<uint64_t> ids_;
+  std::vector<ObjectHandle> cars_;
 };
 
 }  // namespace md

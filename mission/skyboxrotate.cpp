@@ -8,16 +8,8 @@ void skyboxrotate::Describe(ClassBuilder<skyboxrotate>& c) {
   (void)c;
 }
 
-namespace {
-float g_sky_rotation = 0.0f;
-}
-
-float skyboxrotate::SkyRotation() { return g_sky_rotation; }
-
-void skyboxrotate::OnUpdate() {
-  g_sky_rotation = static_cast<float>(Time::Now());
-  SetSkyMaterialFloat("_Rotation", g_sky_rotation);
-}
+// The rotation lives in the sky material itself, so nothing outlives the scene.
+void skyboxrotate::OnUpdate() { SetSkyMaterialFloat("_Rotation", static_cast<float>(Time::Now())); }
 
 MD_COMPONENT(skyboxrotate);
 

@@ -9,9 +9,6 @@ class skyboxrotate : public Component {
  public:
   static void Describe(ClassBuilder<skyboxrotate>& c);
 
-  // The sky rotation in degrees as last set.
-  static float SkyRotation();
-
   void OnUpdate() override;
 };
 

@@ -105,11 +105,12 @@ bool CheckUrl(std::string_view url, std::string* error) {
 }
 
 Device& Device::Get() {
-  if (!bound_device) {
-    static HeadlessDevice fallback;
-    return fallback;
-  }
-  return *bound_device;
+  if (bound_device) return *bound_device;
+  // No game bound one: the running runtime's own stand-in, so its records (vibrations, opened
+  // addresses) go with that runtime; outside any runtime, one that nothing reads.
+  if (HeadlessDevice* own = Runtime::CurrentModuleState<HeadlessDevice>()) return *own;
+  static HeadlessDevice fallback;
+  return fallback;
 }
 
 void Device::Bind(Device* device) { bound_device = device; }

@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 #include <algorithm>
 #include <array>
@@ -53,24 +54,28 @@ struct State {
   Vec3 gravity{0.0f, 0.0f, -1.0f};
 };
 
-State& S() {
-  static State state;
-  return state;
+// The running runtime's input; while none runs, reads see nothing pressed and writes go nowhere.
+State* W() { return Runtime::CurrentModuleState<State>(); }
+const State& R() {
+  static const State kAtRest{};
+  const State* s = W();
+  return s ? *s : kAtRest;
 }
 
 bool Live(const Touch& t) { return t.phase != TouchPhase::kEnded && t.phase != TouchPhase::kCanceled; }
 
 // The finger still on the screen with this id. An id may also appear on a touch that ended this
 // frame: the system reuses ids as soon as a finger lifts.
-Touch* FindLive(int id) {
-  for (Touch& t : S().touches) {
+Touch* FindLive(State& s, int id) {
+  for (Touch& t : s.touches) {
     if (t.id == id && Live(t)) return &t;
   }
   return nullptr;
 }
 
 Touch* LiveOrWarn(int id, std::string_view what) {
-  Touch* t = FindLive(id);
+  State* s = W();
+  Touch* t = s ? FindLive(*s, id) : nullptr;
   if (!t) Log::Warn("input: {} touch {}, which is not down; ignored", what, id);
   return t;
 }
@@ -97,51 +102,65 @@ std::string_view TouchPhaseName(TouchPhase phase) {
   return "canceled";
 }
 
-bool Input::GetKey(Key key) { return S().keys[Index(key)].held; }
-bool Input::GetKeyDown(Key key) { return S().keys[Index(key)].down; }
-bool Input::GetKeyUp(Key key) { return S().keys[Index(key)].up; }
-bool Input::BackPressed() { return S().back; }
-std::string_view Input::TypedText() { return S().typed; }
+bool Input::GetKey(Key key) { return R().keys[Index(key)].held; }
+bool Input::GetKeyDown(Key key) { return R().keys[Index(key)].down; }
+bool Input::GetKeyUp(Key key) { return R().keys[Index(key)].up; }
+bool Input::BackPressed() { return R().back; }
+std::string_view Input::TypedText() { return R().typed; }
 
-int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
+int Input::TouchCount() { return static_cast<int>(R().touches.size()); }
 
 Touch Input::GetTouch(int index) {
   if (index < 0 || index >= TouchCount()) {
     Log::Warn("input: touch {} asked for, {} on the screen", index, TouchCount());
     return Touch{};
   }
-  return S().touches[static_cast<std::size_t>(index)];
+  return R().touches[static_cast<std::size_t>(index)];
 }
 
-Vec2 Input::MousePosition() { return S().mouse; }
-bool Input::GetMouseButton(MouseButton b) { return S().mouse_buttons[Index(b)].held; }
-bool Input::GetMouseButtonDown(MouseButton b) { return S().mouse_buttons[Index(b)].down; }
-bool Input::GetMouseButtonUp(MouseButton b) { return S().mouse_buttons[Index(b)].up; }
+Vec2 Input::MousePosition() { return R().mouse; }
+bool Input::GetMouseButton(MouseButton b) { return R().mouse_buttons[Index(b)].held; }
+bool Input::GetMouseButtonDown(MouseButton b) { return R().mouse_buttons[Index(b)].down; }
+bool Input::GetMouseButtonUp(MouseButton b) { return R().mouse_buttons[Index(b)].up; }
 
-float Input::GetAxis(GamepadAxis axis) { return S().axes[Index(axis)]; }
-bool Input::GetGamepadButton(GamepadButton b) { return S().pad[Index(b)].held; }
-bool Input::GetGamepadButtonDown(GamepadButton b) { return S().pad[Index(b)].down; }
+float Input::GetAxis(GamepadAxis axis) { return R().axes[Index(axis)]; }
+bool Input::GetGamepadButton(GamepadButton b) { return R().pad[Index(b)].held; }
+bool Input::GetGamepadButtonDown(GamepadButton b) { return R().pad[Index(b)].down; }
 
-Vec3 Input::Acceleration() { return S().acceleration; }
-bool Input::GyroEnabled() { return S().gyro_enabled; }
-void Input::SetGyroEnabled(bool enabled) { S().gyro_enabled = enabled; }
-void Input::SetSensorCompensation(bool enabled) { S().compensation = enabled; }
-bool Input::SensorCompensation() { return S().compensation; }
-Vec3 Input::GyroRotationRate() { return S().gyro_enabled ? S().rotation_rate : Vec3(0.0f); }
-Quat Input::GyroAttitude() { return S().gyro_enabled ? S().attitude : Quat(1.0f, 0.0f, 0.0f, 0.0f); }
-Vec3 Input::GyroGravity() { return S().gyro_enabled ? S().gravity : Vec3(0.0f, 0.0f, -1.0f); }
+Vec3 Input::Acceleration() { return R().acceleration; }
+bool Input::GyroEnabled() { return R().gyro_enabled; }
+void Input::SetGyroEnabled(bool enabled) {
+  if (State* s = W()) s->gyro_enabled = enabled;
+}
+void Input::SetSensorCompensation(bool enabled) {
+  if (State* s = W()) s->compensation = enabled;
+}
+bool Input::SensorCompensation() { return R().compensation; }
+Vec3 Input::GyroRotationRate() { return R().gyro_enabled ? R().rotation_rate : Vec3(0.0f); }
+Quat Input::GyroAttitude() { return R().gyro_enabled ? R().attitude : Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+Vec3 Input::GyroGravity() { return R().gyro_enabled ? R().gravity : Vec3(0.0f, 0.0f, -1.0f); }
 
-void Input::SetKey(Key key, bool down) { S().keys[Index(key)].Set(down); }
-void Input::PressBack() { S().back = true; }
-void Input::ConsumeBack() { S().back = false; }
-void Input::TypeText(std::string_view utf8) { S().typed.append(utf8); }
+void Input::SetKey(Key key, bool down) {
+  if (State* s = W()) s->keys[Index(key)].Set(down);
+}
+void Input::PressBack() {
+  if (State* s = W()) s->back = true;
+}
+void Input::ConsumeBack() {
+  if (State* s = W()) s->back = false;
+}
+void Input::TypeText(std::string_view utf8) {
+  if (State* s = W()) s->typed.append(utf8);
+}
 
 bool Input::BeginTouch(int id, Vec2 position) {
-  if (FindLive(id)) {
+  State* s = W();
+  if (!s) return false;
+  if (FindLive(*s, id)) {
     Log::Warn("input: touch {} began while already down; ignored", id);
     return false;
   }
-  S().touches.push_back(Touch{id, TouchPhase::kBegan, position, Vec2(0.0f)});
+  s->touches.push_back(Touch{id, TouchPhase::kBegan, position, Vec2(0.0f)});
   return true;
 }
 
@@ -167,25 +186,39 @@ bool Input::CancelTouch(int id) {
   return t != nullptr;
 }
 
-void Input::SetMousePosition(Vec2 position) { S().mouse = position; }
-void Input::SetMouseButton(MouseButton b, bool down) { S().mouse_buttons[Index(b)].Set(down); }
+void Input::SetMousePosition(Vec2 position) {
+  if (State* s = W()) s->mouse = position;
+}
+void Input::SetMouseButton(MouseButton b, bool down) {
+  if (State* s = W()) s->mouse_buttons[Index(b)].Set(down);
+}
 
 void Input::SetAxis(GamepadAxis axis, float value) {
   const bool trigger = axis == GamepadAxis::kLeftTrigger || axis == GamepadAxis::kRightTrigger;
-  S().axes[Index(axis)] = std::isnan(value) ? 0.0f : std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+  State* s = W();
+  if (!s) return;
+  s->axes[Index(axis)] = std::isnan(value) ? 0.0f : std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
 }
 
-void Input::SetGamepadButton(GamepadButton b, bool down) { S().pad[Index(b)].Set(down); }
-void Input::SetAcceleration(Vec3 g) { S().acceleration = g; }
+void Input::SetGamepadButton(GamepadButton b, bool down) {
+  if (State* s = W()) s->pad[Index(b)].Set(down);
+}
+void Input::SetAcceleration(Vec3 g) {
+  if (State* s = W()) s->acceleration = g;
+}
 
 void Input::SetGyro(Vec3 rotation_rate, Quat attitude, Vec3 gravity) {
-  S().rotation_rate = rotation_rate;
-  S().attitude = attitude;
-  S().gravity = gravity;
+  State* s = W();
+  if (!s) return;
+  s->rotation_rate = rotation_rate;
+  s->attitude = attitude;
+  s->gravity = gravity;
 }
 
 void Input::EndFrame() {
-  State& s = S();
+  State* state = W();
+  if (!state) return;
+  State& s = *state;
   for (Button& b : s.keys) b.EndFrame();
   for (Button& b : s.mouse_buttons) b.EndFrame();
   for (Button& b : s.pad) b.EndFrame();
@@ -198,6 +231,8 @@ void Input::EndFrame() {
   }
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+  if (State* s = W()) *s = State{};
+}
 
 }  // namespace md

@@ -2,9 +2,10 @@
 // Input as game code sees it: the back key, touches, mouse, keyboard, gamepad and the motion
 // sensors.
 //
-// There is one input state per process. Whatever produces input writes it through the Set/Press/
-// Touch calls below: the window backend from its events, the automation runner from its script,
-// tests directly. Game code only reads.
+// The input state belongs to the running runtime and goes with it (while none runs, reads see
+// nothing pressed and writes are dropped). Whatever produces input writes it through the Set/
+// Press/Touch calls below: the window backend from its events, the automation runner from its
+// script, tests directly. Game code only reads.
 //
 // Frames. Input written between two EndFrame calls belongs to the next Runtime::Frame. The main
 // loop is, in this order:

@@ -45,9 +45,34 @@ Vec3 ToEulerDegrees(const Quat& q) {
 
 // --- GameObject ---------------------------------------------------------------------------------
 
-GameObject::GameObject(std::string name) : id_(g_next_object_id++), name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : id_(g_next_object_id++), name_(std::move(name)) {
+  if (Runtime* rt = Runtime::CurrentOrNull()) rt->GiveHandle(*this);
+}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+  // In the order the members would go, then the handle: each child releases its own slot.
+  components_.clear();
+  children_.clear();
+  if (owner_) owner_->ReleaseHandle(*this);
+}
+
+ObjectRef::ObjectRef(GameObject* object) {
+  if (!object || !object->owner()) return;
+  handle_ = object->handle();
+  runtime_ = object->owner();
+}
+
+GameObject* ObjectRef::get() const {
+  // Only the running runtime is asked: a reference kept past its runtime reads as null.
+  const Runtime* rt = Runtime::CurrentOrNull();
+  return rt && rt == runtime_ ? rt->Resolve(handle_) : nullptr;
+}
+
+void GameObject::SetTag(std::string tag) {
+  if (tag == tag_) return;
+  if (in_world_ && owner_) owner_->Retag(*this, std::move(tag));
+  else tag_ = std::move(tag);
+}
 
 bool GameObject::ActiveInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_) {

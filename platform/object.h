@@ -40,6 +40,16 @@ using Color = glm::vec4;
 Quat EulerDegrees(const Vec3& degrees);
 Vec3 ToEulerDegrees(const Quat& q);
 
+// A reference to an object that may outlive it: the object's slot in its runtime and that
+// slot's generation. Zero is null; once the object is destroyed the handle resolves to nothing
+// (Runtime::Resolve), even after the slot is reused.
+struct ObjectHandle {
+  uint32_t index = 0;
+  uint32_t generation = 0;
+  explicit operator bool() const { return index != 0; }
+  friend bool operator==(ObjectHandle, ObjectHandle) = default;
+};
+
 struct Transform {
   Vec3 local_position{0.0f};
   Quat local_rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -54,10 +64,15 @@ class GameObject {
   GameObject& operator=(const GameObject&) = delete;
 
   uint64_t id() const { return id_; }
+  // Null for an object made while no runtime ran.
+  ObjectHandle handle() const { return handle_; }
+  // The runtime that gave the handle.
+  Runtime* owner() const { return owner_; }
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  // Keeps the runtime's tag index in step.
+  void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return active_self_; }
@@ -124,6 +139,10 @@ class GameObject {
   void ForEachDescendant(F&& f, bool include_inactive) const;
 
   uint64_t id_;
+  ObjectHandle handle_;
+  Runtime* owner_ = nullptr;   // the runtime that gave the handle
+  static constexpr uint32_t kUnindexed = UINT32_MAX;
+  uint32_t tag_slot_ = kUnindexed;  // place in the runtime's list of its tag, while in the world
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_self_ = true;
@@ -134,6 +153,24 @@ class GameObject {
   Transform transform_;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A reference to an object that may be destroyed before its holder (a camera's target, the
+// vehicle the hub shows): it reads as null once the object is gone, where a raw pointer would
+// dangle. It resolves through the runtime that gave the object its handle.
+class ObjectRef {
+ public:
+  ObjectRef() = default;
+  ObjectRef(GameObject* object);  // NOLINT: set from a found object like a pointer
+  GameObject* get() const;
+  operator GameObject*() const { return get(); }  // NOLINT
+  GameObject* operator->() const { return get(); }
+  GameObject& operator*() const { return *get(); }
+  ObjectHandle handle() const { return handle_; }
+
+ private:
+  ObjectHandle handle_;
+  const Runtime* runtime_ = nullptr;
 };
 
 namespace detail {
@@ -212,6 +249,7 @@ class Component {
   bool start_queued_ = false;
   bool destroy_requested_ = false;
   int32_t update_slot_ = -1;  // index in the runtime's live list
+  int32_t type_slot_ = -1;    // index in the runtime's live list of its class
   std::vector<void**> instance_slots_;
   std::vector<RoutineRecord*> routines_;
   uint32_t invoke_count_ = 0;

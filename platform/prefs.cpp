@@ -1,6 +1,7 @@
 #include "platform/prefs.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 #include <stdexcept>
 
@@ -98,13 +99,12 @@ void PrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
 }
 
 PrefStore& Prefs::Store() {
-  if (!store_) {
-    // A component running outside a game (a unit test without a store) gets a scratch store
-    // rather than a crash.
-    static MemoryPrefStore scratch;
-    store_ = &scratch;
-  }
-  return *store_;
+  if (store_) return *store_;
+  // A component running outside a game (a unit test without a store) gets a scratch store
+  // rather than a crash: the runtime's, so what one test stores is gone for the next.
+  if (MemoryPrefStore* own = Runtime::CurrentModuleState<MemoryPrefStore>()) return *own;
+  static MemoryPrefStore scratch;
+  return scratch;
 }
 
 }  // namespace md

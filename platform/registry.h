@@ -272,6 +272,23 @@ struct FieldCodec<GameObject*> {
   static Json Write(GameObject* const& v) { return v ? Json(v->Path()) : Json(nullptr); }
 };
 
+template <>
+struct FieldCodec<ObjectRef> {
+  static void Read(ObjectRef& out, const Json& j, FieldContext& ctx) {
+    if (j.is_null()) {
+      out = ObjectRef();
+      return;
+    }
+    if (!j.is_string()) {
+      ctx.Fail("expected an object path");
+      return;
+    }
+    std::string path = j.get<std::string>();
+    ctx.Defer([&out, path, &ctx] { out = ObjectRef(ctx.ResolvePath(path)); });
+  }
+  static Json Write(const ObjectRef& v) { return v ? Json(v->Path()) : Json(nullptr); }
+};
+
 template <typename T>
 struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
   static void Read(T*& out, const Json& j, FieldContext& ctx) {

@@ -30,6 +30,15 @@ Runtime::~Runtime() {
   for (auto& rec : routine_pool_) {
     if (rec->alive && rec->root) rec->root.destroy();
   }
+  // Objects that outlive the runtime (held by a test, a pending load) keep no handle into it.
+  for (Slot& slot : slots_) {
+    if (!slot.object) continue;
+    slot.object->owner_ = nullptr;
+    slot.object->handle_ = {};
+    slot.object->tag_slot_ = GameObject::kUnindexed;
+  }
+  slots_.clear();
+  tags_.clear();
   // Module states (tweens, physics) take their update hooks back when they go: let them go now,
   // while the hook list still exists.
   module_state_.clear();
@@ -169,6 +178,9 @@ void Runtime::RegisterLive(Component& c) {
   c.update_slot_ = static_cast<int32_t>(live_.size());
   live_.push_back(&c);
   ++live_count_;
+  TypeList& list = live_by_type_[c.type_];
+  c.type_slot_ = static_cast<int32_t>(list.items.size());
+  list.items.push_back(&c);
 }
 
 void Runtime::UnregisterLive(Component& c) {
@@ -177,6 +189,31 @@ void Runtime::UnregisterLive(Component& c) {
   c.update_slot_ = -1;
   --live_count_;
   live_dirty_ = true;
+  auto it = live_by_type_.find(c.type_);
+  if (it == live_by_type_.end() || c.type_slot_ < 0) return;
+  TypeList& list = it->second;
+  list.items[static_cast<size_t>(c.type_slot_)] = nullptr;
+  c.type_slot_ = -1;
+  // Close the holes once they are half the list, keeping the order.
+  if (++list.holes * 2 < list.items.size()) return;
+  size_t out = 0;
+  for (Component* item : list.items) {
+    if (!item) continue;
+    item->type_slot_ = static_cast<int32_t>(out);
+    list.items[out++] = item;
+  }
+  list.items.resize(out);
+  list.holes = 0;
+}
+
+std::vector<Component*> Runtime::LiveComponents(std::type_index type) const {
+  std::vector<Component*> out;
+  auto it = live_by_type_.find(type);
+  if (it == live_by_type_.end()) return out;
+  for (Component* c : it->second.items) {
+    if (c && !c->IsDestroyed()) out.push_back(c);
+  }
+  return out;
 }
 
 void Runtime::QueueStart(Component& c) {
@@ -411,12 +448,99 @@ void Runtime::AddRoot(std::unique_ptr<GameObject> root) {
   roots_.push_back(std::move(root));
 }
 
+// --- handles and the tag index ---------------------------------------------------------------------
+
+void Runtime::GiveHandle(GameObject& o) {
+  uint32_t index;
+  if (!free_slots_.empty()) {
+    index = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.push_back(Slot{});
+  }
+  slots_[index].object = &o;
+  o.handle_ = ObjectHandle{index, slots_[index].generation};
+  o.owner_ = this;
+}
+
+void Runtime::ReleaseHandle(GameObject& o) {
+  UnindexTag(o);
+  if (o.handle_ && o.handle_.index < slots_.size()) {
+    Slot& slot = slots_[o.handle_.index];
+    if (slot.object == &o) {
+      slot.object = nullptr;
+      ++slot.generation;  // every handle to it is stale from now on
+      free_slots_.push_back(o.handle_.index);
+    }
+  }
+  o.handle_ = {};
+  o.owner_ = nullptr;
+}
+
+GameObject* Runtime::Resolve(ObjectHandle h) const {
+  if (!h || h.index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[h.index];
+  if (slot.generation != h.generation || !slot.object || slot.object->IsDestroyed()) return nullptr;
+  return slot.object;
+}
+
+void Runtime::IndexTag(GameObject& o) {
+  if (o.tag_slot_ != GameObject::kUnindexed) return;
+  auto it = tags_.find(std::string_view(o.tag_));
+  if (it == tags_.end()) it = tags_.emplace(o.tag_, std::vector<GameObject*>{}).first;
+  o.tag_slot_ = static_cast<uint32_t>(it->second.size());
+  it->second.push_back(&o);
+}
+
+void Runtime::UnindexTag(GameObject& o) {
+  if (o.tag_slot_ == GameObject::kUnindexed) return;
+  auto it = tags_.find(std::string_view(o.tag_));
+  if (it != tags_.end() && o.tag_slot_ < it->second.size() && it->second[o.tag_slot_] == &o) {
+    std::vector<GameObject*>& list = it->second;
+    list[o.tag_slot_] = list.back();
+    list[o.tag_slot_]->tag_slot_ = o.tag_slot_;
+    list.pop_back();
+  }
+  o.tag_slot_ = GameObject::kUnindexed;
+}
+
+void Runtime::Retag(GameObject& o, std::string tag) {
+  const bool indexed = o.tag_slot_ != GameObject::kUnindexed;
+  UnindexTag(o);
+  o.tag_ = std::move(tag);
+  if (indexed) IndexTag(o);
+}
+
+bool Runtime::SceneOrderLess(const GameObject& a, const GameObject& b) const {
+  // Each object's way down from its root as sibling positions; the root's place counts the
+  // persistent roots first, as ForEachObject visits them.
+  auto way = [this](const GameObject& o) {
+    std::vector<size_t> out;
+    const GameObject* at = &o;
+    for (; at->parent_; at = at->parent_) out.push_back(at->SiblingIndex());
+    size_t root = roots_.size() * 2;
+    for (size_t i = 0; i < roots_.size(); ++i) {
+      if (roots_[i].get() == at) root = i + (at->persistent_ ? 0 : roots_.size());
+    }
+    out.push_back(root);
+    std::reverse(out.begin(), out.end());
+    return out;
+  };
+  return way(a) < way(b);
+}
+
 void Runtime::MarkInWorld(GameObject& tree) {
   std::vector<GameObject*> stack{&tree};
   while (!stack.empty()) {
     GameObject* o = stack.back();
     stack.pop_back();
     o->in_world_ = true;
+    if (o->owner_ != this) {
+      if (o->owner_) o->owner_->ReleaseHandle(*o);
+      GiveHandle(*o);
+    }
+    IndexTag(*o);
     for (auto& child : o->children_) stack.push_back(child.get());
   }
 }
@@ -753,18 +877,27 @@ GameObject* Runtime::Find(std::string_view path_or_name, std::string* error) con
 }
 
 GameObject* Runtime::FindWithTag(std::string_view tag) const {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return nullptr;
   GameObject* found = nullptr;
-  ForEachObject([&](GameObject& o) {
-    if (!found && o.CompareTag(tag) && o.ActiveInHierarchy()) found = &o;
-  });
+  for (GameObject* o : it->second) {
+    if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+    if (!found || SceneOrderLess(*o, *found)) found = o;
+  }
   return found;
 }
 
 std::vector<GameObject*> Runtime::FindObjectsWithTag(std::string_view tag) const {
   std::vector<GameObject*> out;
-  ForEachObject([&](GameObject& o) {
-    if (o.CompareTag(tag) && o.ActiveInHierarchy()) out.push_back(&o);
-  });
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return out;
+  for (GameObject* o : it->second) {
+    if (!o->IsDestroyed() && o->ActiveInHierarchy()) out.push_back(o);
+  }
+  if (out.size() > 1) {
+    std::sort(out.begin(), out.end(),
+              [this](const GameObject* a, const GameObject* b) { return SceneOrderLess(*a, *b); });
+  }
   return out;
 }
 

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace md {
@@ -155,13 +156,22 @@ class Runtime {
   // A path from a scene root ("Canvas/Panel/Accept") or a bare name unique among loaded objects.
   // Hidden objects are found too. Sets `error` (if given) when missing or ambiguous.
   GameObject* Find(std::string_view path_or_name, std::string* error = nullptr) const;
-  // Active objects with the tag, in scene order.
+  // The object of a handle; nullptr for null, for an object destroyed (or being destroyed) and
+  // for a handle of another runtime.
+  GameObject* Resolve(ObjectHandle handle) const;
+  // Active objects with the tag, in scene order. A tag index kept by SetTag, scene loads and
+  // destruction makes these cost the objects of that tag, not the scene.
   GameObject* FindWithTag(std::string_view tag) const;
   std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
   template <typename T>
   T* FindObjectOfType(bool include_inactive = false) const;
   template <typename T>
   std::vector<T*> FindObjectsOfType(bool include_inactive = false) const;
+  // The live (active and enabled) components of exactly the class T, in the order they came
+  // alive: costs the components of that class, not the scene.
+  template <typename T>
+  std::vector<T*> LiveComponents() const;
+  std::vector<Component*> LiveComponents(std::type_index type) const;
   // Visits every loaded object, in scene order (persistent objects first).
   void ForEachObject(const std::function<void(GameObject&)>& visit) const;
 
@@ -178,8 +188,19 @@ class Runtime {
     if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
   }
+  // The module state of the running runtime; nullptr while none runs (tools, a test between
+  // games), where callers fall back to uncached work and defaults.
+  template <typename T>
+  static T* CurrentModuleState() {
+    return current_ ? &current_->ModuleState<T>() : nullptr;
+  }
 
   // --- internals used by objects, components and routines ----------------------------------
+  void GiveHandle(GameObject& object);
+  void ReleaseHandle(GameObject& object);
+  void Retag(GameObject& object, std::string tag);
+  // Whether `a` comes before `b` in scene order (persistent roots first, then depth first).
+  bool SceneOrderLess(const GameObject& a, const GameObject& b) const;
   std::unique_ptr<GameObject> TakeRoot(GameObject* root);
   void AddRoot(std::unique_ptr<GameObject> root);
   void RegisterLive(Component& c);
@@ -246,6 +267,8 @@ class Runtime {
   // OnDestroy (if created) and the end of everything the component owns in the runtime.
   void EndComponent(Component& component);
   void MarkInWorld(GameObject& tree);
+  void IndexTag(GameObject& object);
+  void UnindexTag(GameObject& object);
   void ReplaceScene(std::string name, std::vector<std::unique_ptr<GameObject>> roots);
   void CompactLive();
 
@@ -263,8 +286,28 @@ class Runtime {
   std::string scene_name_;
   std::vector<std::unique_ptr<GameObject>> roots_;  // persistent roots are flagged per object
 
+  // Object slots for handles; slot 0 stays empty so a zero handle is null.
+  struct Slot {
+    GameObject* object = nullptr;
+    uint32_t generation = 1;
+  };
+  std::vector<Slot> slots_{Slot{}};
+  std::vector<uint32_t> free_slots_;
+  struct TagHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Objects in the world by tag, in no particular order (queries sort what they return).
+  std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tags_;
+
   std::vector<Component*> live_;
   size_t live_count_ = 0;
+  // The live components by class; unregistering leaves a hole that a later pass closes.
+  struct TypeList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+  };
+  std::unordered_map<std::type_index, TypeList> live_by_type_;
   bool live_dirty_ = false;
   std::vector<Component*> start_queue_;
 
@@ -334,6 +377,13 @@ T* Runtime::FindObjectOfType(bool include_inactive) const {
     found = o.GetComponent<T>();
   });
   return found;
+}
+
+template <typename T>
+std::vector<T*> Runtime::LiveComponents() const {
+  std::vector<T*> out;
+  for (Component* c : LiveComponents(typeid(T))) out.push_back(static_cast<T*>(c));
+  return out;
 }
 
 template <typename T>

@@ -505,18 +505,12 @@ void AdsLoader::DestroyBanner() { DestroyBanners(); }
 // --- cross promotion -----------------------------------------------------------------------------
 
 namespace {
+// The first live handler of that class, from the runtime's index rather than a scene walk.
 Component* FindHandler(std::string_view type_name) {
-  Component* found = nullptr;
-  Runtime::Current().ForEachObject([&](GameObject& o) {
-    if (found || !o.ActiveInHierarchy()) return;
-    for (const auto& c : o.components()) {
-      if (!c->IsDestroyed() && c->TypeName() == type_name) {
-        found = c.get();
-        return;
-      }
-    }
-  });
-  return found;
+  const ClassInfo* info = Registry::Global().Find(type_name);
+  if (!info) return nullptr;
+  const auto live = Runtime::Current().LiveComponents(info->type);
+  return live.empty() ? nullptr : live.front();
 }
 }  // namespace
 
@@ -551,7 +545,8 @@ void AdsLoader::ShowFullScreenCrosspromotional() {
 void AdsLoader::Log(const std::string& lg) {
   if (!DebugPackage) return;
   Runtime* rt = Runtime::CurrentOrNull();
-  TestCalling* panel = rt ? rt->FindObjectOfType<TestCalling>() : nullptr;
+  const auto panels = rt ? rt->LiveComponents<TestCalling>() : std::vector<TestCalling*>{};
+  TestCalling* panel = panels.empty() ? nullptr : panels.front();
   if (panel && panel->DebugText) {
     std::string& text = panel->DebugText->text;
     text += "\n" + lg;

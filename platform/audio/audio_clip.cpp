@@ -1,5 +1,8 @@
 #include "platform/audio/audio_clip.h"
 
+#include "platform/log.h"
+#include "platform/runtime.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -271,28 +274,39 @@ std::vector<uint8_t> EncodeWav16(const AudioClip& clip) {
 
 namespace {
 
+std::filesystem::path& DefaultRoot() {
+  static std::filesystem::path root = "content";
+  return root;
+}
+
+// Per runtime, like the render assets.
 struct ClipCache {
-  std::filesystem::path root = "content";
+  std::filesystem::path root = DefaultRoot();
   std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips;
 };
-ClipCache& Cache() {
-  static ClipCache cache;
-  return cache;
-}
+ClipCache* Cache() { return Runtime::CurrentModuleState<ClipCache>(); }
 
 }  // namespace
 
-void AudioClips::SetRoot(std::filesystem::path root) { Cache().root = std::move(root); }
+void AudioClips::SetDefaultRoot(std::filesystem::path root) { DefaultRoot() = std::move(root); }
+
+void AudioClips::SetRoot(std::filesystem::path root) {
+  if (ClipCache* c = Cache()) c->root = std::move(root);
+  else Log::Warn("AudioClips: no runtime is running, so the content folder {} is not kept", root.string());
+}
 
 std::shared_ptr<AudioClip> AudioClips::Get(std::string_view path, std::string* error) {
-  auto& c = Cache();
-  if (auto it = c.clips.find(path); it != c.clips.end()) return it->second;
-  auto clip = AudioClip::Load(c.root / path, error);
-  if (clip) c.clips.emplace(std::string(path), clip);
+  ClipCache* c = Cache();
+  if (!c) return AudioClip::Load(DefaultRoot() / path, error);
+  if (auto it = c->clips.find(path); it != c->clips.end()) return it->second;
+  auto clip = AudioClip::Load(c->root / path, error);
+  if (clip) c->clips.emplace(std::string(path), clip);
   return clip;
 }
 
-void AudioClips::Clear() { Cache().clips.clear(); }
+void AudioClips::Clear() {
+  if (ClipCache* c = Cache()) c->clips.clear();
+}
 
 void FieldCodec<std::shared_ptr<AudioClip>>::Read(std::shared_ptr<AudioClip>& out, const Json& j, FieldContext& ctx) {
   if (j.is_null()) {

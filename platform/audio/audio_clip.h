@@ -64,9 +64,12 @@ class AudioClip {
 // 16-bit PCM WAV bytes of a clip (the sound generator writes these).
 std::vector<uint8_t> EncodeWav16(const AudioClip& clip);
 
-// Clips by path relative to the content folder, loaded once.
+// Clips by path relative to the content folder, loaded once per runtime (uncached, from the
+// default folder, while no runtime runs).
 class AudioClips {
  public:
+  // The folder every runtime starts with ("content" until set).
+  static void SetDefaultRoot(std::filesystem::path root);
   static void SetRoot(std::filesystem::path root);
   static std::shared_ptr<AudioClip> Get(std::string_view path, std::string* error = nullptr);
   static void Clear();

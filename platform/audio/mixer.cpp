@@ -170,6 +170,15 @@ size_t AudioMixer::VoiceCount() const {
   return voices_.size();
 }
 
+std::vector<AudioMixer::VoiceInfo> AudioMixer::Voices() const {
+  std::lock_guard lock(mutex_);
+  std::vector<VoiceInfo> out;
+  for (const Voice& v : voices_) {
+    out.push_back(VoiceInfo{v.id, v.clip ? v.clip->name() : std::string(), v.group, v.volume, v.loop, v.paused});
+  }
+  return out;
+}
+
 float AudioMixer::GroupGain(MixerGroup group) const {
   return DecibelsToGain((group == MixerGroup::kMusic ? music_db_ : sound_db_) + master_db_);
 }
@@ -241,7 +250,12 @@ void AudioMixer::Advance(double seconds) {
 }
 
 namespace {
-std::atomic<bool> g_device{false};
+
+// The running game's mixer, and whether a device pulls from it.
+struct AudioState {
+  AudioMixer mixer;
+  std::atomic<bool> device{false};
+};
 
 // One per runtime: advances the voices with that runtime's frames while no device pulls.
 struct FrameClock {
@@ -254,12 +268,20 @@ struct FrameClock {
 }  // namespace
 
 AudioMixer& Audio::Mixer() {
-  static AudioMixer mixer;
-  return mixer;
+  if (AudioState* state = Runtime::CurrentModuleState<AudioState>()) return state->mixer;
+  // Code running outside any game still gets a mixer, one that no device plays.
+  static AudioMixer unheard;
+  return unheard;
 }
 
-void Audio::SetDeviceAttached(bool attached) { g_device = attached; }
-bool Audio::DeviceAttached() { return g_device; }
+void Audio::SetDeviceAttached(bool attached) {
+  if (AudioState* state = Runtime::CurrentModuleState<AudioState>()) state->device = attached;
+}
+
+bool Audio::DeviceAttached() {
+  const AudioState* state = Runtime::CurrentModuleState<AudioState>();
+  return state && state->device;
+}
 
 void Audio::EnsureFrameClock() {
   if (Runtime* rt = Runtime::CurrentOrNull()) rt->ModuleState<FrameClock>();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -81,6 +82,16 @@ class AudioMixer {
   // Seconds into the clip (0 for a voice that ended).
   double Time(VoiceId id) const;
   size_t VoiceCount() const;
+  // What plays now, for scripts and tests: each voice's clip, group, volume and loop.
+  struct VoiceInfo {
+    VoiceId id = 0;
+    std::string clip;
+    MixerGroup group = MixerGroup::kSfx;
+    float volume = 1.0f;
+    bool loop = false;
+    bool paused = false;
+  };
+  std::vector<VoiceInfo> Voices() const;
 
   // Mixes `frames` frames of interleaved stereo into `out` (overwriting it).
   void Render(float* out, size_t frames);
@@ -118,7 +129,8 @@ class AudioMixer {
   VoiceId next_id_ = 1;
 };
 
-// The mixer of the running game, and whether a device pulls from it.
+// The mixer of the running game (the runtime's, released with it), and whether a device pulls
+// from it.
 class Audio {
  public:
   static AudioMixer& Mixer();

@@ -1,23 +1,29 @@
 #include "platform/render/assets.h"
 
+#include "platform/log.h"
+#include "platform/runtime.h"
+
 #include <fstream>
 #include <map>
-#include <mutex>
 
 namespace md {
 namespace {
 
+// Where the content is installed: the same for every game of the process.
+std::filesystem::path& DefaultRoot() {
+  static std::filesystem::path root = "content";
+  return root;
+}
+
+// Per runtime, so a game's loaded assets go with it and the next game starts empty.
 struct Caches {
-  std::filesystem::path root = "content";
+  std::filesystem::path root = DefaultRoot();
   std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> textures;
   std::map<std::string, std::shared_ptr<Material>, std::less<>> materials;
 };
 
-Caches& C() {
-  static Caches caches;
-  return caches;
-}
+Caches* C() { return Runtime::CurrentModuleState<Caches>(); }
 
 bool HasExtension(std::string_view name, std::initializer_list<std::string_view> exts) {
   for (auto e : exts) {
@@ -28,34 +34,50 @@ bool HasExtension(std::string_view name, std::initializer_list<std::string_view>
 
 }  // namespace
 
-void Assets::SetRoot(std::filesystem::path root) { C().root = std::move(root); }
-const std::filesystem::path& Assets::Root() { return C().root; }
-std::filesystem::path Assets::Resolve(std::string_view relative) { return C().root / relative; }
+void Assets::SetDefaultRoot(std::filesystem::path root) { DefaultRoot() = std::move(root); }
+
+void Assets::SetRoot(std::filesystem::path root) {
+  if (Caches* c = C()) c->root = std::move(root);
+  else Log::Warn("Assets: no runtime is running, so the content folder {} is not kept", root.string());
+}
+
+std::filesystem::path Assets::Root() {
+  const Caches* c = C();
+  return c ? c->root : DefaultRoot();
+}
+
+std::filesystem::path Assets::Resolve(std::string_view relative) { return Root() / relative; }
 
 std::shared_ptr<Mesh> Assets::GetMesh(std::string_view name, std::string* error) {
   if (auto p = Mesh::Primitive(name)) return p;
-  auto& cache = C().meshes;
-  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  Caches* c = C();
+  if (c) {
+    if (auto it = c->meshes.find(name); it != c->meshes.end()) return it->second;
+  }
   if (!HasExtension(name, {".gltf", ".glb"})) {
     if (error) *error = "unknown mesh \"" + std::string(name) + "\" (a primitive name or a .gltf/.glb file)";
     return nullptr;
   }
   auto mesh = Mesh::LoadGltf(Resolve(name), error);
-  if (mesh) cache.emplace(std::string(name), mesh);
+  if (mesh && c) c->meshes.emplace(std::string(name), mesh);
   return mesh;
 }
 
 std::shared_ptr<Texture> Assets::GetTexture(std::string_view path, std::string* error) {
-  auto& cache = C().textures;
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  Caches* c = C();
+  if (c) {
+    if (auto it = c->textures.find(path); it != c->textures.end()) return it->second;
+  }
   auto texture = Texture::Load(Resolve(path), error);
-  if (texture) cache.emplace(std::string(path), texture);
+  if (texture && c) c->textures.emplace(std::string(path), texture);
   return texture;
 }
 
 std::shared_ptr<Material> Assets::GetMaterial(std::string_view path, std::string* error) {
-  auto& cache = C().materials;
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  Caches* c = C();
+  if (c) {
+    if (auto it = c->materials.find(path); it != c->materials.end()) return it->second;
+  }
   const auto file = Resolve(path);
   std::ifstream in(file);
   if (!in) {
@@ -74,14 +96,16 @@ std::shared_ptr<Material> Assets::GetMaterial(std::string_view path, std::string
     return nullptr;
   }
   if (!j.contains("name")) material->name = std::filesystem::path(path).stem().string();
-  cache.emplace(std::string(path), material);
+  if (c) c->materials.emplace(std::string(path), material);
   return material;
 }
 
 void Assets::Clear() {
-  C().meshes.clear();
-  C().textures.clear();
-  C().materials.clear();
+  Caches* c = C();
+  if (!c) return;
+  c->meshes.clear();
+  c->textures.clear();
+  c->materials.clear();
 }
 
 void FieldCodec<std::shared_ptr<Mesh>>::Read(std::shared_ptr<Mesh>& out, const Json& j, FieldContext& ctx) {

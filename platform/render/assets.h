@@ -4,8 +4,9 @@
 //   meshes     "Cube", "Plane", "Sphere", "Cylinder", "Quad", or a .gltf/.glb path
 //   textures   a .png/.jpg path
 //   materials  a .json path holding a material description (see Material::FromJson)
-// Paths are relative to the content folder (set by the app; the source tree's content/ until
-// then). Failures give nullptr and the reason; nothing throws.
+// Paths are relative to the content folder. The caches and the folder belong to the running
+// runtime and go with it; with no runtime running, assets load uncached from the default folder.
+// Failures give nullptr and the reason; nothing throws.
 
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -20,8 +21,11 @@ namespace md {
 
 class Assets {
  public:
+  // The folder every runtime starts with (where the content is installed; "content" until set).
+  static void SetDefaultRoot(std::filesystem::path root);
+  // The running runtime's content folder.
   static void SetRoot(std::filesystem::path root);
-  static const std::filesystem::path& Root();
+  static std::filesystem::path Root();
   static std::filesystem::path Resolve(std::string_view relative);
 
   static std::shared_ptr<Mesh> GetMesh(std::string_view name, std::string* error = nullptr);

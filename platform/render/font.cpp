@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/render/assets.h"
+#include "platform/runtime.h"
 
 #include <stb_truetype.h>
 
@@ -80,9 +81,19 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& path, std::string*
   return f;
 }
 
+namespace {
+// Per runtime: the glyph atlases go with the game that drew them.
+struct FontCache {
+  std::map<std::string, std::shared_ptr<Font>, std::less<>> fonts;
+  std::set<std::string, std::less<>> warned;
+};
+}  // namespace
+
 std::shared_ptr<Font> Font::Get(std::string_view name) {
-  static std::map<std::string, std::shared_ptr<Font>, std::less<>> fonts;
-  static std::set<std::string, std::less<>> warned;
+  FontCache scratch;  // no runtime: load uncached
+  FontCache* cache = Runtime::CurrentModuleState<FontCache>();
+  auto& fonts = (cache ? *cache : scratch).fonts;
+  auto& warned = (cache ? *cache : scratch).warned;
   if (auto it = fonts.find(name); it != fonts.end()) return it->second;
   std::string file = name.empty() ? "DejaVuSans" : name == "Bold" ? "DejaVuSans-Bold" : std::string(name);
   std::string why;

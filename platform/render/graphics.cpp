@@ -1,6 +1,7 @@
 #include "platform/render/graphics.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 #include <algorithm>
 
@@ -13,24 +14,37 @@ constexpr QualityProfile kProfiles[Graphics::kQualityLevels] = {
     {"High", 1.0f, 4, 2048, 90.0f, 600.0f},
 };
 
-int g_level = 1;
-ShadowMode g_shadows = ShadowMode::kOn;
+// The running game's settings; defaults while no runtime runs.
+struct Settings {
+  int level = 1;
+  ShadowMode shadows = ShadowMode::kOn;
+};
+Settings* Current() { return Runtime::CurrentModuleState<Settings>(); }
 
 }  // namespace
 
-int Graphics::QualityLevel() { return g_level; }
+int Graphics::QualityLevel() {
+  const Settings* s = Current();
+  return s ? s->level : Settings{}.level;
+}
 
 void Graphics::SetQualityLevel(int level) {
   const int clamped = std::clamp(level, 0, kQualityLevels - 1);
   if (clamped != level) Log::Warn("Graphics: quality level {} out of range, using {}", level, clamped);
-  g_level = clamped;
+  if (Settings* s = Current()) s->level = clamped;
 }
 
 const QualityProfile& Graphics::Profile(int level) {
   return kProfiles[std::clamp(level, 0, kQualityLevels - 1)];
 }
 
-ShadowMode Graphics::Shadows() { return g_shadows; }
-void Graphics::SetShadows(ShadowMode mode) { g_shadows = mode; }
+ShadowMode Graphics::Shadows() {
+  const Settings* s = Current();
+  return s ? s->shadows : Settings{}.shadows;
+}
+
+void Graphics::SetShadows(ShadowMode mode) {
+  if (Settings* s = Current()) s->shadows = mode;
+}
 
 }  // namespace md

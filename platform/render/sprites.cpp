@@ -2,6 +2,7 @@
 
 #include "platform/log.h"
 #include "platform/render/assets.h"
+#include "platform/runtime.h"
 
 #include <map>
 #include <set>
@@ -9,29 +10,36 @@
 namespace md {
 namespace {
 
+// Per runtime: a picture one game registered is not another game's.
 struct Store {
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> registered;
   std::map<std::string, std::shared_ptr<Texture>, std::less<>> loaded;
   std::set<std::string, std::less<>> missing;  // warned once each
 };
-Store& S() {
-  static Store store;
-  return store;
-}
+Store* S() { return Runtime::CurrentModuleState<Store>(); }
 
 }  // namespace
 
 void Sprites::Register(std::string name, std::shared_ptr<Texture> texture) {
-  S().missing.erase(name);
-  S().registered[std::move(name)] = std::move(texture);
+  Store* s = S();
+  if (!s) {
+    Log::Warn("UI: picture \"{}\" registered while no runtime is running; dropped", name);
+    return;
+  }
+  s->missing.erase(name);
+  s->registered[std::move(name)] = std::move(texture);
 }
 
 void Sprites::Unregister(std::string_view name) {
-  if (auto it = S().registered.find(name); it != S().registered.end()) S().registered.erase(it);
+  Store* s = S();
+  if (!s) return;
+  if (auto it = s->registered.find(name); it != s->registered.end()) s->registered.erase(it);
 }
 
 std::shared_ptr<Texture> Sprites::Find(std::string_view name) {
-  Store& s = S();
+  Store scratch;  // no runtime: load, warn and forget
+  Store* found = S();
+  Store& s = found ? *found : scratch;
   if (auto it = s.registered.find(name); it != s.registered.end()) return it->second;
   if (auto it = s.loaded.find(name); it != s.loaded.end()) return it->second;
   if (s.missing.count(name)) return nullptr;
@@ -53,9 +61,7 @@ std::shared_ptr<Texture> Sprites::Find(std::string_view name) {
 }
 
 void Sprites::Clear() {
-  S().registered.clear();
-  S().loaded.clear();
-  S().missing.clear();
+  if (Store* s = S()) *s = Store{};
 }
 
 }  // namespace md

@@ -12,9 +12,10 @@
 namespace md::sdl {
 namespace {
 
-void Pull(void* /*user*/, Uint8* stream, int bytes) {
+// The device's thread renders straight from the mixer it was opened for.
+void Pull(void* user, Uint8* stream, int bytes) {
   const auto frames = static_cast<size_t>(bytes) / (2 * sizeof(float));
-  Audio::Mixer().Render(reinterpret_cast<float*>(stream), frames);
+  static_cast<AudioMixer*>(user)->Render(reinterpret_cast<float*>(stream), frames);
 }
 
 // On Linux, whether any sound server or card is there at all; asking the drivers anyway fills
@@ -52,6 +53,7 @@ std::unique_ptr<AudioOutput> AudioOutput::Open(std::string* error) {
   want.channels = 2;
   want.samples = 1024;  // about 21 ms: short enough for clicks, long enough not to starve
   want.callback = &Pull;
+  want.userdata = &Audio::Mixer();
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
     if (error) *error = SDL_GetError();

@@ -142,6 +142,7 @@ struct FailureCase {
 
 class RunnerFailures : public RunnerTest, public ::testing::WithParamInterface<FailureCase> {};
 
+// A failed check ("expect") is recorded and the script goes on; any other failed step ends it.
 TEST_P(RunnerFailures, FailsWithAClearMessageAndSkipsTheRest) {
   const std::string script =
       std::string(R"({"steps": [)") + GetParam().step + R"(, {"frames": 1}]})";
@@ -150,7 +151,9 @@ TEST_P(RunnerFailures, FailsWithAClearMessageAndSkipsTheRest) {
   EXPECT_FALSE(report["steps"][0]["ok"].get<bool>());
   EXPECT_NE(Message(report, 0).find(GetParam().message_part), std::string::npos)
       << Message(report, 0);
-  EXPECT_NE(Message(report, 1).find("not run"), std::string::npos);
+  const bool check_only = std::string(GetParam().step).rfind(R"({"expect")", 0) == 0;
+  if (check_only) EXPECT_TRUE(report["steps"][1]["ok"].get<bool>()) << Message(report, 1);
+  else EXPECT_NE(Message(report, 1).find("not run"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +190,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InputAutopilotHeadless", R"({"autopilot": "keyboard"})",
                     "autopilot \"keyboard\" needs a window run"},
         FailureCase{"UnknownAutopilot", R"({"autopilot": "sideways"})", "\"keyboard\" or \"gamepad\""},
-        FailureCase{"FocusOnNothing", R"({"focused": "Canvas/Go"})", "it is on nothing"}),
+        FailureCase{"FocusOnNothing", R"({"focused": "Canvas/Go"})", "it is on nothing"},
+        FailureCase{"SetFieldWrongKind", R"({"set_field": "Text.text", "on": "Canvas/Title", "to": 5})",
+                    "expected a string"},
+        FailureCase{"SetFieldNoSuchObject", R"({"set_field": "Text.text", "on": "Canvas/Nope", "to": "x"})",
+                    "no object at path"},
+        FailureCase{"ExpectNoComparison", R"({"expect": {"pref": "R"}})", "absent"},
+        FailureCase{"ExpectBadBound", R"({"expect": {"field": "Text.fontSize", "on": "Canvas/Title", "at_least": "big"}})",
+                    "takes a number"},
+        FailureCase{"ExpectNotAButton", R"({"expect": {"interactable": "Canvas/Title"}})", "not a button"},
+        FailureCase{"ExpectBadAxis", R"({"expect": {"position": "Canvas/Go", "axis": "w", "at_least": 0}})",
+                    "\"x\", \"y\" or \"z\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunnerTest, BadScriptIsAFailedReportNotACrash) {
@@ -200,6 +213,70 @@ TEST_F(RunnerTest, CallRunsAnOperationOnTheLiveComponent) {
   auto report = Run(R"({"steps": [
     {"call": "SceneSwitch.Load", "arg": "Two"}, {"expect": {"scene": "Two"}}]})");
   EXPECT_TRUE(report["passed"].get<bool>()) << report.dump(2);
+}
+
+// A failing expect does not stop the script: every check of a long run is reported in one go.
+TEST_F(RunnerTest, FailedChecksAreAllReportedAndTheRunGoesOn) {
+  auto report = Run(R"({"steps": [
+    {"expect": {"text": "NOPE"}},
+    {"tap": "Canvas/Go"},
+    {"expect": {"scene": "One"}},
+    {"expect": {"scene": "Two"}},
+    {"tap": "Canvas/Nope"},
+    {"expect": {"scene": "Two"}}
+  ]})");
+  EXPECT_FALSE(report["passed"].get<bool>());
+  const std::vector<bool> ok = {false, true, false, true, false, false};
+  for (size_t i = 0; i < ok.size(); ++i) EXPECT_EQ(report["steps"][i]["ok"].get<bool>(), ok[i]) << i;
+  EXPECT_NE(Message(report, 5).find("not run"), std::string::npos) << "a failed tap still ends the run";
+}
+
+// Conditions read what QA looks at: registered fields and UI properties on one object, with
+// comparisons, transforms, whether an object or a button is there, a part of a text.
+TEST_F(RunnerTest, ConditionsReadFieldsTransformsButtonsAndTexts) {
+  auto report = Run(R"({"steps": [
+    {"set_field": "Text.text", "on": "Canvas/Title", "to": "EARNED 625 COINS"},
+    {"expect": {"field": "Text.text", "on": "Canvas/Title", "equals": "EARNED 625 COINS"}},
+    {"expect": {"text_contains": "625"}},
+    {"expect": {"field": "RectTransform.sizeDelta", "on": "Canvas/Go", "equals": [200, 80]}},
+    {"set_field": "Image.fillAmount", "on": "Canvas/Go", "to": 0.25},
+    {"expect": {"field": "Image.fillAmount", "on": "Canvas/Go", "at_least": 0.25, "at_most": 0.25}},
+    {"expect_not": {"field": "Image.fillAmount", "on": "Canvas/Go", "at_least": 0.3}},
+    {"expect": {"position": "Canvas", "equals": [0, 0, 0]}},
+    {"expect": {"scale": "Canvas/Go", "axis": "y", "equals": 1}},
+    {"expect": {"rotation": "Canvas", "equals": [0, 360, 0]}},
+    {"expect": {"interactable": "Canvas/Go"}},
+    {"expect": {"interactable": "Canvas/Hidden", "equals": false}},
+    {"expect": {"absent": "Canvas/Nope"}},
+    {"expect_not": {"absent": "Canvas/Go"}},
+    {"expect": {"device": "vibrations", "equals": 0}},
+    {"expect": {"device": "opened", "equals": []}},
+    {"expect_not": {"voice": "sounds/none.wav"}}
+  ]})");
+  EXPECT_TRUE(report["passed"].get<bool>()) << report.dump(2);
+}
+
+// Quitting saves what the game holds; starting again on the same folder finds it, without the
+// seeded preferences of the first start.
+TEST_F(RunnerTest, QuitAndRestartKeepTheDataFolder) {
+  auto report = Run(R"({"steps": [
+    {"set_pref": {"int": {"UnLockLevel": 4}}},
+    {"tap": "Canvas/Go"},
+    {"until": {"scene": "Two"}, "timeout": 1},
+    {"restart": true},
+    {"expect": {"scene": "One"}},
+    {"expect": {"pref": "UnLockLevel", "at_least": 4}},
+    {"quit": true},
+    {"frames": 1},
+    {"restart": {"scene": "Two"}},
+    {"expect": {"scene": "Two"}},
+    {"quit": true}
+  ]})");
+  EXPECT_FALSE(report["passed"].get<bool>());
+  for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) EXPECT_TRUE(report["steps"][i]["ok"].get<bool>()) << Message(report, i);
+  EXPECT_NE(Message(report, 7).find("the game has quit"), std::string::npos) << Message(report, 7);
+  EXPECT_NE(Message(report, 8).find("not run"), std::string::npos);
+  EXPECT_EQ(report["prefs"]["UnLockLevel"]["value"], 4) << "the report reads what the game saved";
 }
 
 }  // namespace

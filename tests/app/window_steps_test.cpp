@@ -4,6 +4,7 @@
 #include "app/window_steps.h"
 
 #include "platform/input.h"
+#include "platform/runtime.h"
 #include "platform/sdl/sdl_input.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ class WindowScriptInputTest : public ::testing::Test {
     while (SDL_PollEvent(&e)) input.Handle(e);
   }
 
+  Runtime game_;     // the input state is the running runtime's
   sdl::Input input;  // first in, last out: it holds SDL's game-controller subsystem
   WindowScriptInput script{0, input};
 };

@@ -9,7 +9,7 @@ namespace {
 
 class ContentRoot : public ::testing::Environment {
  public:
-  void SetUp() override { md::Assets::SetRoot(MD_CONTENT_DIR); }
+  void SetUp() override { md::Assets::SetDefaultRoot(MD_CONTENT_DIR); }
 };
 
 [[maybe_unused]] ::testing::Environment* const kContentRoot =

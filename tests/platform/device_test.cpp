@@ -154,6 +154,8 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override { Input::Reset(); }
   void TearDown() override { Input::Reset(); }
+
+  Runtime game_;  // the input state is the running runtime's
 };
 
 TEST_F(InputTest, KeyEdgesLastExactlyOneFrame) {

@@ -33,7 +33,7 @@ class GlTest : public ::testing::Test {
     options.offscreen = true;
     renderer_ = gl::GlRenderer::Create(options, &why);
     ASSERT_TRUE(renderer_) << why;
-    Assets::SetRoot(MD_CONTENT_DIR);  // the shipped font
+    Assets::SetDefaultRoot(MD_CONTENT_DIR);  // the shipped font
     renderer_->build_ui = [this](UiBatch& batch, int w, int h) { DrawUi(rt_, batch, w, h); };
     Graphics::SetQualityLevel(1);
     Graphics::SetShadows(ShadowMode::kOn);

@@ -166,7 +166,7 @@ TEST(GlEs, TheRendererRunsInAnOpenGlEs3Context) {
   options.dialect = gl::ShaderDialect::kEs300;
   auto renderer = gl::GlRenderer::Create(options, &why);
   ASSERT_TRUE(renderer) << why;
-  Assets::SetRoot(MD_CONTENT_DIR);
+  Assets::SetDefaultRoot(MD_CONTENT_DIR);
   Runtime rt;
   GameObject* cam = rt.CreateObject("Camera");
   cam->transform().local_position = Vec3(0, 2, -6);

@@ -16,7 +16,7 @@ namespace {
 using ui::Rect;
 
 TEST_F(GlTest, StartupSceneShowsItsLayout) {
-  Assets::SetRoot(MD_CONTENT_DIR);
+  Assets::SetDefaultRoot(MD_CONTENT_DIR);
   source_ = std::make_unique<LayoutSceneSource>(MD_CONTENT_DIR);
   rt_.SetSceneSource(source_.get());
   ASSERT_TRUE(rt_.LoadSceneNow(rt_.SceneNameAt(0)));
@@ -189,7 +189,7 @@ TEST_F(UiPictureTest, AnOpaqueFullScreenPanelSparesTheViewBehindIt) {
 
 // Text layout, without pictures: lines break at spaces to fit, and alignment places the block.
 TEST(FontLayout, WrapsAtSpacesAndAligns) {
-  Assets::SetRoot(MD_CONTENT_DIR);
+  Assets::SetDefaultRoot(MD_CONTENT_DIR);
   auto font = Font::Get("");
   ASSERT_TRUE(font);
   const float word = font->Measure("Drive", 20);

@@ -482,6 +482,87 @@ TEST_F(RuntimeTest, FindByPathNameAndTag) {
   EXPECT_EQ(accept->Path(), "Canvas/Panel/Accept");
 }
 
+// The tag index answers as a walk over the scene would: active objects only, in scene order
+// (not the order they were tagged), following retagging, destruction and scene loads.
+TEST_F(RuntimeTest, TagIndexFollowsRetaggingDestructionAndLoads) {
+  GameObject* first = rt.CreateObject("First");
+  GameObject* second = rt.CreateObject("Second");
+  GameObject* late = rt.CreateObject("Late");
+  late->SetParent(second);
+  late->SetTag("Car");  // tagged first, but it comes after `early` in the scene
+  GameObject* early = rt.CreateObject("Early");
+  early->SetParent(first);
+  early->SetTag("Car");
+  EXPECT_EQ(rt.FindWithTag("Car"), early);
+  EXPECT_EQ(rt.FindObjectsWithTag("Car"), (std::vector<GameObject*>{early, late}));
+
+  early->SetTag("Untagged");
+  EXPECT_EQ(rt.FindWithTag("Car"), late);
+  EXPECT_EQ(rt.FindWithTag("Untagged"), first);
+  second->SetActive(false);
+  EXPECT_EQ(rt.FindWithTag("Car"), nullptr) << "a hidden parent hides the tagged child";
+  second->SetActive(true);
+  Destroy(late);
+  EXPECT_EQ(rt.FindWithTag("Car"), nullptr) << "gone as soon as its destruction is asked for";
+  rt.Frame(0.016);
+  EXPECT_TRUE(rt.FindObjectsWithTag("Car").empty());
+
+  source.Add("Next", [] {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    auto car = std::make_unique<GameObject>("Truck");
+    car->SetTag("Car");  // tagged while the tree is built, before it joins the world
+    roots.push_back(std::move(car));
+    return roots;
+  });
+  early->SetTag("Car");
+  ASSERT_TRUE(rt.LoadSceneNow("Next"));
+  ASSERT_NE(rt.FindWithTag("Car"), nullptr);
+  EXPECT_EQ(rt.FindWithTag("Car")->name(), "Truck") << "the old scene's tagged objects left the index";
+}
+
+// A handle outlives its object safely: it resolves to nothing once the object is destroyed,
+// also after the slot is handed to a new object; an ObjectRef reads as null then.
+TEST_F(RuntimeTest, StaleHandlesResolveToNothing) {
+  EXPECT_EQ(rt.Resolve(ObjectHandle{}), nullptr);
+  GameObject* a = rt.CreateObject("A");
+  const ObjectHandle h = a->handle();
+  ASSERT_TRUE(h);
+  EXPECT_EQ(rt.Resolve(h), a);
+  ObjectRef ref = a;
+  EXPECT_EQ(ref.get(), a);
+  Destroy(a);
+  EXPECT_EQ(rt.Resolve(h), nullptr);
+  rt.Frame(0.016);
+  GameObject* b = rt.CreateObject("B");
+  EXPECT_EQ(b->handle().index, h.index) << "the slot is reused";
+  EXPECT_EQ(rt.Resolve(h), nullptr);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(rt.Resolve(b->handle()), b);
+  EXPECT_EQ(rt.Resolve(ObjectHandle{h.index + 50, 1}), nullptr);
+}
+
+// The live components of one class come from an index, in the order they came alive; hiding
+// or disabling takes one out, and many leaving at once keeps the order of the rest.
+TEST_F(RuntimeTest, LiveComponentsOfAClassFollowShowHideAndDestroy) {
+  std::vector<Counter*> counters;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 10; ++i) {
+    objects.push_back(rt.CreateObject("C" + std::to_string(i)));
+    counters.push_back(objects.back()->AddComponent<Counter>());
+  }
+  objects[0]->AddComponent<Recorder>();
+  EXPECT_EQ(rt.LiveComponents<Counter>(), counters);
+  objects[1]->SetActive(false);
+  counters[2]->SetEnabled(false);
+  for (int i = 3; i < 8; ++i) Destroy(objects[static_cast<size_t>(i)]);
+  rt.Frame(0.016);
+  EXPECT_EQ(rt.LiveComponents<Counter>(), (std::vector<Counter*>{counters[0], counters[8], counters[9]}));
+  objects[1]->SetActive(true);
+  EXPECT_EQ(rt.LiveComponents<Counter>(),
+            (std::vector<Counter*>{counters[0], counters[8], counters[9], counters[1]}));
+  EXPECT_EQ(rt.LiveComponents<Recorder>().size(), 1u);
+}
+
 class FixedTemplate final : public Template {
  public:
   const std::string& name() const override { return name_; }

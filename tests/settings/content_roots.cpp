@@ -6,7 +6,7 @@
 namespace md {
 namespace {
 
-[[maybe_unused]] const bool kContentRoot = (AudioClips::SetRoot(MD_CONTENT_DIR), true);
+[[maybe_unused]] const bool kContentRoot = (AudioClips::SetDefaultRoot(MD_CONTENT_DIR), true);
 
 }  // namespace
 }  // namespace md
