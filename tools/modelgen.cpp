@@ -378,8 +378,9 @@ std::vector<Part> Parts() {
     parts.push_back({"hauler_glass.gltf", Windows(cab, 2.4f, {1.6f, 2.55f, 2.3f, 100, 0.12f})});
   }
 
-  // Rescue copter: a rounded pod with a tail boom and fin, sponsons over a wheeled undercarriage,
-  // and the main rotor as its own model so that it can turn.
+  // Rescue copter: a rounded pod with a tail boom and fin, sponsons, landing skids under them
+  // (their bottom on the ground line, y -0.32), and the main rotor as its own model so that it
+  // can turn.
   {
     const Profile pod = {{-1.3f, 0.25f}, {0.9f, 0.2f}, {2.2f, 0.4f}, {2.65f, 0.95f}, {2.35f, 1.6f},
                          {1.0f, 2.1f}, {-1.2f, 2.1f}, {-1.6f, 1.4f}, {-1.6f, 0.6f}};
@@ -393,6 +394,11 @@ std::vector<Part> Parts() {
                                    {Box(-4.9f, -4.0f, 2.1f, 2.2f), 0.04f, 0.1f}}};
     Both(trim.pieces, {{-1.4f, 0.28f}, {1.7f, 0.28f}, {1.55f, 0.6f}, {-1.25f, 0.6f}}, 0.3f, 0.98f);
     parts.push_back(trim);
+    Part skids{"copter_skids.gltf", {}};
+    Both(skids.pieces, {{-1.35f, -0.32f}, {1.55f, -0.32f}, {1.8f, -0.14f}, {-1.35f, -0.22f}}, 0.1f, 0.95f);
+    Both(skids.pieces, Box(-0.85f, -0.72f, -0.24f, 0.32f), 0.08f, 0.92f);
+    Both(skids.pieces, Box(0.95f, 1.08f, -0.24f, 0.32f), 0.08f, 0.92f);
+    parts.push_back(skids);
     parts.push_back({"copter_rotor.gltf", {{Box(-0.3f, 0.3f, 2.5f, 2.68f), 0.6f},
                                            {Box(-0.2f, 0.2f, 2.56f, 2.62f), 8.6f},
                                            {Box(-4.3f, 4.3f, 2.56f, 2.62f), 0.4f}}});
