@@ -219,11 +219,12 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
   const bool last = target_ + 1 >= n;
   const Vec3 v = copter.body() ? copter.body()->velocity() : Vec3(0.0f);
 
-  // Height: cruise over the route; over the last 50 m come down to the ground at its end.
-  float want_h = goal.y + copter.cruiseHeight;
+  // Height: cruise over the route; from 80 m before its end come down to 2 m over the ground (low
+  // enough to pass through a finish gate on the way) and set down at the end.
   float to_end = dist;
   for (size_t i = target_; i + 1 < n; ++i) to_end += glm::length(flat(route.WorldPoint(i + 1) - route.WorldPoint(i)));
-  if (to_end < 50.0f) want_h = route.WorldPoint(n - 1).y + 1.0f + (copter.cruiseHeight - 1.0f) * to_end / 50.0f;
+  const float low_t = std::clamp((to_end - 40.0f) / 40.0f, 0.0f, 1.0f);
+  const float want_h = goal.y + 2.0f + (copter.cruiseHeight - 2.0f) * low_t;
   const float h_err = want_h - pos.y;
   in.collective = std::clamp(h_err * 0.35f - v.y * 0.25f, -1.0f, 1.0f);
   if (last && to_end < 4.0f) in.collective = -1.0f;  // set down
