@@ -4,6 +4,8 @@
 
 #include "platform/registry.h"
 
+#include <glm/mat4x4.hpp>
+
 #include <vector>
 
 namespace md {
@@ -22,7 +24,15 @@ class TrafficLane : public Component {
   Vec3 PointAt(float s, Vec3* direction = nullptr) const;
 
  private:
-  Vec3 World(size_t i) const;
+  // The lane in world space with the distance along it at each point, worked out again only
+  // when the lane's transform or its points change: every traffic car asks for its point each
+  // fixed step, and walking the polyline through the transform per car was most of traffic's cost.
+  void Refresh() const;
+
+  mutable glm::mat4 cached_to_world_{0.0f};
+  mutable std::vector<Vec3> world_;
+  mutable std::vector<float> along_;  // along_[i]: metres from point 0 to point i (and the close)
+  mutable std::vector<Vec3> cached_points_;
 };
 
 }  // namespace md
