@@ -154,7 +154,9 @@ void CopterController::OnFixedUpdate() {
     const float c = input_.collective;
     const float hover = m * kGravity / std::max(0.6f, up.y);
     lift = hover * (1.0f + (c > 0 ? c * climbPower : c * descentPower));
-    if (height_ < groundEffectHeight) {
+    // The cushion: coming down near the ground, the rotor's downwash lifts more. Holding a
+    // height it is left out, so a centred collective holds that height low down too.
+    if (height_ < groundEffectHeight && (c < -0.05f || v.y < -0.1f)) {
       const float t = 1.0f - height_ / std::max(0.1f, groundEffectHeight);
       lift += groundEffect * m * kGravity * t * t;
     }
@@ -236,7 +238,14 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
   float err = std::remainder(bearing - heading, 6.2831853f);
   in.yaw = std::clamp(err * 1.6f, -1.0f, 1.0f);
   const bool low = copter.heightAboveGround() < 2.5f && !last;
+  // Speed: the slowest of the coming points, with room to slow down at 2.5 m/s², and a stop at the end.
   float want_v = route.SpeedAt(target_) / 3.6f;
+  float ahead = dist;
+  for (size_t i = target_; i < n && ahead < 80.0f; ++i) {
+    if (i > target_) ahead += glm::length(flat(route.WorldPoint(i) - route.WorldPoint(i - 1)));
+    const float vi = route.SpeedAt(i) / 3.6f;
+    want_v = std::min(want_v, std::sqrt(vi * vi + 2.0f * 2.5f * ahead));
+  }
   want_v = std::min(want_v, std::sqrt(2.0f * 2.5f * std::max(0.0f, to_end - 2.0f)));
   want_v *= std::clamp(1.0f - std::abs(err) * 1.2f, 0.1f, 1.0f);
   const Vec3 fwd = glm::length(f) > 1e-3f ? glm::normalize(f) : Vec3(0, 0, 1);

@@ -6,9 +6,9 @@
 //   roll        bank right (+) or left (-): the copter slides sideways
 //   yaw         turn right (+) or left (-)
 // The attitude is flown by wire: the sticks ask for a pitch and roll angle and a turn rate and the
-// controller turns the body towards them, so letting go levels the copter out. Near the ground the
-// rotor lifts more (ground effect, a cushion under a landing); standing on its skids with the
-// collective down it idles at flat pitch and stays put.
+// controller turns the body towards them, so letting go levels the copter out. Coming down near the
+// ground the rotor lifts more (ground effect, a cushion under a landing); standing on its skids
+// with the collective down it idles at flat pitch and stays put.
 //
 // Input precedence is the vehicle controller's: a scripted input (automation, tests), then the
 // autopilot (flies the level's DrivingRoute low over the road and sets down at its end), then the
