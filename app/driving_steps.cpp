@@ -6,6 +6,9 @@
 //   {"fly": {"collective": 1, "pitch": 0.5, "roll": 0, "yaw": -1}}  the same for a copter's
 //       sticks (each -1..1, missing values 0); {"fly": null} hands them back;
 //   {"autopilot": true}  the vehicle drives the level's route by itself (false: it stops doing so);
+//   {"autopilot": "human", "seed": 3}  a person's way of driving the route: keys pressed or not,
+//       a 0.25 s reaction and an unsteady hand (the seed picks the hand), through the player's
+//       own steering;
 //   {"autopilot": "keyboard"} / {"autopilot": "gamepad"}  the same decisions played through
 //       the keys or the virtual gamepad of a window run (app/window_steps.h).
 // Both take effect from the next frame and run no frames themselves.
@@ -73,6 +76,18 @@ StepResult StepFly(Runner&, const Json& step) {
 }
 
 StepResult StepAutopilot(Runner&, const Json& step) {
+  if (step["autopilot"].is_string() && step["autopilot"].get<std::string>() == "human") {
+    uint32_t seed = 1;
+    if (step.contains("seed")) {
+      if (!step["seed"].is_number_unsigned()) return {false, "autopilot \"human\": seed must be a whole number"};
+      seed = step["seed"].get<uint32_t>();
+    }
+    StopInputAutopilot();
+    VehicleController::SetAutopilot(false);
+    VehicleController::SetHumanDriver(seed);
+    return {true, "human-like driver, seed " + std::to_string(seed)};
+  }
+  VehicleController::SetHumanDriver(std::nullopt);
   if (step["autopilot"].is_string()) return StartInputAutopilot(step["autopilot"].get<std::string>());
   if (!step["autopilot"].is_boolean()) return {false, "autopilot takes true, false, \"keyboard\" or \"gamepad\""};
   const bool on = step["autopilot"].get<bool>();

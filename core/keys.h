@@ -144,6 +144,10 @@ inline constexpr IntKey kTime{"Time", 0};
 // Economy: whole coins.
 inline constexpr IntKey kTotalEarning{"TotalEarning", 0};
 inline constexpr IntKey kDailyRewardD{"dailyRewardD", 0};
+// Coins as a balance can hold them: 0 .. the int range, never wrapped.
+int32_t SaturatedCoins(int64_t coins);
+// "TotalEarning" + coins (coins may be negative), saturated; returns the new balance.
+int32_t AddToBalance(int64_t coins);
 
 // Vehicles. "Vehicle" is the chosen vehicle number; "Vehicle" + n is ownership of vehicle n.
 inline constexpr IntKey kVehicle{"Vehicle", 0};
@@ -179,6 +183,18 @@ inline constexpr IntKey kControls{"Controls", 2};           // 0 tilt, 1 wheel, 
 inline constexpr IntKey kControlLeftRight{"ControlLeftRight", 0};  // 0 right hand, 1 left
 inline constexpr IntKey kParticels{"Particels", 0};         // music track; no writer
 inline constexpr IntKey kDayNight{"DayNight", 0};           // written by a level's DayNightSetting
+
+// Display (the desktop window and the frame pacing; a phone keeps the frame cap only).
+// kShowFps absent: the configuration's "debug.show_fps" decides.
+inline constexpr IntKey kShowFps{"ShowFps", 0};
+inline constexpr IntKey kFullscreen{"Fullscreen", 0};
+inline constexpr IntKey kVSync{"VSync", 1};
+inline constexpr IntKey kFrameCap{"FrameCap", 0};            // frames a second: 30, 60, 0 unlimited
+inline constexpr IntKey kWindowWidth{"WindowWidth", 1280};
+inline constexpr IntKey kWindowHeight{"WindowHeight", 720};
+// The language the texts show in ("en", "es": content/lang/<code>.json); absent: the
+// configuration's "app.language".
+inline constexpr StringKey kLanguage{"Language", ""};
 
 // Player profile. The profile dialog and the profile badge pass different defaults.
 inline constexpr IntKey kLogin{"login", 0};

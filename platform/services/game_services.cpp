@@ -44,9 +44,14 @@ ui::Text* AddText(Runtime& rt, GameObject* parent, std::string name, Vec2 anchor
 }
 
 std::string Thousands(int64_t v) {
-  std::string digits = std::to_string(v < 0 ? -v : v);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
-  return (v < 0 ? "-" : "") + digits;
+  // Built by appending: GCC 12 at -O3 sees a false overlap in std::string::insert (-Wrestrict).
+  const std::string digits = std::to_string(v < 0 ? -v : v);
+  std::string out = v < 0 ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace
@@ -125,10 +130,13 @@ bool GameServicesClient::Save() {
     j["achievements"][a.id] = {{"steps", a.steps}, {"progress", a.progress}, {"unlocked", a.unlocked}};
   }
   std::string error;
-  if (!WriteFileAtomically(store_, j.dump(2) + "\n", &error)) {
-    Log::Error("game services: {}", error);
+  if (!WriteFileAtomically(store_, j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
+    // Once until a save works again: a read-only folder must not flood the log.
+    if (!save_failing_) Log::Error("game services: {}; scores are kept for this run", error);
+    save_failing_ = true;
     return false;
   }
+  save_failing_ = false;
   return true;
 }
 

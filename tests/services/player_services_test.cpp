@@ -127,6 +127,35 @@ TEST(Analytics, NotInitialisedDropsSilently) {
   EXPECT_FALSE(Analytics::Initialized());
 }
 
+TEST(Analytics, TheFileIsKeptSmallByKeepingOneOlderFileAside) {
+  TempDir dir;
+  const auto lines = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::vector<nlohmann::json> out;
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  };
+  {
+    FileAnalytics a(dir / FileAnalytics::kFileName);
+    a.SetMaxFileBytes(2000);
+    for (int i = 0; i < 100; ++i) a.LogEvent("MissionStarted_MissionNumber:" + std::to_string(i));
+  }
+  const auto now = lines(dir / FileAnalytics::kFileName);
+  const auto old = lines(dir / FileAnalytics::kOldFileName);
+  EXPECT_LE(std::filesystem::file_size(dir / FileAnalytics::kFileName), 2000u);
+  EXPECT_LE(std::filesystem::file_size(dir / FileAnalytics::kOldFileName), 2000u);
+  ASSERT_FALSE(now.empty());
+  ASSERT_FALSE(old.empty());
+  // Newest events are kept, in order, across the two files.
+  EXPECT_EQ(now.back()["event"], "MissionStarted_MissionNumber:99");
+  EXPECT_EQ(old.back()["seq"].get<int>() + 1, now.front()["seq"].get<int>());
+  // A restart goes on from the file's size, not from zero.
+  FileAnalytics again(dir / FileAnalytics::kFileName);
+  again.SetMaxFileBytes(2000);
+  for (int i = 0; i < 100; ++i) again.LogEvent("x");
+  EXPECT_LE(std::filesystem::file_size(dir / FileAnalytics::kFileName), 2000u);
+}
+
 TEST(AnalyticsCollector, BatchesArriveInOrderOnceAfterAFailedTry) {
   TempDir dir;
   int calls = 0;
@@ -366,6 +395,26 @@ TEST_F(Reminders, FirstLaunchSchedulesSevenOnceAndTheyShowWhenDue) {
   NotificationService reread(dir / "n.json");
   EXPECT_EQ(reread.notifications().size(), 7u);
   EXPECT_TRUE(reread.notifications()[3].delivered);
+}
+
+TEST_F(Reminders, AFirstLaunchCutShortIsCompletedWithoutDoubles) {
+  Launch(true);
+  Seconds(8.5);  // three of the seven are scheduled when the game is closed
+  ASSERT_EQ(service->notifications().size(), 3u);
+  // The game is closed; the next launch reads the kept schedule and runs the first-launch path
+  // again.
+  rt.Destroy(hub);
+  Frames(1);
+  service = std::make_unique<NotificationService>(
+      dir / "n.json", [this](const Notification& n) { shown.push_back(n.text); }, [this] { return clock; });
+  Notifications::Bind(service.get());
+  Launch(true);
+  Seconds(13.0);
+  EXPECT_EQ(prefs.GetInt("NotificationsSent"), 1);
+  ASSERT_EQ(service->notifications().size(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(service->notifications()[i].channel_id, "channel_" + std::to_string(i));
+  }
 }
 
 TEST_F(Reminders, LaterLaunchOnlyReminds) {
