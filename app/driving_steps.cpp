@@ -3,6 +3,8 @@
 //       held until the next drive step; missing values are 0 (false); values are clamped to
 //       their ranges (throttle and brake 0..1, steer -1 left .. 1 right);
 //   {"drive": null}      hands the vehicle back to the player's controls;
+//   {"fly": {"collective": 1, "pitch": 0.5, "roll": 0, "yaw": -1}}  the same for a copter's
+//       sticks (each -1..1, missing values 0); {"fly": null} hands them back;
 //   {"autopilot": true}  the vehicle drives the level's route by itself (false: it stops doing so);
 //   {"autopilot": "human", "seed": 3}  a person's way of driving the route: keys pressed or not,
 //       a 0.25 s reaction and an unsteady hand (the seed picks the hand), through the player's
@@ -16,6 +18,7 @@
 #include "app/runner.h"
 #include "app/window_steps.h"
 
+#include "platform/physics_copter.h"
 #include "platform/physics_vehicle.h"
 
 namespace md {
@@ -49,6 +52,27 @@ StepResult StepDrive(Runner&, const Json& step) {
   return {true, "drive: throttle " + std::to_string(held.throttle) + ", brake " +
                     std::to_string(held.brake) + ", steer " + std::to_string(held.steer) +
                     (held.handbrake ? ", handbrake" : "")};
+}
+
+StepResult StepFly(Runner&, const Json& step) {
+  const Json& d = step["fly"];
+  if (d.is_null()) {
+    CopterController::SetScriptedInput(std::nullopt);
+    return {true, "fly: back to the player's controls"};
+  }
+  if (!d.is_object()) return {false, "fly takes {\"collective\", \"pitch\", \"roll\", \"yaw\"} or null"};
+  FlightInput in;
+  for (const auto& [key, value] : d.items()) {
+    float* slot = key == "collective" ? &in.collective : key == "pitch" ? &in.pitch
+                : key == "roll"       ? &in.roll       : key == "yaw"   ? &in.yaw : nullptr;
+    if (!slot) return {false, "fly: unknown input \"" + key + "\" (collective, pitch, roll, yaw)"};
+    if (!value.is_number()) return {false, "fly: " + key + " must be a number"};
+    *slot = value.get<float>();
+  }
+  CopterController::SetScriptedInput(in);
+  const FlightInput held = *CopterController::ScriptedInput();
+  return {true, "fly: collective " + std::to_string(held.collective) + ", pitch " + std::to_string(held.pitch) +
+                    ", roll " + std::to_string(held.roll) + ", yaw " + std::to_string(held.yaw)};
 }
 
 StepResult StepAutopilot(Runner&, const Json& step) {
@@ -91,6 +115,7 @@ StepResult StepWaitForTag(Runner& r, const Json& step) {
 [[maybe_unused]] const bool kRegistered = [] {
   Runner::AddStep("wait_for_tag", StepWaitForTag);
   Runner::AddStep("drive", StepDrive);
+  Runner::AddStep("fly", StepFly);
   Runner::AddStep("autopilot", StepAutopilot);
   return true;
 }();

@@ -182,7 +182,7 @@ inline constexpr IntKey kShadow{"Shadow", 0};
 inline constexpr IntKey kControls{"Controls", 2};           // 0 tilt, 1 wheel, 2 buttons
 inline constexpr IntKey kControlLeftRight{"ControlLeftRight", 0};  // 0 right hand, 1 left
 inline constexpr IntKey kParticels{"Particels", 0};         // music track; no writer
-inline constexpr IntKey kDayNight{"DayNight", 0};           // no writer
+inline constexpr IntKey kDayNight{"DayNight", 0};           // written by a level's DayNightSetting
 
 // Display (the desktop window and the frame pacing; a phone keeps the frame cap only).
 // kShowFps absent: the configuration's "debug.show_fps" decides.

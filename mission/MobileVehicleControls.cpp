@@ -86,7 +86,9 @@ VehicleController* MobileVehicleControls::Target() {
   return found_;
 }
 
-bool MobileVehicleControls::Held(const GameObject* button) const {
+bool MobileVehicleControls::Held(const GameObject* button) const { return ControlHeld(button); }
+
+bool ControlHeld(const GameObject* button) {
   if (!button || !button->ActiveInHierarchy()) return false;
   if (auto* s = button->GetComponent<ui::Selectable>(); s && s->IsPressed()) return true;
   for (const auto& [id, p] : Pointers()) {

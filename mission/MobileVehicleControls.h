@@ -20,6 +20,9 @@
 
 namespace md {
 
+// True while a touch (or the mouse) is down on the button or one of its children.
+bool ControlHeld(const GameObject* button);
+
 class MobileVehicleControls : public Component {
  public:
   static void Describe(ClassBuilder<MobileVehicleControls>& c);

@@ -1,6 +1,6 @@
 #pragma once
-// Night lights of a jeep: hidden unless DayNight asks for night (nothing writes it, so they
-// stay hidden).
+// A vehicle's night lights: hidden unless "DayNight" asks for night (a night level stores it
+// through its DayNightSetting).
 
 #include "platform/registry.h"
 

@@ -1,6 +1,7 @@
 #include "platform/physics_camera.h"
 
 #include "platform/physics.h"
+#include "platform/physics_copter.h"
 #include "platform/runtime.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -59,6 +60,11 @@ void VehicleCamera::Fit(const GameObject& vehicle) {
   extra_distance_ = std::max(0.0f, length - kCarLength) * 0.7f;
   extra_height_ = std::max(0.0f, top - kCarHeight) * 1.1f;
   extra_look_ = std::max(0.0f, top - kCarHeight) * 0.6f;
+  // A copter is watched from further back and above, so the ground ahead and below stays in view.
+  if (vehicle.GetComponent<CopterController>()) {
+    extra_distance_ += 4.0f;
+    extra_height_ += 3.0f;
+  }
 }
 
 void VehicleCamera::OnLateUpdate() {

@@ -289,7 +289,10 @@ int VehicleController::WheelsOnGround() const {
 }
 
 float VehicleController::SpeedKmh() const {
-  return vehicle_ && vehicle_->Alive() ? vehicle_->ForwardSpeed() * kKmh : 0.0f;
+  if (vehicle_ && vehicle_->Alive()) return vehicle_->ForwardSpeed() * kKmh;
+  // Without wheels (a copter on its skids) the body's own speed along its nose.
+  return body_ && body_->IsActiveAndEnabled() ? glm::dot(body_->velocity(), gameObject().Forward()) * kKmh
+                                              : 0.0f;
 }
 
 void VehicleController::PlaceWheels() {

@@ -12,9 +12,11 @@ void Light::Describe(ClassBuilder<Light>& c) {
 }
 MD_COMPONENT(Light);
 
+// The latest light to come on wins, as with RenderSettings: a night level's moon takes over
+// from the scene's sun while the level is awake.
 Light* Light::Main() {
   const auto& lights = LiveList<Light>::Items();
-  return lights.empty() ? nullptr : lights.front();
+  return lights.empty() ? nullptr : lights.back();
 }
 
 void Light::OnEnable() { LiveList<Light>::Add(this); }

@@ -15,7 +15,7 @@ class Light : public Component {
   bool shadows = true;          // casts shadows while the shadow mode is on
   float shadowStrength = 0.75f;  // 0: no darkening, 1: shadowed areas get ambient light only
 
-  // The first live light; nullptr when the scene has none.
+  // The most recently enabled live light; nullptr when the scene has none.
   static Light* Main();
   Vec3 Direction() const { return gameObject().Forward(); }
 

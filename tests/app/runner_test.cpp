@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownClass", R"({"call": "NoSuchThing.Do"})", "no component class"},
         FailureCase{"BadFieldRead", R"({"expect": {"field": "SceneSwitch.nope", "equals": 1}})",
                     "has no field"},
-        FailureCase{"UnknownStep", R"({"fly": 3})", "unknown step"},
+        FailureCase{"UnknownStep", R"({"levitate": 3})", "unknown step"},
         FailureCase{"BadSeed", R"({"set_pref": {"int": {"A": "x"}}})", "is not of type int"},
         FailureCase{"NegativeWait", R"({"wait": -1})", "non-negative"},
         // Frames counted from these would overflow, or run for ever.

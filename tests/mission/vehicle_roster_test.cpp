@@ -8,6 +8,7 @@
 #include "mission/trigger.h"
 #include "menus/RobotSelection.h"
 #include "platform/physics.h"
+#include "platform/physics_copter.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/menus/menu_fixture.h"
@@ -79,10 +80,17 @@ TEST_P(PickedVehicle, TheMissionSpawnsItAsItselfWithTheLayoutTheGameLooksUp) {
   EXPECT_TRUE(Drawn(body->FindChild("Glass")));
   auto* vc = player->GetComponent<VehicleController>();
   ASSERT_NE(vc, nullptr);
-  ASSERT_EQ(vc->wheels.size(), 4u);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(vc->wheels[i], player->FindChild("Wheel" + std::to_string(i))) << i;
-    EXPECT_TRUE(Drawn(player->FindChild("Wheel" + std::to_string(i) + "/Tyre"))) << i;
+  if (player->GetComponent<CopterController>()) {
+    // The copter stands on skids and flies; its controller has no wheels to drive.
+    EXPECT_TRUE(vc->wheels.empty());
+    EXPECT_EQ(player->FindChild("Wheel0"), nullptr);
+    EXPECT_TRUE(Drawn(body->FindChild("Skids")));
+  } else {
+    ASSERT_EQ(vc->wheels.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(vc->wheels[i], player->FindChild("Wheel" + std::to_string(i))) << i;
+      EXPECT_TRUE(Drawn(player->FindChild("Wheel" + std::to_string(i) + "/Tyre"))) << i;
+    }
   }
   GameObject* sensor = player->FindChild("Sensor");
   ASSERT_NE(sensor, nullptr);
@@ -116,8 +124,13 @@ TEST_P(PickedVehicle, CollectsTheCoinsItDrivesThrough) {
   ASSERT_TRUE(coin_at(40) && coin_at(80));
   GameObject* player = g.Player();
   player->GetComponent<Rigidbody>()->MovePosition(Vec3(3.5f, 1.0f, 0.0f), EulerDegrees(Vec3(0, 0, 0)));
-  VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, 0.0f, false});
-  ASSERT_TRUE(g.RunUntil([&] { return player->Position().z > 90; }, 20));
+  // The copter skims the road nose down, its skids a metre up.
+  const bool copter = player->GetComponent<CopterController>() != nullptr;
+  if (copter) CopterController::SetScriptedInput(FlightInput{0.0f, 0.6f, 0.0f, 0.0f});
+  else VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, 0.0f, false});
+  const bool through = g.RunUntil([&] { return player->Position().z > 90; }, 20);
+  CopterController::SetScriptedInput(std::nullopt);
+  ASSERT_TRUE(through);
   EXPECT_FALSE(coin_at(40));
   EXPECT_FALSE(coin_at(80));
   EXPECT_TRUE(player->activeSelf());
@@ -248,8 +261,8 @@ TEST_P(TallVehicle, StaysUprightInAFullLockTurnAtSpeed) {
   EXPECT_GT(lowest, 0.7f);  // leaned over by less than 45 degrees
 }
 
-// The hauler, the fire tender, the copter, the mech and the robot.
-INSTANTIATE_TEST_SUITE_P(Roll, TallVehicle, ::testing::Values(6, 7, 8, 10, 12));
+// The hauler, the fire tender, the mech and the robot (the copter has no wheels to turn on).
+INSTANTIATE_TEST_SUITE_P(Roll, TallVehicle, ::testing::Values(6, 7, 10, 12));
 
 // --- the hub -------------------------------------------------------------------------------
 

@@ -17,7 +17,9 @@ import math
 import os
 import sys
 
+import copter
 import layout
+import missions
 import vehicles
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -380,6 +382,7 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
                                 {"from": "Spray", "to": "Empty", "trigger": "epmt"}]}}],
             children=[obj("Hose")]),
         obj("Probe", (0, 0.8, 0), tag="player", components=[box((0.5, 0.5, 0.5), trigger=True)]),
+        night_lights(chassis, radius),
         obj("SirenLight", (0, roof + 0.1, cabin[0][2] + 0.3), tag="SirenLight",
             components=[{"type": "AudioSource", "clip": "audio/siren.wav", "loop": True, "volume": 0.3,
                          "playOnAwake": True, "enabled": False}],
@@ -387,6 +390,21 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
                 mesh("Cube", "neon", (0.2, 0.4, 1.0), static=False, name="Lamp", scale=(0.9, 0.15, 0.25),
                      shadows=False)])]),
     ])
+
+
+def night_lights(chassis, radius):
+    """Headlamps and the beams they throw down the road, shown only at night (jeeplightscript)."""
+    front = chassis[0][2] + chassis[1][2] / 2
+    y = chassis[0][1] + chassis[1][1] * 0.2
+    half = chassis[1][0] / 2 - 0.3
+    kids = []
+    for side, nm in ((-1, "L"), (1, "R")):
+        kids.append(mesh("Cube", "neon", (1.0, 0.97, 0.85), static=False, name="Lamp" + nm,
+                         position=(side * half, y, front + 0.02), scale=(0.35, 0.18, 0.05), shadows=False))
+        # A flat beam on the road ahead, brighter near the lamp.
+        kids.append(mesh("Cylinder", "beam", static=False, name="Beam" + nm,
+                         position=(side * half * 0.6, 0.05 - radius, front + 9), scale=(3.2, 0.01, 18), shadows=False))
+    return obj("NightLights", components=[{"type": "jeeplightscript"}], children=kids)
 
 
 def wheel_meshes(radius):
@@ -451,6 +469,8 @@ def templates():
         wheels = [(x, 0, z) for x, z in v["wheels"]]
         t[name] = vehicle(name, v["model"], mass, v["chassis"], v["cabin"], wheels, v["radius"], v["drive"],
                           4000, max_speed, v["paint"], tuning=tuning, parts=parts, rotor=v["rotor"])
+        if v["rotor"]:
+            copter.copterize(t[name], v)
         t[name + "Wreck"] = wreck(name + "Wreck", v["model"], v["chassis"], v["cabin"], mass, parts)
     for c in vehicles.TRAFFIC:
         t[c["template"]] = traffic_car(c["template"], c["model"], c["length"], c["height"], c["paint"])
@@ -538,13 +558,36 @@ def control_group(name, right_hand, active):
         children=children)
 
 
+def copter_group():
+    """The copter's buttons: climb and descend in the right corner, forward, back and the turns in
+    the left one (the HUD's panels keep the space above them)."""
+    g = "CopterHand/"
+    children = [
+        control_button("Climb", [1, 0], [-32, 32], [200, 200], "UP", [1, 0]),
+        control_button("Descend", [1, 0], [-256, 32], [200, 200], "DOWN", [1, 0]),
+        control_button("Forward", [0, 0], [256, 256], [200, 200], "FORWARD", [0, 0]),
+        control_button("Back", [0, 0], [256, 32], [200, 200], "BACK", [0, 0]),
+        control_button("TurnLeft", [0, 0], [32, 32], [200, 200], "LEFT", [0, 0], "icon_steer_left"),
+        control_button("TurnRight", [0, 0], [480, 32], [200, 200], "RIGHT", [0, 0], "icon_steer_right"),
+    ]
+    comp = {"type": "MobileCopterControls", "copterControl": g[:-1], "drivingControls": ["RightHand", "LeftHand"],
+            "climbButton": g + "Climb", "descendButton": g + "Descend", "forwardButton": g + "Forward",
+            "backButton": g + "Back", "turnLeftButton": g + "TurnLeft", "turnRightButton": g + "TurnRight"}
+    group = obj("CopterHand", active=False, components=[
+        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+        children=children)
+    return group, comp
+
+
 def controls():
+    group, flight = copter_group()
     return obj("Controls", components=[
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
         {"type": "MobileVehicleControls", "rightControl": "RightHand", "leftControl": "LeftHand",
          "RightPos": "RightHand/BrakePos", "LeftPos": "LeftHand/BrakePos"},
+        flight,
     ], children=[control_group("RightHand", True, True), control_group("LeftHand", False, False),
-                 view_button()])
+                 group, view_button()])
 
 
 def view_button():
@@ -585,9 +628,19 @@ def stand_in(number):
     return o
 
 
-# The designed levels by number; every other number is a stand-in. A new level is a function
-# returning level_object(number, ...) (see city_level), listed here.
-DESIGNED = {1: city_level, 2: fire_level, 3: hill_level}
+def _by_hand(build):
+    """Levels 1-3 are laid out here; they are day levels."""
+    def level():
+        lvl = build()
+        lvl["children"].append(obj("DayNight", components=[{"type": "DayNightSetting"}]))
+        return lvl
+    return level
+
+
+# The designed levels by number; every other number is a stand-in. Levels 1-3 are functions here
+# (see city_level); the others are built from their designs in designs.py by missions.py.
+DESIGNED = {1: _by_hand(city_level), 2: _by_hand(fire_level), 3: _by_hand(hill_level)}
+DESIGNED.update({n: (lambda n=n: missions.build(sys.modules[__name__], n)) for n in missions.LEVELS})
 
 
 def levels():

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Pictures of the three complete levels (and the first of the stand-ins), taken headless (offscreen GL) while the autopilot
-# drives them: docs/screenshots/level<N>_<moment>.png.
+# Pictures of every level, taken headless (offscreen GL) while the autopilot drives it with the
+# vehicle the level table says it suits: docs/screenshots/level<N>_<moment>.png.
 # Usage: tools/levels/screenshots.sh [path to missiondrive]   (default: the debug build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -24,6 +24,11 @@ shoot 2 7 "{\"autopilot\": true}, {\"until\": {\"field\": \"firefightertrigger.a
   {\"wait\": 1}, {\"screenshot\": \"$out/level2_fire.png\"}"
 shoot 3 3 "{\"autopilot\": true}, {\"until\": {\"field\": \"levelscript.stationend\", \"equals\": true}, \"timeout\": 30},
   {\"wait\": 9}, {\"screenshot\": \"$out/level3_hill.png\"}"
-shoot 4 2 "{\"autopilot\": true}, {\"until\": {\"field\": \"levelscript.stationend\", \"equals\": true}, \"timeout\": 30},
-  {\"wait\": 6}, {\"screenshot\": \"$out/level4_standin.png\"}"
+for n in $(seq 4 20); do
+  v=$(python3 -c "import json; print(json.load(open('content/tables/levels.json'))[$n - 1]['vehicle'])")
+  shoot "$n" "$v" "{\"autopilot\": true}, {\"until\": {\"field\": \"levelscript.stationend\", \"equals\": true}, \"timeout\": 40},
+    {\"wait\": 12}, {\"screenshot\": \"$out/level${n}.png\"}" &
+  if (( n % 4 == 3 )); then wait; fi
+done
+wait
 ls -1 "$out"/level*
