@@ -1,7 +1,6 @@
 #include "app/game.h"
 
 #include "platform/config.h"
-#include "platform/curl/curl_http.h"
 #include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
@@ -14,13 +13,13 @@
 #include "platform/render/assets.h"
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
-#include "platform/sqlite/sqlite_prefs.h"
 #include "platform/ui/toast.h"
 #include "platform/wall_clock.h"
 #include "results/WorldClockBuilder.h"
 #include "platform/storage.h"
 #include "platform/web.h"
 #include "platform/ui/strings.h"
+#include "platform/services/http.h"
 
 #include <nlohmann/json.hpp>
 
@@ -39,8 +38,8 @@ struct Game::Services {
   std::unique_ptr<PlayerServices> player;  // remote settings, analytics, game services, notifications
 };
 
-Game::Game(AppOptions options)
-    : options_(std::move(options)), services_(std::make_unique<Services>()) {}
+Game::Game(AppOptions options, GameBackends backends)
+    : options_(std::move(options)), backends_(std::move(backends)), services_(std::make_unique<Services>()) {}
 
 Game::~Game() { Stop(); }
 
@@ -153,7 +152,7 @@ bool Game::Start() {
     Log::Warn("data dir: cannot lock {} ({}); another copy of the game would not be noticed",
               data_dir_.string(), instance_lock_->error());
   }
-  prefs_ = SqlitePrefStore::Open(data_dir_);
+  prefs_ = backends_.open_prefs(data_dir_);
   Prefs::Bind(prefs_.get());
 
   if (options_.seed_prefs) {
@@ -170,7 +169,7 @@ bool Game::Start() {
   // pause menu opened under the ad is still silent when the ad closes.
   ads::AdPlatform::SetAudioPauseHook([](bool on) { Audio::Mixer().SetSuspended(on); });
 
-  services_->player = std::make_unique<PlayerServices>(data_dir_, content, std::make_unique<CurlHttpClient>());
+  services_->player = std::make_unique<PlayerServices>(data_dir_, content, backends_.make_http());
   services_->player->Start();
   // Downloads of game code (the promotion catalogue) share the services' client; their cache
   // lives in the data folder.

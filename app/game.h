@@ -7,6 +7,7 @@
 #include "platform/runtime.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +16,19 @@ namespace md {
 
 class Device;
 class InstanceLock;
+class HttpClient;
+
+// Where the saved state and the network come from. The native build opens SQLite and libcurl
+// (app/native_backends.cpp); the browser build has its own (app/web/).
+struct GameBackends {
+  std::function<std::unique_ptr<PrefStore>(const std::filesystem::path& data_dir)> open_prefs;
+  std::function<std::unique_ptr<HttpClient>()> make_http;
+};
+GameBackends NativeBackends();
 
 class Game {
  public:
-  explicit Game(AppOptions options);
+  explicit Game(AppOptions options, GameBackends backends = NativeBackends());
   ~Game();
 
   // Opens the saved state, seeds preferences, and loads build position 0 (or --scene after one
@@ -54,6 +64,7 @@ class Game {
   AppOptions options_;
   // Declared first, so it is let go of last: after the store and the services have closed.
   std::unique_ptr<InstanceLock> instance_lock_;
+  GameBackends backends_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<Services> services_;

@@ -1,0 +1,124 @@
+#include "platform/web/web_http.h"
+
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace md {
+namespace {
+
+bool IsWebAddress(const std::string& url) {
+  std::string head = url.substr(0, 8);
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+}  // namespace
+
+struct WebHttpClient::Transfer {
+  WebHttpClient* owner = nullptr;
+  uint64_t id = 0;
+  HttpRequest request;
+  Callback done;
+  std::vector<std::string> header_text;  // names and values, kept alive for the browser
+  std::vector<const char*> header_ptrs;
+  emscripten_fetch_t* fetch = nullptr;
+};
+
+WebHttpClient::~WebHttpClient() {
+  // Closing a fetch that is still running aborts it; its callbacks never run.
+  for (auto& [id, t] : transfers_) {
+    if (t->fetch) emscripten_fetch_close(t->fetch);
+  }
+}
+
+uint64_t WebHttpClient::Send(HttpRequest request, Callback done) {
+  const uint64_t id = next_id_++;
+  auto fail = [&](std::string why) {
+    HttpResponse r;
+    r.error = std::move(why);
+    ended_.emplace_back(std::move(done), std::move(r));
+    return id;
+  };
+  if (request.method != "GET" && request.method != "POST") return fail("unsupported method " + request.method);
+  if (!IsWebAddress(request.url)) return fail("only http and https addresses are fetched");
+
+  auto t = std::make_unique<Transfer>();
+  t->owner = this;
+  t->id = id;
+  t->request = std::move(request);
+  t->done = std::move(done);
+  for (const std::string& h : t->request.headers) {
+    const size_t colon = h.find(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    size_t value = colon + 1;
+    while (value < h.size() && h[value] == ' ') ++value;
+    t->header_text.push_back(h.substr(0, colon));
+    t->header_text.push_back(h.substr(value));
+  }
+  for (const std::string& s : t->header_text) t->header_ptrs.push_back(s.c_str());
+  t->header_ptrs.push_back(nullptr);
+
+  emscripten_fetch_attr_t attr;
+  emscripten_fetch_attr_init(&attr);
+  std::strncpy(attr.requestMethod, t->request.method.c_str(), sizeof(attr.requestMethod) - 1);
+  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+  attr.timeoutMSecs = static_cast<unsigned long>(std::max(0.0, t->request.timeout_seconds) * 1000.0);
+  attr.onsuccess = &WebHttpClient::OnEnd;
+  attr.onerror = &WebHttpClient::OnEnd;
+  attr.userData = t.get();
+  attr.requestHeaders = t->header_ptrs.size() > 1 ? t->header_ptrs.data() : nullptr;
+  if (t->request.method == "POST") {
+    attr.requestData = t->request.body.data();
+    attr.requestDataSize = t->request.body.size();
+  }
+  Transfer* raw = t.get();
+  transfers_.emplace(id, std::move(t));
+  raw->fetch = emscripten_fetch(&attr, raw->request.url.c_str());
+  if (!raw->fetch) {
+    transfers_.erase(id);
+    return fail("the browser refused the request");
+  }
+  return id;
+}
+
+// Runs from the browser's event loop, between frames: the answer waits for the next Poll.
+void WebHttpClient::OnEnd(emscripten_fetch_t* fetch) {
+  auto* t = static_cast<Transfer*>(fetch->userData);
+  WebHttpClient* self = t->owner;
+  HttpResponse r;
+  if (fetch->status == 0) {
+    r.error = "no answer (network error, time-out or refused by the browser)";
+  } else if (fetch->numBytes > t->request.max_response_bytes) {
+    r.error = "the answer is larger than " + std::to_string(t->request.max_response_bytes) + " bytes";
+  } else {
+    r.ok = true;
+    r.status = fetch->status;
+    if (fetch->data) r.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+  }
+  emscripten_fetch_close(fetch);
+  auto it = self->transfers_.find(t->id);
+  if (it == self->transfers_.end()) return;
+  self->ended_.emplace_back(std::move(t->done), std::move(r));
+  self->transfers_.erase(it);
+}
+
+void WebHttpClient::Poll() {
+  auto ended = std::move(ended_);
+  ended_.clear();
+  // Callbacks last: they may start new requests.
+  for (auto& [done, response] : ended) {
+    if (done) done(response);
+  }
+}
+
+void WebHttpClient::Cancel(uint64_t id) {
+  auto it = transfers_.find(id);
+  if (it == transfers_.end()) return;
+  if (it->second->fetch) emscripten_fetch_close(it->second->fetch);
+  transfers_.erase(it);
+}
+
+}  // namespace md
