@@ -237,12 +237,22 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
   using V = glm::vec<N, float, glm::defaultp>;
   static void Read(V& out, const Json& j, FieldContext& ctx) {
     if (!j.is_array() || j.size() != static_cast<size_t>(N)) {
-      ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
+      // Built in steps: g++ 12 at -O2 misreads the inlined "literal + temporary" as an
+      // out-of-bounds copy and fails a warnings-as-errors release build.
+      std::string why = "expected an array of ";
+      why += std::to_string(N);
+      why += " numbers";
+      ctx.Fail(why);
       return;
     }
     for (int i = 0; i < N; ++i) {
       if (!j[i].is_number()) {
-        ctx.Fail("expected an array of " + std::to_string(N) + " numbers");
+        // Built in steps: g++ 12 at -O2 misreads the inlined "literal + temporary" as an
+      // out-of-bounds copy and fails a warnings-as-errors release build.
+      std::string why = "expected an array of ";
+      why += std::to_string(N);
+      why += " numbers";
+      ctx.Fail(why);
         return;
       }
       out[i] = j[i].get<float>();
