@@ -80,7 +80,7 @@ bool ReadJson(const fs::path& path, const std::string& label, Json& out, Errors&
   }
   try {
     out = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     // Drop nlohmann's "[json.exception.parse_error.101] " prefix; the rest has line and column.
     std::string_view what = e.what();
     if (const size_t close = what.find("] "); what.starts_with("[json.") && close != what.npos) {

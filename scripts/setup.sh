@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libstb-dev
   libvorbis-dev libtinygltf-dev fonts-dejavu-core xvfb xauth
   python3
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
 missing=()

@@ -90,6 +90,12 @@ class Picture {
   }
 
   bool WritePng(const std::filesystem::path& file) const {
+    const std::vector<unsigned char> bytes = Rgba();
+    return stbi_write_png(file.string().c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
+  }
+
+  // The picture as 8-bit RGBA rows, top row first.
+  std::vector<unsigned char> Rgba() const {
     std::vector<unsigned char> bytes(px_.size() * 4);
     for (size_t i = 0; i < px_.size(); ++i) {
       for (int k = 0; k < 4; ++k) {
@@ -97,7 +103,22 @@ class Picture {
             static_cast<unsigned char>(std::lround(std::clamp(px_[i][k], 0.0f, 1.0f) * 255.0f));
       }
     }
-    return stbi_write_png(file.string().c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
+    return bytes;
+  }
+
+  // The encoded file in memory: PNG, or JPEG (opaque, at `quality`) when `jpeg` is set.
+  std::string Encode(bool jpeg = false, int quality = 90) const {
+    std::string out;
+    auto sink = [](void* ctx, void* data, int size) {
+      static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    const std::vector<unsigned char> bytes = Rgba();
+    if (jpeg) {
+      stbi_write_jpg_to_func(sink, &out, w_, h_, 4, bytes.data(), quality);
+    } else {
+      stbi_write_png_to_func(sink, &out, w_, h_, 4, bytes.data(), w_ * 4);
+    }
+    return out;
   }
 
  private:
