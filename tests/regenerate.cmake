@@ -4,7 +4,7 @@
 # content/scenes/README.md) and committing what it wrote.
 #
 #   cmake -DSOURCE=<source tree> -DSOUNDGEN=... -DMODELGEN=... -DAVATARS=... -DICONS=...
-#         -DSPRITES=... -DPROMO=... -DPYTHON=python3 -P regenerate.cmake
+#         -DSPRITES=... -DPROMO=... -DAPPICON=... -DPYTHON=python3 -P regenerate.cmake
 
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 
@@ -30,6 +30,8 @@ generate("md_gen_avatars" "${AVATARS}" "${out}/sprites")
 generate("md_gen_icons" "${ICONS}" "${out}/sprites")
 generate("md_spritegen" "${SPRITES}" "${out}/sprites")
 generate("md_promo_server --write-builtin" "${PROMO}" --write-builtin "${out}/sprites")
+# The application icon ships with the package, in dist/icons/.
+generate("md_gen_app_icon" "${APPICON}" "${out}/dist/icons")
 generate("tools/levels/build_game_play.py" "${PYTHON}" "${SOURCE}/tools/levels/build_game_play.py" "${out}")
 # The showcase measures the models: it reads the ones just made.
 generate("tools/levels/build_showcase.py" "${PYTHON}" "${SOURCE}/tools/levels/build_showcase.py" "${out}")
@@ -39,10 +41,15 @@ file(GLOB_RECURSE written RELATIVE "${out}" "${out}/*")
 list(SORT written)
 set(differ "")
 foreach(f IN LISTS written)
-  if(NOT EXISTS "${content}/${f}")
-    string(APPEND differ "  ${f}: new, not in content/\n")
+  if(f MATCHES "^dist/")
+    set(shipped_file "${SOURCE}/${f}")
   else()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${out}/${f}" "${content}/${f}"
+    set(shipped_file "${content}/${f}")
+  endif()
+  if(NOT EXISTS "${shipped_file}")
+    string(APPEND differ "  ${f}: new, not shipped\n")
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${out}/${f}" "${shipped_file}"
                     RESULT_VARIABLE same)
     if(NOT same EQUAL 0)
       string(APPEND differ "  ${f}: differs\n")
@@ -64,4 +71,4 @@ file(REMOVE_RECURSE "${out}")
 if(failed OR differ)
   message(FATAL_ERROR "${failed}Generated content is out of date (regenerate and commit):\n${differ}")
 endif()
-message(STATUS "regenerate: ${count} generated files, all as in content/")
+message(STATUS "regenerate: ${count} generated files, all as shipped")
