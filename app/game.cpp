@@ -5,6 +5,7 @@
 #include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/headless/headless_device.h"
+#include "platform/instance_lock.h"
 #include "platform/input.h"
 #include "platform/ads/ad_network.h"
 #include "platform/audio/audio_clip.h"
@@ -14,6 +15,9 @@
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
 #include "platform/sqlite/sqlite_prefs.h"
+#include "platform/ui/toast.h"
+#include "platform/wall_clock.h"
+#include "results/WorldClockBuilder.h"
 #include "platform/storage.h"
 #include "platform/web.h"
 
@@ -29,6 +33,7 @@ namespace md {
 struct Game::Services {
   ConfigStore config;
   HeadlessDevice device;
+  WallClock clock;  // the device's clock, which scenario steps may move
   std::unique_ptr<LayoutSceneSource> scenes;
   std::unique_ptr<PlayerServices> player;  // remote settings, analytics, game services, notifications
 };
@@ -44,13 +49,14 @@ Game::~Game() {
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
+  if (&WallClock::Get() == &services_->clock) WallClock::Bind(nullptr);
 }
 
 bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string* error) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(json_text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     *error = std::string("bad preferences: ") + e.what();
     return false;
   }
@@ -113,12 +119,28 @@ bool Game::Start() {
   Device& device = device_ ? *device_ : static_cast<Device&>(services_->device);
   device.SetPlatform(*platform);
   Device::Bind(&device);
+  WallClock::Bind(&services_->clock);
+  WorldClockBuilder::Reset();  // a new run asks the time service again
   // Meshes, pictures, fonts and sounds named by layouts live under the content folder too.
   Assets::SetRoot(content);
   AudioClips::SetRoot(content);
 
   data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
                                 : DefaultDataDir(device.AppId());
+  // One game per data folder: a second copy would keep its own coins and overwrite the first's.
+  instance_lock_ = InstanceLock::Acquire(data_dir_);
+  if (instance_lock_->status() == InstanceLock::Status::kHeld) {
+    const long pid = instance_lock_->holder();
+    error_ = "the game is already running on the data folder " + data_dir_.string() +
+             (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) +
+             "; close it first, or start this one with another --data-dir";
+    instance_lock_.reset();
+    return false;
+  }
+  if (instance_lock_->status() == InstanceLock::Status::kUnavailable) {
+    Log::Warn("data dir: cannot lock {} ({}); another copy of the game would not be noticed",
+              data_dir_.string(), instance_lock_->error());
+  }
   prefs_ = SqlitePrefStore::Open(data_dir_);
   Prefs::Bind(prefs_.get());
 
@@ -169,6 +191,27 @@ bool Game::Start() {
 void Game::Frame(double dt) {
   runtime_->Frame(dt);
   Input::EndFrame();
+  WatchSaving(dt);
+}
+
+void Game::WatchSaving(double dt) {
+  if (!prefs_) return;
+  // The player hears of it once when it starts and once when it ends; the log has the details.
+  const std::string& problem = prefs_->SaveProblem();
+  if (problem != shown_save_problem_) {
+    if (!problem.empty()) ui::Toast::Show("Progress not saved: " + problem, 5.0);
+    else ui::Toast::Show("Progress is saved again", 3.0);
+    shown_save_problem_ = problem;
+    save_retry_in_ = kSaveRetrySeconds;
+  }
+  if (problem.empty()) return;
+  // Space may come back (a download finished, a file deleted): try again now and then, not
+  // every frame.
+  save_retry_in_ -= dt;
+  if (save_retry_in_ <= 0.0) {
+    save_retry_in_ = kSaveRetrySeconds;
+    prefs_->RetrySaving();
+  }
 }
 
 }  // namespace md

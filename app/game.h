@@ -13,6 +13,7 @@
 namespace md {
 
 class Device;
+class InstanceLock;
 
 class Game {
  public:
@@ -39,14 +40,21 @@ class Game {
 
  private:
   struct Services;
+  static constexpr double kSaveRetrySeconds = 3.0;
+
+  void WatchSaving(double dt);
 
   AppOptions options_;
+  // Declared first, so it is let go of last: after the store and the services have closed.
+  std::unique_ptr<InstanceLock> instance_lock_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<Services> services_;
   std::filesystem::path data_dir_;
   std::string error_;
   Device* device_ = nullptr;
+  std::string shown_save_problem_;  // what the player was last told about saving
+  double save_retry_in_ = 0.0;
 };
 
 }  // namespace md

@@ -22,7 +22,7 @@ int RunScript(md::Game& game, const std::string& path) {
   text << in.rdbuf();
   md::Runner runner(game);
   const auto report = runner.Run(text.str());
-  std::cout << report.dump(2) << std::endl;
+  std::cout << md::Runner::Print(report) << std::endl;
   return report["passed"].get<bool>() ? 0 : 1;
 }
 

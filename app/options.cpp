@@ -2,7 +2,25 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
+#include <string>
+
 namespace md {
+
+namespace {
+
+// CLI11's range check lets NaN through (it compares false both ways): refuse it, and infinities.
+const CLI::Validator kFinite(
+    [](std::string& text) -> std::string {
+      double v = 0;
+      if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v)) {
+        return "must be a finite number, not " + text;
+      }
+      return {};
+    },
+    "FINITE");
+
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   CLI::App app{"Mission Drive"};
@@ -15,7 +33,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   app.add_option("--platform", out.platform, "Platform the game behaves as: android, ios, desktop")
       ->check(CLI::IsMember({"android", "ios", "desktop"}));
   app.add_option("--frame-step", out.frame_step, "Seconds per frame in headless and scripted runs")
-      ->check(CLI::Range(0.0005, 1.0));
+      ->check(kFinite & CLI::Range(0.0005, 1.0));
   app.add_option("--seed-prefs", out.seed_prefs,
                  "JSON file of preferences to store before start: {\"int\":{..},\"float\":{..},\"string\":{..}}")
       ->check(CLI::ExistingFile);
@@ -31,7 +49,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   app.add_option("--screenshot", out.screenshot,
                  "Write a PNG of the frame drawn after --after seconds, then end (headless too)");
   app.add_option("--after", out.screenshot_after, "Seconds before --screenshot is taken")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(kFinite & CLI::Range(0.0, 3600.0));
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -18,7 +18,7 @@ using Json = nlohmann::json;
 
 template <typename J>
 std::string Short(const J& j) {
-  std::string s = j.dump();
+  std::string s = j.dump(-1, ' ', false, J::error_handler_t::replace);
   return s.size() > 200 ? s.substr(0, 200) + "..." : s;
 }
 
@@ -91,9 +91,17 @@ bool ArgMatches(const OpArg& arg, const Json& expected) {
       arg);
 }
 
+// Longer than any scenario needs, short enough that frames counted from it fit an int.
+constexpr double kMaxStepSeconds = 3600.0;
+constexpr int64_t kMaxStepFrames = 1'000'000;
+
 double StepSeconds(const Json& v, const char* what) {
-  if (!v.is_number() || v.get<double>() < 0) {
+  if (!v.is_number() || !(v.get<double>() >= 0)) {
     throw std::invalid_argument(std::string(what) + " must be a non-negative number of seconds");
+  }
+  if (v.get<double>() > kMaxStepSeconds) {
+    throw std::invalid_argument(fmt::format("{} must be at most {} seconds, not {}", what,
+                                            kMaxStepSeconds, v.dump()));
   }
   return v.get<double>();
 }
@@ -109,8 +117,10 @@ StepResult StepWait(Runner& r, const Json& step) {
 }
 
 StepResult StepFrames(Runner& r, const Json& step) {
-  if (!step["frames"].is_number_integer() || step["frames"].get<int64_t>() < 0) {
-    return {false, "frames must be a non-negative integer"};
+  if (!step["frames"].is_number_integer() || step["frames"].get<int64_t>() < 0 ||
+      (step["frames"].is_number_unsigned() && step["frames"].get<uint64_t>() > kMaxStepFrames) ||
+      step["frames"].get<int64_t>() > kMaxStepFrames) {
+    return {false, fmt::format("frames must be an integer from 0 to {}", kMaxStepFrames)};
   }
   const auto n = step["frames"].get<int64_t>();
   for (int64_t i = 0; i < n; ++i) r.AdvanceFrame();
@@ -335,12 +345,16 @@ nlohmann::ordered_json Runner::Report(bool passed, const nlohmann::ordered_json&
               {"log", log}};
 }
 
+std::string Runner::Print(const nlohmann::ordered_json& report) {
+  return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 nlohmann::ordered_json Runner::Run(const std::string& script_text) {
   nlohmann::ordered_json steps = nlohmann::ordered_json::array();
   Json script;
   try {
     script = Json::parse(script_text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     steps.push_back({{"index", 0}, {"ok", false}, {"message", std::string("bad script: ") + e.what()}});
     return Report(false, steps);
   }

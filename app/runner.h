@@ -46,6 +46,9 @@ class Runner {
 
   // Runs the script text; the report is returned whatever happens (keys in documented order).
   nlohmann::ordered_json Run(const std::string& script_text);
+  // The report as printed: bytes that are not UTF-8 (a log line or a value from a damaged file)
+  // become U+FFFD instead of ending the run with an exception.
+  static std::string Print(const nlohmann::ordered_json& report);
 
   // Helpers for step implementations.
   Game& game() { return game_; }

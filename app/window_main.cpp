@@ -148,7 +148,7 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, const std::string& path) {
   runner.SetFrameDriver([&frame](double dt) { frame.Run(dt); });
   const auto report = runner.Run(text.str());
   frame.script = nullptr;
-  std::cout << report.dump(2) << std::endl;
+  std::cout << Runner::Print(report) << std::endl;
   return report["passed"].get<bool>() ? 0 : 1;
 }
 
@@ -177,6 +177,12 @@ int RunWindow(Game& game) {
   game.UseDevice(&device);
   if (!game.Start()) {
     std::fprintf(stderr, "missiondrive: %s\n", game.error().c_str());
+    // A player who started the game from a menu sees no console: say it in the window too
+    // (not in a scripted run, which nobody is there to dismiss).
+    if (!o.script) {
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Mission Drive", game.error().c_str(),
+                               window->raw());
+    }
     return 2;
   }
   Runtime& rt = game.runtime();

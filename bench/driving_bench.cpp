@@ -12,9 +12,11 @@
 #include "mission/levelscript.h"
 #include "platform/log.h"
 #include "platform/physics_vehicle.h"
+#include "bench/frame_stats.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,13 +32,22 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
+
 class Mission {
  public:
-  explicit Mission(int level) {
+  // `quality`: the stored graphics quality the mission's settings apply when it starts.
+  explicit Mission(int level, int quality = 1) {
     dir_ = fs::temp_directory_path() / ("md-bench-drive-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
     std::ofstream(dir_ / "seed.json") << "{\"int\": {\"PrivacyPanel\": 1, \"CurrentLevel\": " << level
-                                      << ", \"UnLockLevel\": " << level << ", \"Vehicle\": 1}}";
+                                      << ", \"UnLockLevel\": " << level << ", \"Vehicle\": 1, \"Quality\": " << quality
+                                      << ", \"Shadow\": 0}}";
     AppOptions o;
     o.headless = true;
     o.data_dir = dir_.string();
@@ -95,12 +106,8 @@ void BM_MissionFrame(benchmark::State& state) {
       ++samples;
     }
   }
-  std::sort(us.begin(), us.end());
-  double sum = 0;
-  for (double v : us) sum += v;
-  state.counters["mean_us"] = sum / static_cast<double>(us.size());
-  state.counters["p50_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  for (double& v : us) v /= 1000.0;
+  bench::ReportFrames(state, std::move(us), "_us", 1000.0);
   state.counters["traffic_cars"] = samples ? static_cast<double>(cars) / static_cast<double>(samples) : 0.0;
 }
 BENCHMARK(BM_MissionFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
@@ -129,10 +136,14 @@ void BM_WholeMission(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeMission)->Arg(1)->Arg(2)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A drawn mission frame: the city run with traffic, seen from the driving camera, the HUD and
-// the controls over it, 1280 x 720 at medium quality with shadows off; frame and draw finished.
+// A drawn mission frame: the autopilot's run with traffic, seen from the driving camera, the HUD
+// and the controls over it, 1280 x 720 with shadows off; frame and draw finished. Arguments: the
+// level (1-20) and the quality level (0 Low, 1 Medium, 2 High).
 //   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/md_bench --benchmark_filter=RenderMission
+// bench/levels.sh runs every level and prints the table.
 void BM_RenderMissionFrame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const int quality = static_cast<int>(state.range(1));
   std::string error;
   auto context = gl::HeadlessContext::Create(&error);
   if (!context) {
@@ -146,13 +157,11 @@ void BM_RenderMissionFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  Mission mission(1);
+  Mission mission(level, quality);
   if (!mission.ok()) {
     state.SkipWithError("the game did not start");
     return;
   }
-  Graphics::SetQualityLevel(1);
-  Graphics::SetShadows(ShadowMode::kOff);
   Runtime& rt = mission.game().runtime();
   ui::Screen::SetSize(rt, 1280, 720);
   renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
@@ -160,6 +169,7 @@ void BM_RenderMissionFrame(benchmark::State& state) {
   mission.ToTheDrive();
   for (int i = 0; i < 30; ++i) mission.game().Frame(1.0 / 60);
   std::vector<double> ms;
+  const double cpu_before = ProcessCpuMs();
   for (auto _ : state) {
     if (!mission.Playing()) break;
     const auto t0 = Clock::now();
@@ -169,14 +179,28 @@ void BM_RenderMissionFrame(benchmark::State& state) {
   }
   rt.on_draw = nullptr;
   if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double v : ms) sum += v;
-  state.counters["mean_ms"] = sum / static_cast<double>(ms.size());
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  // CPU time of every thread (ours and the software renderer's) per frame: a loaded machine
+  // stretches the wall time far more than this.
+  state.counters["cpu_ms"] = (ProcessCpuMs() - cpu_before) / static_cast<double>(ms.size());
+  state.counters["quality"] = Graphics::QualityLevel();
   state.counters["draw_calls"] = renderer->stats().draw_calls;
+  state.counters["frames"] = static_cast<double>(ms.size());
+  bench::ReportFrames(state, std::move(ms));
 }
-BENCHMARK(BM_RenderMissionFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+// Level 1 at the three quality levels; every level at Medium for the table (bench/levels.sh).
+BENCHMARK(BM_RenderMissionFrame)
+    ->ArgNames({"level", "quality"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({1, 2})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+void BM_RenderLevelFrame(benchmark::State& state) { BM_RenderMissionFrame(state); }
+BENCHMARK(BM_RenderLevelFrame)
+    ->ArgNames({"level", "quality"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 20, 1), {1}})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace md

@@ -112,5 +112,26 @@ void BM_LoadLayoutScene(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLayoutScene)->Arg(30)->Arg(300)->Unit(benchmark::kMillisecond);
 
+// The shipped mission scene, read and built whole from the content folder (as a load does, in
+// steps, with its templates checked on the first round and kept after).
+void BM_LoadGamePlay(benchmark::State& state) {
+  LayoutSceneSource source(MD_CONTENT_DIR);
+  size_t objects = 0;
+  for (auto _ : state) {
+    auto build = source.Begin("Game Play");
+    while (!build->Step()) {
+    }
+    if (build->Failed()) {
+      state.SkipWithError(build->Error().c_str());
+      break;
+    }
+    auto roots = build->TakeRoots();
+    objects = roots.size();
+    benchmark::DoNotOptimize(roots);
+  }
+  state.counters["roots"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_LoadGamePlay)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace md

@@ -1,5 +1,6 @@
 #include "core/keys.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -96,6 +97,16 @@ std::optional<PrefType> TypeOfKey(std::string_view name) {
     if (name.starts_with(k.name) && CanonicalNumber(name.substr(k.name.size()))) return k.type;
   }
   return std::nullopt;
+}
+
+int32_t SaturatedCoins(int64_t coins) {
+  return static_cast<int32_t>(std::clamp<int64_t>(coins, 0, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t AddToBalance(int64_t coins) {
+  const int32_t balance = SaturatedCoins(int64_t{kTotalEarning.Get()} + coins);
+  kTotalEarning.Set(balance);
+  return balance;
 }
 
 }  // namespace md::keys

@@ -144,6 +144,10 @@ inline constexpr IntKey kTime{"Time", 0};
 // Economy: whole coins.
 inline constexpr IntKey kTotalEarning{"TotalEarning", 0};
 inline constexpr IntKey kDailyRewardD{"dailyRewardD", 0};
+// Coins as a balance can hold them: 0 .. the int range, never wrapped.
+int32_t SaturatedCoins(int64_t coins);
+// "TotalEarning" + coins (coins may be negative), saturated; returns the new balance.
+int32_t AddToBalance(int64_t coins);
 
 // Vehicles. "Vehicle" is the chosen vehicle number; "Vehicle" + n is ownership of vehicle n.
 inline constexpr IntKey kVehicle{"Vehicle", 0};

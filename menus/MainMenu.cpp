@@ -37,6 +37,8 @@ void MainMenu::OnStart() {
 
   keys::kPrivacy.Set(1);
   if (!keys::kLevelStar.Has(0)) {
+    // One commit: "LevelStar0" is the marker, so it must never stand without the other 29.
+    PrefTransaction stars;
     for (int i = 0; i < keys::kLevelStarRecords; ++i) keys::kLevelStar.Set(i, keys::kNoStarRecord);
   }
 }

@@ -214,13 +214,15 @@ void RobotSelection::Buy_Player() {
     SetActive(insuficentXPDialogue, true);
     return;
   }
-  // Ownership first: should the app die between the two writes, the player keeps the coins'
-  // worth rather than losing them.
-  keys::kVehicleOwned.Set(i + 1, 1);
+  {
+    // Ownership and price are one purchase: a kill can land before it or after it, not inside.
+    PrefTransaction purchase;
+    keys::kVehicleOwned.Set(i + 1, 1);
+    keys::AddToBalance(-int64_t{*price});
+  }
   isLocked_Player = false;
   SetActive(Player_buyWithPriceButton, false);
   SetActive(ownedText, true);
-  keys::kTotalEarning.Set(keys::kTotalEarning.Get() - *price);
   SetText(totalEarningText, std::to_string(keys::kTotalEarning.Get()));
   if (AdsLoader::instance && playerList[i]) {
     AdsLoader::instance->ItemPurchaseEventLog(playerList[i]->name(), *price);
@@ -259,7 +261,7 @@ void RobotSelection::WatchVideo() {
 }
 
 void RobotSelection::FreeCash() {
-  keys::kTotalEarning.Set(keys::kTotalEarning.Get() + 100);
+  keys::AddToBalance(100);
   SetText(totalEarningText, std::to_string(keys::kTotalEarning.Get()));
 }
 

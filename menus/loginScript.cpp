@@ -69,11 +69,13 @@ void loginScript::storeName() {
   }
   userName = name;
   if (displayField) displayField->text = userName;
+  PrefTransaction profile;
   keys::kPlayerName.Set(userName);
   okAvatarDialogue();
 }
 
 void loginScript::okAvatarDialogue() {
+  PrefTransaction profile;  // the avatar, with the name when storeName calls, and "login"
   keys::kUserAvatar.Set(avatarCount);
   if (loginDialogue) loginDialogue->SetActive(false);
   user_Pref::ShowAvatar(displayAvatar, avatarAll, keys::kUserAvatar.Get());

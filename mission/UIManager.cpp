@@ -170,12 +170,15 @@ void UIManager::Complete() {
     table = &twoStarEarning;
     table_name = "twoStarEarning";
   }
-  keys::kStars.Set(stars);
   earning = TableEntry(*table, table_name);
-  keys::kGameOver.Set(keys::kLevelCompleted);
-  keys::kEarning.Set(earning);
-  // Fraction dropped; a completion in the frame the clock ran out records 0, never less.
-  keys::kTime.Set(std::max(0, static_cast<int>(std::trunc(t))));
+  {
+    PrefTransaction record;  // the results screen reads the record whole
+    keys::kStars.Set(stars);
+    keys::kGameOver.Set(keys::kLevelCompleted);
+    keys::kEarning.Set(earning);
+    // Fraction dropped; a completion in the frame the clock ran out records 0, never less.
+    keys::kTime.Set(std::max(0, static_cast<int>(std::trunc(t))));
+  }
   if (AdsLoader::instance) AdsLoader::instance->HideBanner();
   isGameCompleted = false;
   ended_ = true;
@@ -183,11 +186,14 @@ void UIManager::Complete() {
 }
 
 void UIManager::Fail(bool hits_over) {
-  keys::kGameOver.Set(keys::kCrash);
-  keys::kHitOver.Set(hits_over ? keys::kHitsOver : keys::kHitsNotOver);
-  keys::kTime.Set(kFailedTime);
-  keys::kEarning.Set(kFailedEarning);
-  keys::kStars.Set(1);
+  {
+    PrefTransaction record;
+    keys::kGameOver.Set(keys::kCrash);
+    keys::kHitOver.Set(hits_over ? keys::kHitsOver : keys::kHitsNotOver);
+    keys::kTime.Set(kFailedTime);
+    keys::kEarning.Set(kFailedEarning);
+    keys::kStars.Set(1);
+  }
   if (AdsLoader::instance) AdsLoader::instance->HideBanner();
   ended_ = true;
   Runtime::Current().LoadScene(kResultsScene);

@@ -132,6 +132,10 @@ bool ConfigStore::LoadFile(const std::filesystem::path& file) {
     Log::Error("config: {}: not valid JSON (line {}, column {}); its values are not used", name,
                line, column);
     return false;
+  } catch (const nlohmann::json::exception& e) {
+    // A number beyond double range is not a parse error to the reader, but it is to us.
+    Log::Error("config: {}: not valid JSON ({}); its values are not used", name, e.what());
+    return false;
   }
   if (!root.is_object()) {
     Log::Error("config: {}: the top level must be an object; its values are not used", name);

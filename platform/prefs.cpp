@@ -43,13 +43,19 @@ std::string PrefStore::GetString(std::string_view key, std::string_view def) con
   return v ? std::get<std::string>(*v) : std::string(def);
 }
 
+const std::string& PrefStore::SaveProblem() const {
+  static const std::string kNone;
+  return kNone;
+}
+
 bool PrefStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void PrefStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
-  Erase(key);
+  if (depth_ > 0) Pend(key);
+  else Erase(key);
 }
 
 void PrefStore::Put(std::string_view key, PrefValue value) {
@@ -59,7 +65,36 @@ void PrefStore::Put(std::string_view key, PrefValue value) {
   } else {
     it->second = std::move(value);
   }
-  Persist(key, it->second);
+  if (depth_ > 0) Pend(key);
+  else Persist(key, it->second);
+}
+
+void PrefStore::Pend(std::string_view key) {
+  // Groups are a handful of keys: a linear look-up keeps them in the order they were written.
+  for (const std::string& k : pending_) {
+    if (k == key) return;
+  }
+  pending_.emplace_back(key);
+}
+
+void PrefStore::CommitTransaction() {
+  if (depth_ == 0) return;
+  if (--depth_ > 0 || pending_.empty()) return;
+  std::vector<PendingWrite> writes;
+  writes.reserve(pending_.size());
+  for (const std::string& key : pending_) {
+    auto it = values_.find(key);
+    writes.push_back({key, it == values_.end() ? nullptr : &it->second});
+  }
+  PersistGroup(writes);
+  pending_.clear();
+}
+
+void PrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
+  for (const PendingWrite& w : writes) {
+    if (w.value) Persist(w.key, *w.value);
+    else Erase(w.key);
+  }
 }
 
 PrefStore& Prefs::Store() {

@@ -80,7 +80,7 @@ bool ReadJson(const fs::path& path, const std::string& label, Json& out, Errors&
   }
   try {
     out = Json::parse(*text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
     // Drop nlohmann's "[json.exception.parse_error.101] " prefix; the rest has line and column.
     std::string_view what = e.what();
     if (const size_t close = what.find("] "); what.starts_with("[json.") && close != what.npos) {
@@ -132,6 +132,10 @@ bool SafeRelativeFile(const std::string& file) {
 
 // --- templates ------------------------------------------------------------------------------------
 
+namespace {
+class Builder;
+}  // namespace
+
 namespace layout_detail {
 class LayoutTemplate;
 
@@ -165,6 +169,11 @@ struct LayoutSceneSource::Impl {
 
   void ReadBuildList();
   void ListSharedTemplates();
+  // A value looked up in a table of tables/ (see the header); null with `error` set when the
+  // table, row or column is not there.
+  std::optional<Json> TableValue(const Json& ref, std::string& error);
+  std::map<std::string, std::optional<Json>, std::less<>> tables;  // by name; empty: unreadable
+  std::map<std::string, std::string, std::less<>> table_errors;
   // A template as a layout sees it: the file's own first, then shared. Checked on first use.
   LayoutTemplate* Lookup(const TemplateSet* locals, std::string_view name);
   LayoutTemplate* Shared(std::string_view name);
@@ -193,8 +202,10 @@ class LayoutTemplate final : public Template {
   size_t object_count() const { return object_count_; }
 
   std::unique_ptr<GameObject> Build() const override;
-  // Builds a fresh tree, adding any problem to `errors` (and returning null then).
-  std::unique_ptr<GameObject> BuildTree(Errors& errors) const;
+  // Builds a fresh tree, adding any problem to `errors` (and returning null then). `scene`: the
+  // scene build that instances it (see Builder); `checking`: a check of the template alone.
+  std::unique_ptr<GameObject> BuildTree(Errors& errors, Builder* scene = nullptr,
+                                        bool checking = false) const;
 
   // Filled by the first check; a broken template never builds.
   mutable State state = State::kUnchecked;
@@ -219,13 +230,19 @@ namespace {
 class Builder final : public FieldContext {
  public:
   // `template_name` set: a template's tree (one root, named after it unless the layout says).
+  // `scene` set: the template is being instanced by that scene file's build, so its references
+  // to the scene's objects ("/Canvas/Fade") resolve with the scene's own references. `checking`:
+  // a check of the template alone, where such references are taken on trust.
   Builder(LayoutSceneSource::Impl& owner, const TemplateSet* locals, std::string label,
-          Errors& errors, const std::string* template_name)
+          Errors& errors, const std::string* template_name, Builder* scene = nullptr,
+          bool checking = false)
       : owner_(owner),
         locals_(locals),
         label_(std::move(label)),
         errors_(errors),
-        template_name_(template_name) {}
+        template_name_(template_name),
+        scene_(scene),
+        checking_(checking) {}
 
   void QueueRoot(const Json& node) { work_.push_back({&node, nullptr, -1, 0}); }
   void QueueList(const Json& list, GameObject* parent, uint32_t depth) {
@@ -253,10 +270,23 @@ class Builder final : public FieldContext {
       // Moved out first: a step may defer more and grow the list.
       Deferred d = std::move(deferred_[resolved_++]);
       site_ = d.site;
+      // A template instance's step that names a scene object waits for the scene's own steps:
+      // the object may not be built yet. What it reported on this try is dropped.
+      const bool may_hand_on = scene_ && !late_;
+      wants_scene_ = false;
+      if (may_hand_on) held_.emplace();
       try {
         d.step();
       } catch (const std::exception& e) {
         Fail(e.what());
+      }
+      if (!may_hand_on) continue;
+      std::vector<std::string> held = std::move(*held_);
+      held_.reset();
+      if (wants_scene_) {
+        HandOn(std::move(d.step), d.site);
+      } else {
+        errors_.AddAll(held);
       }
     }
     if (resolved_ < deferred_.size()) return false;
@@ -266,11 +296,20 @@ class Builder final : public FieldContext {
     return true;
   }
   std::vector<std::unique_ptr<GameObject>>& roots() { return roots_; }
+  // True when some of this template's steps wait in the scene's build (which must then keep
+  // this builder until they have run).
+  bool HandedOn() const { return handed_on_; }
+  void Keep(std::unique_ptr<Builder> b) { kept_.push_back(std::move(b)); }
 
   // --- FieldContext ---
-  void Fail(std::string message) override { errors_.Add(Describe(site_) + ": " + message); }
+  void Fail(std::string message) override {
+    std::string line = Describe(site_) + ": " + message;
+    if (held_) held_->push_back(std::move(line));
+    else errors_.Add(std::move(line));
+  }
   void Defer(std::function<void()> step) override {
-    deferred_.push_back({std::move(step), site_});
+    if (late_) HandOn(std::move(step), site_);
+    else deferred_.push_back({std::move(step), site_});
   }
   GameObject* ResolvePath(std::string_view path) override;
   const Template* ResolveTemplate(std::string_view name) override { return UseTemplate(name); }
@@ -294,6 +333,16 @@ class Builder final : public FieldContext {
     Site site;
   };
 
+  // Queues a step of this template's in the scene's build, to run with this builder's paths.
+  void HandOn(std::function<void()> step, const Site& site) {
+    handed_on_ = true;
+    scene_->deferred_.push_back({[this, step = std::move(step), site] {
+                                   late_ = true;
+                                   site_ = site;
+                                   step();
+                                 },
+                                 site});
+  }
   size_t BuildObject(const Work& w);
   bool ReadObjectKey(GameObject& obj, std::string_view key, const Json& value);
   void ReadComponents(GameObject& obj, const Json& list);
@@ -307,7 +356,15 @@ class Builder final : public FieldContext {
   std::string label_;
   Errors& errors_;
   const std::string* template_name_;
+  Builder* scene_;  // the scene build instancing this template (a template builder only)
+  bool checking_;
   bool consume_ = false;
+  GameObject* root_ = nullptr;  // a template's root, still known once the tree is handed over
+  bool late_ = false;           // running a step from the scene's build
+  bool wants_scene_ = false;    // the running step named a scene object too early
+  bool handed_on_ = false;
+  std::optional<std::vector<std::string>> held_;  // errors of a step that may be handed on
+  std::vector<std::unique_ptr<Builder>> kept_;     // template builders with steps handed on here
 
   Site site_;
   std::vector<Work> work_;
@@ -359,7 +416,7 @@ size_t Builder::BuildObject(const Work& w) {
     } else {
       default_name = template_it->get<std::string>();
       if (LayoutTemplate* t = UseTemplate(default_name)) {
-        owned = t->BuildTree(errors_);
+        owned = t->BuildTree(errors_, template_name_ ? scene_ : this, checking_);
         made = std::max<size_t>(1, t->object_count());
       }
     }
@@ -371,6 +428,7 @@ size_t Builder::BuildObject(const Work& w) {
 
   GameObject* obj = w.parent ? w.parent->AddChild(std::move(owned))
                              : roots_.emplace_back(std::move(owned)).get();
+  if (template_name_ && !w.parent) root_ = obj;
 
   site_ = Site{obj, {}, "name"};
   if (auto name = node.find("name"); name != node.end()) {
@@ -491,8 +549,19 @@ void Builder::ReadFields(Component& c, const ClassInfo& info, const Json& entry)
       continue;
     }
     site_.key = field->name;  // outlives the document, for deferred steps
+    const Json* value = &*it;
+    std::optional<Json> looked_up;
+    if (value->is_object() && value->contains("table")) {
+      std::string error;
+      looked_up = owner_.TableValue(*value, error);
+      if (!looked_up) {
+        Fail(error);
+        continue;
+      }
+      value = &*looked_up;
+    }
     try {
-      field->read(c, *it, *this);
+      field->read(c, *value, *this);
     } catch (const std::exception& e) {
       Fail(e.what());
     }
@@ -557,12 +626,23 @@ GameObject* Builder::ResolvePath(std::string_view path) {
     Fail("object path \"" + std::string(path) + "\" not found: " + why);
     return nullptr;
   };
+  if (template_name_ && rest.starts_with('/')) {
+    if (late_) return scene_->ResolvePath(rest.substr(1));
+    if (scene_) {
+      wants_scene_ = true;
+      return nullptr;
+    }
+    if (checking_) return nullptr;
+    return not_found("it names an object of a scene, and only a scene file's copy of the "
+                     "template has one");
+  }
   if (template_name_) {
-    if (roots_.empty()) return not_found("the template has no root");
-    at = roots_.front().get();
+    if (!root_) return not_found("the template has no root");
+    at = root_;
     if (rest == ".") rest = {};
   } else {
-    if (path.empty()) return not_found("the path is empty");
+    if (rest.starts_with('/')) rest.remove_prefix(1);  // written as a template would
+    if (rest.empty()) return not_found("the path is empty");
     for (; indexed_roots_ < roots_.size(); ++indexed_roots_) {
       GameObject* r = roots_[indexed_roots_].get();
       root_index_.emplace(r->name(), r);
@@ -603,7 +683,8 @@ LayoutTemplate* Builder::UseTemplate(std::string_view name) {
 
 }  // namespace
 
-std::unique_ptr<GameObject> LayoutTemplate::BuildTree(Errors& errors) const {
+std::unique_ptr<GameObject> LayoutTemplate::BuildTree(Errors& errors, Builder* scene,
+                                                      bool checking) const {
   auto& stack = owner_.building;
   if (auto self = std::find(stack.begin(), stack.end(), this); self != stack.end()) {
     std::string chain;
@@ -618,12 +699,18 @@ std::unique_ptr<GameObject> LayoutTemplate::BuildTree(Errors& errors) const {
   } pop{stack};
 
   const size_t before = errors.Count();
-  Builder builder(owner_, locals_, label_, errors, &name_);
-  builder.QueueRoot(json_);
-  builder.BuildSome(SIZE_MAX);
-  builder.ResolveSome(SIZE_MAX);
-  if (errors.Count() != before || builder.roots().size() != 1) return nullptr;
-  return std::move(builder.roots().front());
+  auto builder = std::make_unique<Builder>(owner_, locals_, label_, errors, &name_, scene, checking);
+  builder->QueueRoot(json_);
+  builder->BuildSome(SIZE_MAX);
+  builder->ResolveSome(SIZE_MAX);
+  std::unique_ptr<GameObject> tree;
+  if (errors.Count() == before && builder->roots().size() == 1) {
+    tree = std::move(builder->roots().front());
+  }
+  // Steps waiting in the scene's build point into this builder (and, when the copy failed, into
+  // the tree it still holds): both live as long as that build.
+  if (builder->HandedOn()) scene->Keep(std::move(builder));
+  return tree;
 }
 
 std::unique_ptr<GameObject> LayoutTemplate::Build() const {
@@ -794,20 +881,119 @@ void LayoutSceneSource::Impl::ReadBuildList() {
 }
 
 void LayoutSceneSource::Impl::ListSharedTemplates() {
-  std::error_code ec;
-  for (fs::directory_iterator it(content_dir / "templates", ec), end; !ec && it != end;
-       it.increment(ec)) {
-    if (it->path().extension() == ".json" && it->is_regular_file(ec)) {
-      shared_files.emplace(it->path().stem().string(), it->path());
+  // Levels are templates too, in a folder of their own.
+  for (const char* folder : {"templates", "levels"}) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(content_dir / folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+      if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());  // the same winner on every file system
+    for (const fs::path& file : files) {
+      const auto [at, added] = shared_files.emplace(file.stem().string(), file);
+      if (added) continue;
+      const std::string error = std::string(folder) + "/" + file.filename().string() +
+                                ": template \"" + at->first + "\" is also " +
+                                at->second.parent_path().filename().string() + "/" +
+                                at->second.filename().string();
+      build_errors.push_back(error);
+      Log::Error("{}", error);
     }
   }
+}
+
+std::optional<Json> LayoutSceneSource::Impl::TableValue(const Json& ref, std::string& error) {
+  const auto name = ref.find("table");
+  const auto column = ref.find("column");
+  const auto row = ref.find("row");
+  const bool shaped = name->is_string() && column != ref.end() && column->is_string() &&
+                      (row == ref.end() || row->is_number_unsigned()) &&
+                      ref.size() == (row == ref.end() ? 2u : 3u);
+  if (!shaped) {
+    error = "a table value is {\"table\": name, \"column\": name} (the whole column) or with "
+            "\"row\": n (one cell, rows from 1), got " + ref.dump();
+    return std::nullopt;
+  }
+  const std::string& table_name = name->get_ref<const std::string&>();
+  auto it = tables.find(table_name);
+  if (it == tables.end()) {
+    const std::string label = "tables/" + table_name + ".json";
+    std::optional<Json> rows;
+    Errors errors(1);
+    Json doc;
+    const fs::path folder = content_dir / "tables" / table_name;
+    std::error_code ec;
+    if (!SafeRelativeFile(table_name) || table_name.find('/') != std::string::npos) {
+      errors.Add(label + ": not a table name");
+    } else if (fs::is_directory(folder, ec)) {
+      // A folder of files, one row each, in the order of their names.
+      std::vector<fs::path> files;
+      for (fs::directory_iterator f(folder, ec), end; !ec && f != end; f.increment(ec)) {
+        if (f->path().extension() == ".json") files.push_back(f->path());
+      }
+      std::sort(files.begin(), files.end());
+      rows = Json::array();
+      for (const fs::path& file : files) {
+        const std::string row_label = "tables/" + table_name + "/" + file.filename().string();
+        Json row;
+        if (!ReadJson(file, row_label, row, errors)) break;
+        if (!row.is_object()) {
+          errors.Add(row_label + ": expected an object of columns");
+          break;
+        }
+        rows->push_back(std::move(row));
+      }
+      if (!errors.Empty()) rows.reset();
+    } else if (ReadJson(content_dir / "tables" / (table_name + ".json"), label, doc, errors)) {
+      const bool all_objects = doc.is_array() && std::all_of(doc.begin(), doc.end(), [](const Json& r) {
+                                 return r.is_object();
+                               });
+      if (all_objects) rows = std::move(doc);
+      else errors.Add(label + ": expected a list of rows, each an object of columns");
+    }
+    table_errors[table_name] = errors.Joined();
+    it = tables.emplace(table_name, std::move(rows)).first;
+  }
+  if (!it->second) {
+    error = table_errors[table_name];
+    return std::nullopt;
+  }
+  const Json& rows = *it->second;
+  const std::string& col = column->get_ref<const std::string&>();
+  auto cell = [&](size_t index) -> const Json* {
+    const auto c = rows[index].find(col);
+    if (c != rows[index].end()) return &*c;
+    error = "table \"" + table_name + "\": row " + std::to_string(index + 1) + " has no \"" + col +
+            "\"";
+    return nullptr;
+  };
+  if (row != ref.end()) {
+    const auto n = row->get<uint64_t>();
+    if (n < 1 || n > rows.size()) {
+      error = "table \"" + table_name + "\" has rows 1 to " + std::to_string(rows.size()) +
+              ", not " + std::to_string(n);
+      return std::nullopt;
+    }
+    const Json* c = cell(n - 1);
+    if (!c) return std::nullopt;
+    return *c;
+  }
+  Json out = Json::array();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Json* c = cell(i);
+    if (!c) return std::nullopt;
+    out.push_back(*c);
+  }
+  return out;
 }
 
 LayoutTemplate* LayoutSceneSource::Impl::Shared(std::string_view name) {
   if (auto it = shared.find(name); it != shared.end()) return it->second.get();
   const auto file = shared_files.find(name);
   if (file == shared_files.end()) return nullptr;
-  const std::string label = "templates/" + file->second.filename().string();
+  const std::string label = file->second.parent_path().filename().string() + "/" +
+                            file->second.filename().string();
   Errors errors(options.max_errors);
   Json json;
   ReadJson(file->second, label, json, errors);
@@ -836,7 +1022,7 @@ void LayoutSceneSource::Impl::Check(const LayoutTemplate& t) {
   if (t.state != LayoutTemplate::State::kUnchecked) return;
   t.state = LayoutTemplate::State::kChecking;
   Errors errors(options.max_errors);
-  t.BuildTree(errors);
+  t.BuildTree(errors, nullptr, true);
   t.problems = errors.Lines();
   t.state = errors.Empty() ? LayoutTemplate::State::kSound : LayoutTemplate::State::kBroken;
 }

@@ -5,6 +5,7 @@
 //   scenes/build.json        the build's scene list; position 0 is the start-up scene
 //   scenes/<file>.json       one scene layout per file
 //   templates/<Name>.json    shared templates, one per file, the name is the file stem
+//   levels/<Name>.json       the mission's levels: shared templates like the others
 //
 // build.json:
 //   {"scenes": [{"name": "Start", "file": "start.json"},
@@ -30,13 +31,21 @@
 //   "type" it sets fields (and "enabled") of the first component of that class there; without, it
 //   sets "tag", "active", "position", "rotation" or "scale" of that object.
 //
+// A field value may come from a table of content/tables/ (a list of rows, each an object of
+// columns, in <name>.json; or a folder <name>/ of files, one row each in file-name order):
+//   {"table": "levels", "column": "time"}             the whole column, as a list
+//   {"table": "levels", "row": 2, "column": "name"}   one cell (rows count from 1)
+//
 // Field values go through the registry's codecs (platform/registry.h): numbers, strings,
 // booleans, [x, y(, z, w)] vectors, enums by name, lists, object references and component
 // references by path, template names, and button bindings
 //   {"target": "Canvas/Menu", "call": "MenuController.Open", "arg": "Garage"}.
 // Reference paths start at the scene's roots ("Canvas/Panel/Accept"). Inside a template they are
 // relative to the template's root ("Mesh/Wheel"; "" or "." is the root). Paths written in a
-// scene's overrides belong to the scene, so they start at the scene's roots too.
+// scene's overrides belong to the scene, so they start at the scene's roots too. A template's
+// path with a leading "/" names an object of the scene that instances it ("/Canvas/Fade"): it
+// resolves with the scene's own references, once the whole scene is built, and fails in a copy
+// made at run time (Template::Build), which has no scene. A scene may write "/" too.
 //
 // Nothing comes alive while a scene or template is built: components get their fields but no hook
 // runs until the runtime adopts the tree. A bad layout fails the load with every error found

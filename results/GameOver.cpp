@@ -49,10 +49,6 @@ void LoadThroughLoadingScreen(std::string_view scene) {
   else Log::Error("GameOver: no loading screen to load \"{}\" with", scene);
 }
 
-int32_t ClampToCoins(int64_t coins) {
-  return static_cast<int32_t>(std::clamp<int64_t>(coins, 0, std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 void GameOver::Describe(ClassBuilder<GameOver>& c) {
@@ -135,9 +131,15 @@ void GameOver::OnStart() {
   if (AdsLoader::instance) {
     AdsLoader::instance->MissionResultEventLog(completed_ ? keys::kStars.Get() : 0, completed_);
   }
+  // The HUD writes no negative figures; a damaged record earns nothing rather than costing coins.
+  level_earning_ = std::max(0, keys::kEarning.Get());
+  time_left_ = std::max(0, keys::kTime.Get());
+  const int64_t time_reward = int64_t{kCoinsPerSecondLeft} * time_left_;
+  credit_ = level_earning_ + time_reward;
+
+  CommitEarnings();
   if (completed_) {
     SetActive(nextButton, !last_level_);
-    UnlockNextLevel();
     SetActive(StarObject, true);
     SetActive(levelComplete, true);
   } else {
@@ -146,15 +148,10 @@ void GameOver::OnStart() {
     SetActive(nextButton, false);
   }
 
-  // The HUD writes no negative figures; a damaged record earns nothing rather than costing coins.
-  level_earning_ = std::max(0, keys::kEarning.Get());
-  time_left_ = std::max(0, keys::kTime.Get());
-  const int64_t time_reward = int64_t{kCoinsPerSecondLeft} * time_left_;
-  credit_ = level_earning_ + time_reward;
   counterLevelEarning = static_cast<float>(level_earning_);
   counterTimeEarning = static_cast<float>(time_reward);
   counterNetEarning = static_cast<float>(credit_);
-  counterTotalEarning = static_cast<float>(balance + credit_);
+  counterTotalEarning = static_cast<float>(keys::kTotalEarning.Get());
   currentDisplayScore = 0.0f;
   currentDisplayScore1 = 0.0f;
   currentDisplayScore2 = 0.0f;
@@ -169,6 +166,16 @@ void GameOver::OnUpdate() {
   const std::string balance = std::to_string(keys::kTotalEarning.Get());
   SetText(totalEarningText, balance);
   SetText(settingEarningText, balance);
+}
+
+void GameOver::CommitEarnings() {
+  // The mission's coins are the player's the moment the screen opens, in one commit with the
+  // unlock: the count only presents them, so closing the game at any point of it (at the
+  // double-reward offer, say) loses nothing. Whatever else this mission's result stores (its
+  // per-level records) is written here too, so it stands or falls with the coins.
+  PrefTransaction earned;
+  if (completed_) UnlockNextLevel();
+  keys::AddToBalance(credit_);
 }
 
 void GameOver::UnlockNextLevel() {
@@ -274,8 +281,7 @@ Routine GameOver::CountUpToTotalEarning() {
   SetTick(netEarningText, false);
   SetText(netEarningText, "00");
   SetActive(animatedCoin, false);
-  SaveBalance();
-  totalearningsetbool = true;
+  totalearningsetbool = true;  // the balance was saved when earned; the texts follow the store
   SetActive(overLapPanel, false);
   if (completed_) {
     Invoke("NewRate", kRateDelay);
@@ -286,12 +292,6 @@ Routine GameOver::CountUpToTotalEarning() {
   }
   SetButtonsInteractable(true);
   co_await NextFrame{};
-}
-
-void GameOver::SaveBalance() {
-  // The credit lands on the balance as it is now, not as it was when the count began: a grant
-  // paid meanwhile stays. Whole coins throughout, so a large balance loses nothing to floats.
-  keys::kTotalEarning.Set(ClampToCoins(int64_t{keys::kTotalEarning.Get()} + credit_));
 }
 
 // --- double reward and skip --------------------------------------------------------------------
@@ -306,10 +306,13 @@ void GameOver::DoDoubleReward() {
   }
   double_offer_open_ = false;
   SetActive(DoubleRewardPanel, false);
+  // The single share is saved already; the second one joins the payout that spends the video
+  // (the reward dispatcher's transaction), so the two stand or fall together.
+  const int32_t balance = keys::AddToBalance(credit_);
   credit_ *= 2;
   counterNetEarning = static_cast<float>(credit_);
   currentDisplayScoreDownNet = counterNetEarning;
-  counterTotalEarning = static_cast<float>(int64_t{keys::kTotalEarning.Get()} + credit_);
+  counterTotalEarning = static_cast<float>(balance);
   StartRoutine(CountUpToNetDouble());
 }
 
@@ -382,6 +385,9 @@ void GameOver::RequestVideo(std::string_view reward_kind) {
     Log::Error("GameOver: no ad services to ask for a video");
     return;
   }
+  // The pending flag and the kind go to the file together: a kill between them must not leave a
+  // pending video that pays whatever kind an earlier screen stored.
+  PrefTransaction request;
   AdsLoader::instance->FreeCash();
   keys::kR.Set(reward_kind);
 }

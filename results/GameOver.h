@@ -2,13 +2,14 @@
 // The results screen ("Game Over"). It reads the outcome record the mission HUD wrote, shows the
 // panel of the outcome, unlocks the next level after a completed mission, and counts the
 // earnings up in a fixed chain: level earnings, time reward (5 coins a second left), net
-// earnings, then the coin balance, which it then saves. A completed mission is offered a doubled
-// reward and a failed one a skip to the next level, both for a rewarded video.
+// earnings, then the coin balance. A completed mission is offered a doubled reward and a failed
+// one a skip to the next level, both for a rewarded video.
 //
 // Every count moves 2000 coins a second of game time, so it looks the same at any frame rate.
-// The balance is saved as the mission's credit added to the balance in the store at that
-// moment, so a coin grant that arrives while the screen counts (a free-coin video paying out) is
-// never overwritten.
+// The mission's credit is added to the stored balance when the screen opens, in one commit with
+// the unlock, and the double reward's share in the commit that spends its video: the count only
+// shows coins already saved, so a game closed mid-count loses nothing, and a coin grant that
+// arrives meanwhile (a free-coin video paying out) is never overwritten.
 
 #include "platform/registry.h"
 #include "platform/routine.h"
@@ -64,7 +65,7 @@ class GameOver : public Component {
   float counterTotalEarning = 0.0f;
   GameObject* DoubleRewardPanel = nullptr;
   GameObject* SkipMissionPanel = nullptr;
-  bool totalearningsetbool = false;  // the balance is saved
+  bool totalearningsetbool = false;  // the count is over: the texts follow the store
   GameObject* animatedCoin = nullptr;
   std::vector<ui::Button*> IntrecButtons;  // held off while the earnings count
   GameObject* rateUsBG = nullptr;          // the rate dialog
@@ -110,7 +111,7 @@ class GameOver : public Component {
   Routine CountDownToNet();
   Routine CountUpToTotalEarning();
   void StartBalanceCount(bool count_down_first);
-  void SaveBalance();
+  void CommitEarnings();  // the mission's credit, the unlock and the records: one commit
   void UnlockNextLevel();
   void SetButtonsInteractable(bool interactable);
   void RequestVideo(std::string_view reward_kind);
@@ -120,7 +121,7 @@ class GameOver : public Component {
   bool last_level_ = false;
   int32_t level_earning_ = 0;  // L of the record
   int32_t time_left_ = 0;      // T of the record
-  int64_t credit_ = 0;         // coins the save adds to the stored balance
+  int64_t credit_ = 0;         // coins this screen credits (doubled by the double reward)
   bool double_offer_open_ = false;
   bool skip_offer_open_ = false;
 };

@@ -23,7 +23,10 @@ void OnRewardedComplete::OnCreate() {
 void OnRewardedComplete::GiveReward() {
   if (keys::kFreeCash.Get() != 1) return;  // no free-cash video pending: nothing to pay
   const std::string kind = keys::kR.Get();
-  auto add_coins = [](int32_t coins) { keys::kTotalEarning.Set(keys::kTotalEarning.Get() + coins); };
+  // Settling the video, the grant and the reset of "R" land together: a kill in between must
+  // neither spend the video for nothing nor leave it pending to pay twice.
+  PrefTransaction payout;
+  auto add_coins = [](int64_t coins) { keys::AddToBalance(coins); };
   if (kind == keys::reward::kSingle) {
     keys::kFreeCash.Set(0);
     add_coins(100);

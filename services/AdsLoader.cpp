@@ -462,7 +462,13 @@ void AdsLoader::ShowBanner_BottomRight() {
 }
 void AdsLoader::ShowBanner_Center() { Banner([](AdNetwork0Script& a) { a.ShowBanner_Center(); }); }
 void AdsLoader::ShowBanner() { Banner([](AdNetwork0Script& a) { a.ShowBanner(); }); }
-void AdsLoader::HideBanner() { Banner([](AdNetwork0Script& a) { a.HideBanner(); }); }
+// Hiding is never gated on the ad switches: a banner shown before "AdsAmount" went to 0 during
+// the run must still go away (over the pause menu, say).
+void AdsLoader::HideBanner() {
+  if (!AdNetwork0Script::instance) return;
+  AdNetwork0Script::instance->HideBanner();
+  RefreshBannerPosition();
+}
 
 void AdsLoader::DestroyBanners() {
   if (AdNetwork0Script::instance) AdNetwork0Script::instance->DestroyBanner();

@@ -6,6 +6,7 @@
 #include "platform/runtime.h"
 #include "services/AdsLoader.h"
 
+#include <algorithm>
 #include <random>
 
 namespace md {
@@ -71,9 +72,16 @@ Routine PushNotifications::SendNotifications() {
     if (!hub || i >= static_cast<int>(hub->NotificationStrings.size())) co_return;
     NotificationService* service = Notifications::Service();
     if (!service) co_return;
+    const std::string& channel = channels[static_cast<size_t>(i)].id;
+    // A first launch closed halfway through the schedule leaves its first reminders in the
+    // service's file: this launch adds only the ones still missing.
+    const auto& kept = service->notifications();
+    if (std::any_of(kept.begin(), kept.end(), [&](const Notification& k) { return k.channel_id == channel; })) {
+      continue;
+    }
     const int64_t now = service->Now();  // the device's clock
     Notification n;
-    n.channel_id = channels[static_cast<size_t>(i)].id;
+    n.channel_id = channel;
     n.title = Device::Get().ProductName();
     n.text = hub->NotificationStrings[static_cast<size_t>(i)];
     n.large_icon = "icon_0";

@@ -297,6 +297,7 @@ void settingScript::ShowFps(bool shown) {
 void settingScript::FpsLeftRightBtn() { ShowFps(!(fpsLabel && fpsLabel->activeSelf())); }
 
 void settingScript::saveButtonClicked() {
+  PrefTransaction save;  // one save, one commit: never half the old settings, half the new
   keys::kQuality.Set(qualityCount);
   keys::kShadow.Set(shadowCount);
   keys::kControls.Set(controlsCount);

@@ -1,7 +1,8 @@
 // md_modelgen DIR writes the low-poly vehicle models (glTF with the buffer embedded) into DIR:
 // each vehicle's body, its glass and its trim, extruded from side profiles and flat shaded, in
 // the frame the vehicle templates use (x right, y up, z forward, metres; y 0 at the wheel
-// centres).
+// centres). The shapes are the "shape" of each vehicle's file, content/tables/vehicles/*.json and
+// content/tables/traffic/*.json (the content folder is the source tree's unless given).
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +11,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace {
+
+using Json = nlohmann::json;
 
 struct V3 {
   float x, y, z;
@@ -151,7 +157,7 @@ struct Piece {
 };
 
 struct Part {
-  const char* file;
+  std::string file;
   std::vector<Piece> pieces;
 };
 
@@ -264,215 +270,81 @@ void Both(std::vector<Piece>& into, const Profile& p, float width, float x) {
   into.push_back({p, width, -x});
 }
 
-std::vector<Part> Parts() {
-  std::vector<Part> parts = {
-      // Jeep: a boxy tub, a sloping bonnet and an upright cabin.
-      {"jeep_body.gltf", {{{{-2.1f, 0.2f}, {2.1f, 0.2f}, {2.1f, 0.85f}, {-2.1f, 0.95f}}, 1.9f},
-                          {{{-2.05f, 0.95f}, {0.3f, 0.95f}, {0.3f, 1.05f}, {-2.05f, 1.05f}}, 1.86f},
-                          {{{-1.9f, 1.45f}, {-1.9f, 1.05f}, {0.35f, 1.05f}, {-0.1f, 1.5f}, {-1.85f, 1.5f}}, 1.8f}}},
-      {"jeep_glass.gltf", {{{{-1.6f, 1.12f}, {0.25f, 1.12f}, {-0.12f, 1.44f}, {-1.6f, 1.44f}}, 1.84f}}},
-      // Truck: a tall cab in front of a flat bed.
-      {"truck_body.gltf", {{{{-3.5f, 0.3f}, {3.5f, 0.3f}, {3.5f, 1.3f}, {-3.5f, 1.3f}}, 2.3f},
-                           {{{1.4f, 1.3f}, {3.5f, 1.3f}, {3.5f, 1.65f}, {3.3f, 2.5f}, {1.4f, 2.5f}}, 2.2f},
-                           {{{-3.5f, 1.3f}, {-3.3f, 1.3f}, {-3.3f, 1.7f}, {-3.5f, 1.7f}}, 2.3f}}},
-      {"truck_glass.gltf", {{{{1.6f, 1.75f}, {3.38f, 1.75f}, {3.22f, 2.38f}, {1.6f, 2.38f}}, 2.24f}}},
-      // Fire tender: a long body with the crew cab at the front.
-      {"fire_tender_body.gltf", {{Box(-3.2f, 1.3f, 0.25f, 2.0f), 2.2f},
-                                 {{{1.3f, 0.25f}, {3.2f, 0.25f}, {3.2f, 1.55f}, {3.0f, 2.2f}, {1.3f, 2.2f}}, 2.2f}}},
-      {"fire_tender_glass.gltf", {{{{1.5f, 1.6f}, {3.08f, 1.6f}, {2.93f, 2.1f}, {1.5f, 2.1f}}, 2.24f}}},
-      {"fire_tender_ladder.gltf", {{{{-2.8f, 2.05f}, {1.1f, 2.05f}, {1.1f, 2.25f}, {-2.8f, 2.25f}}, 0.7f}}},
-      // Traffic: a saloon and a van.
-      {"traffic_sedan_body.gltf", {{{{-2.2f, 0.25f}, {2.2f, 0.25f}, {2.2f, 0.75f}, {1.1f, 0.9f}, {-1.95f, 0.9f},
-                                     {-2.2f, 0.8f}}, 1.85f},
-                                    {{{-1.1f, 0.9f}, {0.95f, 0.9f}, {0.45f, 1.4f}, {-0.9f, 1.4f}}, 1.7f}}},
-      {"traffic_van_body.gltf", {{{{-2.6f, 0.25f}, {2.6f, 0.25f}, {2.6f, 1.1f}, {2.1f, 2.1f}, {-2.6f, 2.1f}}, 1.95f}}},
-  };
+float Number(const Json& j, const char* what) {
+  if (!j.is_number()) throw std::runtime_error(std::string(what) + ": expected a number, got " + j.dump());
+  return j.get<float>();
+}
 
-  // Jeep: a bull bar, arches over the wheels and a spare wheel on the tailgate.
-  {
-    Part trim{"jeep_trim.gltf", {{Box(2.1f, 2.22f, 0.25f, 0.82f), 1.5f},
-                                 {Box(-2.3f, -2.1f, 0.35f, 1.05f), 0.72f},
-                                 {Box(-1.55f, -0.1f, 1.5f, 1.56f), 1.5f}}};
-    Both(trim.pieces, {{0.7f, 0.5f}, {2.0f, 0.5f}, {1.85f, 0.86f}, {0.85f, 0.86f}}, 0.14f, 0.96f);
-    Both(trim.pieces, {{-2.0f, 0.5f}, {-0.7f, 0.5f}, {-0.85f, 0.9f}, {-1.85f, 0.9f}}, 0.14f, 0.96f);
-    parts.push_back(trim);
+Profile ReadProfile(const Json& j, const Json& named) {
+  if (j.is_string()) {
+    const auto it = named.find(j.get<std::string>());
+    if (it == named.end()) throw std::runtime_error("no profile named " + j.dump());
+    return ReadProfile(*it, named);
   }
-
-  // Fire tender: equipment lockers along both flanks, a white band and a front bumper.
-  {
-    Part lockers{"fire_tender_lockers.gltf", {{Box(3.15f, 3.35f, 0.25f, 0.62f), 2.24f}}};
-    Both(lockers.pieces, Box(-2.95f, -1.55f, 0.55f, 1.85f), 0.04f, 1.11f);
-    Both(lockers.pieces, Box(-1.4f, 0.0f, 0.55f, 1.85f), 0.04f, 1.11f);
-    Both(lockers.pieces, Box(0.15f, 1.15f, 0.55f, 1.85f), 0.04f, 1.11f);
-    Both(lockers.pieces, Box(-3.2f, 3.2f, 0.35f, 0.47f), 0.03f, 1.115f);
-    parts.push_back(lockers);
+  if (!j.is_array()) throw std::runtime_error("a profile is a list of [z, y] points");
+  Profile p;
+  for (const Json& pt : j) {
+    if (!pt.is_array() || pt.size() != 2) throw std::runtime_error("a profile point is [z, y], got " + pt.dump());
+    p.push_back({Number(pt[0], "z"), Number(pt[1], "y")});
   }
+  return p;
+}
 
-  // Tow truck: the truck with a recovery boom over its bed and a wheel lift at the back.
-  {
-    Part boom{"tow_boom.gltf", {}};
-    Both(boom.pieces, {{-1.3f, 1.3f}, {-1.1f, 1.3f}, {-1.5f, 2.3f}, {-1.7f, 2.3f}}, 0.14f, 0.75f);
-    boom.pieces.push_back({Box(-1.75f, -1.45f, 2.2f, 2.38f), 1.64f});
-    boom.pieces.push_back({{{-1.7f, 2.18f}, {-1.5f, 2.38f}, {-3.55f, 2.75f}, {-3.7f, 2.55f}}, 0.26f});
-    boom.pieces.push_back({Box(-3.64f, -3.6f, 1.6f, 2.62f), 0.04f});
-    boom.pieces.push_back({Box(-3.72f, -3.52f, 1.45f, 1.62f), 0.12f});
-    boom.pieces.push_back({Box(-3.85f, -3.5f, 0.35f, 0.55f), 1.6f});
-    parts.push_back(boom);
+// One entry of a model's piece list (see content/scenes/README.md, "Vehicle shapes").
+void ReadPiece(const Json& j, const Json& named, std::vector<Piece>& into) {
+  const float width = Number(j.value("width", Json()), "width");
+  if (j.contains("windows")) {
+    Glazing g;
+    const Json& band = j.at("band");
+    g.y0 = Number(band.at(0), "band");
+    g.y1 = Number(band.at(1), "band");
+    if (j.contains("along")) {
+      g.z0 = Number(j["along"].at(0), "along");
+      g.z1 = Number(j["along"].at(1), "along");
+    }
+    if (j.contains("pillar")) g.pillar = Number(j["pillar"], "pillar");
+    if (j.contains("split")) g.split = Number(j["split"], "split");
+    g.sides = j.value("sides", true);
+    g.screens = j.value("screens", true);
+    for (Piece& p : Windows(ReadProfile(j["windows"], named), width, g)) into.push_back(p);
+    return;
   }
-
-  // Hatchback: a short nose and an upright tail.
-  {
-    const Profile cabin = {{-1.86f, 0.78f}, {1.12f, 0.72f}, {0.3f, 1.4f}, {-1.5f, 1.43f}, {-1.82f, 1.22f}};
-    parts.push_back({"hatch_body.gltf", {{{{-1.9f, 0.05f}, {1.9f, 0.05f}, {1.92f, 0.5f}, {1.2f, 0.74f}, {-1.9f, 0.8f}}, 1.72f},
-                                         {cabin, 1.6f},
-                                         {Box(1.86f, 1.98f, 0.08f, 0.36f), 1.74f},
-                                         {Box(-1.98f, -1.86f, 0.08f, 0.36f), 1.74f}}});
-    parts.push_back({"hatch_glass.gltf", Windows(cabin, 1.6f, {0.84f, 1.35f, -100, 100, 0.09f, -0.35f})});
+  Profile profile;
+  if (j.contains("box")) {
+    const Json& b = j["box"];
+    if (!b.is_array() || b.size() != 4) throw std::runtime_error("a box is [z0, z1, y0, y1]");
+    profile = Box(Number(b[0], "box"), Number(b[1], "box"), Number(b[2], "box"), Number(b[3], "box"));
+  } else {
+    profile = ReadProfile(j.value("profile", Json()), named);
   }
+  const float x = j.contains("x") ? Number(j["x"], "x") : 0.0f;
+  if (j.value("mirror", false)) Both(into, profile, width, x);
+  else into.push_back({profile, width, x});
+}
 
-  // Buggy: an open tub, the engine behind the seat, a roll cage and a small windscreen.
-  {
-    Part body{"buggy_body.gltf", {{{{-1.5f, 0.0f}, {1.4f, 0.0f}, {1.72f, 0.36f}, {1.3f, 0.58f}, {-1.55f, 0.62f}}, 1.3f},
-                                  {{{-1.65f, 0.55f}, {-0.85f, 0.55f}, {-0.9f, 0.95f}, {-1.6f, 0.95f}}, 1.0f},
-                                  {Box(-0.85f, -0.55f, 0.55f, 1.05f), 0.9f}}};
-    Both(body.pieces, Box(-0.6f, 0.6f, 0.05f, 0.4f), 0.16f, 0.72f);
-    parts.push_back(body);
-    Part cage{"buggy_cage.gltf", {}};
-    Both(cage.pieces, {{0.82f, 0.55f}, {0.95f, 0.55f}, {0.38f, 1.42f}, {0.25f, 1.42f}}, 0.08f, 0.6f);
-    Both(cage.pieces, Box(-0.78f, -0.66f, 0.55f, 1.42f), 0.08f, 0.6f);
-    Both(cage.pieces, Box(-0.78f, 0.38f, 1.36f, 1.46f), 0.08f, 0.6f);
-    Both(cage.pieces, {{-0.72f, 1.4f}, {-0.6f, 1.4f}, {-1.4f, 0.62f}, {-1.52f, 0.62f}}, 0.07f, 0.45f);
-    cage.pieces.push_back({Box(0.22f, 0.36f, 1.36f, 1.46f), 1.28f});
-    cage.pieces.push_back({Box(-0.78f, -0.64f, 1.36f, 1.46f), 1.28f});
-    cage.pieces.push_back({Box(1.6f, 1.75f, 0.05f, 0.5f), 1.1f});
-    parts.push_back(cage);
-    parts.push_back({"buggy_glass.gltf", {{{{0.78f, 0.62f}, {0.84f, 0.62f}, {0.36f, 1.3f}, {0.3f, 1.3f}}, 1.1f}}});
+// The models of every vehicle file under `folder`: its "shape" {"profiles": {name: [[z, y], ...]},
+// "models": {file stem: [piece, ...]}}.
+std::vector<Part> ReadParts(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) {
+    if (f.path().extension() == ".json") files.push_back(f.path());
   }
-
-  // Desert raider: a rally jeep with flared arches, a roof rack, a bull bar and a snorkel.
-  {
-    const Profile cabin = {{-1.95f, 0.86f}, {1.0f, 0.8f}, {0.3f, 1.48f}, {-1.75f, 1.5f}, {-1.98f, 1.2f}};
-    Part body{"raider_body.gltf", {{{{-2.2f, 0.12f}, {2.2f, 0.12f}, {2.28f, 0.52f}, {1.05f, 0.84f}, {-2.2f, 0.9f}}, 1.96f},
-                                   {cabin, 1.8f}}};
-    parts.push_back(body);
-    Part trim{"raider_trim.gltf", {}};
-    Both(trim.pieces, {{0.8f, 0.52f}, {2.1f, 0.52f}, {1.9f, 0.86f}, {1.0f, 0.86f}}, 0.18f, 0.95f);
-    Both(trim.pieces, {{-2.1f, 0.52f}, {-0.8f, 0.52f}, {-1.0f, 0.86f}, {-1.9f, 0.86f}}, 0.18f, 0.95f);
-    trim.pieces.push_back({Box(-1.55f, 0.05f, 1.49f, 1.57f), 1.6f});
-    Both(trim.pieces, Box(-1.55f, 0.05f, 1.49f, 1.66f), 0.06f, 0.78f);
-    trim.pieces.push_back({Box(-0.02f, 0.12f, 1.49f, 1.7f), 1.5f});
-    trim.pieces.push_back({Box(2.2f, 2.34f, 0.15f, 0.8f), 1.5f});
-    trim.pieces.push_back({{{0.85f, 0.8f}, {0.97f, 0.8f}, {0.62f, 1.55f}, {0.5f, 1.55f}}, 0.1f, 0.95f});
-    parts.push_back(trim);
-    parts.push_back({"raider_glass.gltf", Windows(cabin, 1.8f, {0.92f, 1.42f, -100, 100, 0.1f, -0.55f})});
-  }
-
-  // Cargo hauler: a forward cab before a tall box (painted on its own).
-  {
-    const Profile cab = {{2.05f, 0.25f}, {3.75f, 0.25f}, {3.8f, 1.5f}, {3.55f, 2.7f}, {2.05f, 2.7f}};
-    parts.push_back({"hauler_body.gltf", {{Box(-3.7f, 3.7f, 0.15f, 0.55f), 2.0f},
-                                          {cab, 2.4f},
-                                          {Box(3.7f, 3.9f, 0.2f, 0.6f), 2.3f}}});
-    parts.push_back({"hauler_box.gltf", {{Box(-3.8f, 1.9f, 0.55f, 3.3f), 2.5f},
-                                         {Box(-3.85f, 1.95f, 3.25f, 3.35f), 2.54f}}});
-    parts.push_back({"hauler_glass.gltf", Windows(cab, 2.4f, {1.6f, 2.55f, 2.3f, 100, 0.12f})});
-  }
-
-  // Rescue copter: a rounded pod with a tail boom and fin, sponsons over a wheeled undercarriage,
-  // and the main rotor as its own model so that it can turn.
-  {
-    const Profile pod = {{-1.3f, 0.25f}, {0.9f, 0.2f}, {2.2f, 0.4f}, {2.65f, 0.95f}, {2.35f, 1.6f},
-                         {1.0f, 2.1f}, {-1.2f, 2.1f}, {-1.6f, 1.4f}, {-1.6f, 0.6f}};
-    parts.push_back({"copter_body.gltf", {{pod, 1.9f},
-                                          {{{-1.3f, 2.0f}, {0.7f, 2.0f}, {0.5f, 2.35f}, {-1.1f, 2.35f}}, 1.2f},
-                                          {Box(-0.15f, 0.15f, 2.3f, 2.52f), 0.3f}}});
-    Part trim{"copter_trim.gltf", {{{{-4.4f, 1.45f}, {-1.4f, 1.05f}, {-1.4f, 1.95f}, {-4.4f, 1.75f}}, 0.45f},
-                                   {{{-4.75f, 1.45f}, {-4.2f, 1.55f}, {-3.95f, 2.5f}, {-4.45f, 2.65f}}, 0.12f},
-                                   {Box(-3.9f, -3.45f, 1.58f, 1.66f), 1.6f},
-                                   {Box(-4.5f, -4.4f, 1.7f, 2.6f), 0.04f, 0.1f},
-                                   {Box(-4.9f, -4.0f, 2.1f, 2.2f), 0.04f, 0.1f}}};
-    Both(trim.pieces, {{-1.4f, 0.28f}, {1.7f, 0.28f}, {1.55f, 0.6f}, {-1.25f, 0.6f}}, 0.3f, 0.98f);
-    parts.push_back(trim);
-    parts.push_back({"copter_rotor.gltf", {{Box(-0.3f, 0.3f, 2.5f, 2.68f), 0.6f},
-                                           {Box(-0.2f, 0.2f, 2.56f, 2.62f), 8.6f},
-                                           {Box(-4.3f, 4.3f, 2.56f, 2.62f), 0.4f}}});
-    parts.push_back({"copter_glass.gltf", Windows(pod, 1.9f, {0.75f, 1.85f, 0.6f, 100, 0.1f})});
-  }
-
-  // Rock crawler: a short high body on big wheels, an open bed with a roll hoop, rock sliders.
-  {
-    const Profile cabin = {{-0.75f, 0.98f}, {1.0f, 0.95f}, {0.55f, 1.7f}, {-0.75f, 1.72f}};
-    Part body{"crawler_body.gltf", {{{{-1.95f, 0.3f}, {1.95f, 0.3f}, {2.05f, 0.62f}, {1.2f, 0.98f}, {-1.95f, 1.02f}}, 1.6f},
-                                    {cabin, 1.55f},
-                                    {Box(-1.95f, -1.85f, 0.98f, 1.25f), 1.6f}}};
-    Both(body.pieces, Box(-1.95f, -0.75f, 0.98f, 1.25f), 0.1f, 0.75f);
-    parts.push_back(body);
-    Part trim{"crawler_trim.gltf", {{Box(-1.15f, -1.03f, 1.75f, 1.87f), 1.66f},
-                                    {Box(0.25f, 0.4f, 1.7f, 1.82f), 1.4f},
-                                    {Box(1.95f, 2.3f, 0.3f, 0.62f), 1.5f}}};
-    Both(trim.pieces, Box(-1.15f, -1.03f, 1.0f, 1.85f), 0.1f, 0.78f);
-    Both(trim.pieces, {{-1.15f, 1.8f}, {-1.03f, 1.8f}, {-1.8f, 1.25f}, {-1.92f, 1.25f}}, 0.08f, 0.78f);
-    Both(trim.pieces, Box(-0.7f, 0.7f, 0.2f, 0.36f), 0.12f, 0.9f);
-    Both(trim.pieces, {{0.75f, 0.7f}, {2.15f, 0.7f}, {1.9f, 1.0f}, {1.0f, 1.0f}}, 0.2f, 0.9f);
-    Both(trim.pieces, {{-2.15f, 0.7f}, {-0.75f, 0.7f}, {-1.0f, 1.0f}, {-1.9f, 1.0f}}, 0.2f, 0.9f);
-    parts.push_back(trim);
-    parts.push_back({"crawler_glass.gltf", Windows(cabin, 1.55f, {1.05f, 1.64f, -100, 100, 0.09f})});
-  }
-
-  // Titan mech: a walking robot riding a wheeled base, arms forward, a visor in its head.
-  {
-    const Profile chest = {{-0.75f, 1.95f}, {0.55f, 1.95f}, {0.85f, 2.55f}, {0.65f, 3.2f}, {-0.8f, 3.2f}, {-0.95f, 2.5f}};
-    Part body{"mech_body.gltf", {{{{-1.8f, 0.1f}, {1.8f, 0.1f}, {1.95f, 0.45f}, {1.65f, 0.75f}, {-1.7f, 0.75f},
-                                   {-1.9f, 0.4f}}, 1.6f},
-                                 {chest, 1.8f},
-                                 {Box(-1.25f, -0.75f, 2.1f, 3.0f), 1.2f},
-                                 {{{-0.38f, 3.15f}, {0.42f, 3.15f}, {0.48f, 3.5f}, {0.3f, 3.72f}, {-0.38f, 3.72f}}, 0.8f}}};
-    Both(body.pieces, {{-0.55f, 0.7f}, {0.35f, 0.7f}, {0.25f, 1.75f}, {-0.45f, 1.75f}}, 0.42f, 0.5f);
-    Both(body.pieces, Box(-0.25f, 0.25f, 2.0f, 2.8f), 0.36f, 1.18f);
-    Both(body.pieces, Box(-0.3f, 1.35f, 1.85f, 2.25f), 0.4f, 1.18f);
-    parts.push_back(body);
-    Part trim{"mech_trim.gltf", {{Box(-0.65f, 0.45f, 1.6f, 2.0f), 1.4f},
-                                 {Box(-0.3f, -0.25f, 3.7f, 4.2f), 0.05f, 0.28f}}};
-    Both(trim.pieces, Box(-1.15f, -0.95f, 3.0f, 3.5f), 0.16f, 0.4f);
-    Both(trim.pieces, {{-0.55f, 2.75f}, {0.55f, 2.75f}, {0.45f, 3.35f}, {-0.45f, 3.35f}}, 0.55f, 1.15f);
-    Both(trim.pieces, Box(1.35f, 1.6f, 1.92f, 2.18f), 0.3f, 1.18f);
-    parts.push_back(trim);
-    Part glass{"mech_glass.gltf", {{Box(0.38f, 0.52f, 3.38f, 3.55f), 0.66f}}};
-    for (Piece& p : Windows(chest, 1.8f, {2.4f, 3.0f, 0.3f, 100, 0.3f, 100, false, true})) glass.pieces.push_back(p);
-    parts.push_back(glass);
-  }
-
-  // Interceptor: a low wedge with a rear wing, a bonnet scoop and side skirts.
-  {
-    const Profile cabin = {{-1.75f, 0.66f}, {0.95f, 0.57f}, {-0.1f, 1.1f}, {-1.15f, 1.12f}, {-1.8f, 0.82f}};
-    parts.push_back({"interceptor_body.gltf", {{{{-2.35f, 0.0f}, {2.3f, 0.0f}, {2.42f, 0.28f}, {1.0f, 0.6f},
-                                                {-2.3f, 0.7f}, {-2.4f, 0.38f}}, 1.95f},
-                                               {cabin, 1.62f}}});
-    Part trim{"interceptor_trim.gltf", {{Box(-2.42f, -1.98f, 0.98f, 1.05f), 1.85f},
-                                        {Box(0.55f, 1.15f, 0.5f, 0.7f), 0.55f},
-                                        {Box(2.2f, 2.5f, -0.02f, 0.05f), 1.9f}}};
-    Both(trim.pieces, Box(-2.25f, -2.1f, 0.62f, 1.0f), 0.08f, 0.6f);
-    Both(trim.pieces, Box(-1.5f, 1.0f, 0.0f, 0.14f), 0.06f, 0.98f);
-    parts.push_back(trim);
-    parts.push_back({"interceptor_glass.gltf", Windows(cabin, 1.62f, {0.7f, 1.06f, -100, 100, 0.08f})});
-  }
-
-  // Apex robot: a sports car's lower half with a robot's chest, shoulders and head rising out of it.
-  {
-    const Profile torso = {{-0.75f, 1.2f}, {0.5f, 1.2f}, {0.78f, 1.7f}, {0.68f, 2.4f}, {-0.78f, 2.4f}, {-0.9f, 1.75f}};
-    Part body{"robot_body.gltf", {{{{-2.2f, 0.05f}, {2.15f, 0.05f}, {2.25f, 0.38f}, {1.35f, 0.64f}, {-2.2f, 0.72f}}, 1.9f},
-                                  {torso, 1.7f},
-                                  {{{-0.3f, 2.38f}, {0.35f, 2.38f}, {0.38f, 2.78f}, {0.22f, 2.92f}, {-0.3f, 2.92f}}, 0.6f}}};
-    Both(body.pieces, Box(-0.2f, 0.2f, 1.2f, 2.0f), 0.3f, 1.12f);
-    parts.push_back(body);
-    Part trim{"robot_trim.gltf", {{Box(-0.75f, 0.45f, 0.62f, 1.25f), 1.1f}}};
-    Both(trim.pieces, {{-0.5f, 1.95f}, {0.5f, 1.95f}, {0.42f, 2.55f}, {-0.42f, 2.55f}}, 0.5f, 1.08f);
-    Both(trim.pieces, Box(-0.25f, 0.3f, 0.85f, 1.22f), 0.38f, 1.12f);
-    Both(trim.pieces, Box(0.0f, 0.15f, 2.85f, 3.15f), 0.06f, 0.2f);
-    parts.push_back(trim);
-    Part glass{"robot_glass.gltf", {{Box(0.32f, 0.42f, 2.62f, 2.74f), 0.5f}}};
-    for (Piece& p : Windows(torso, 1.7f, {1.78f, 2.3f, 0.2f, 100, 0.3f, 100, false, true})) glass.pieces.push_back(p);
-    parts.push_back(glass);
+  std::sort(files.begin(), files.end());
+  std::vector<Part> parts;
+  for (const auto& file : files) {
+    try {
+      std::ifstream in(file);
+      const Json doc = Json::parse(in);
+      const Json& shape = doc.at("shape");
+      const Json named = shape.value("profiles", Json::object());
+      for (const auto& [stem, pieces] : shape.at("models").items()) {
+        Part part{stem + ".gltf", {}};
+        for (const Json& piece : pieces) ReadPiece(piece, named, part.pieces);
+        parts.push_back(std::move(part));
+      }
+    } catch (const std::exception& e) {
+      throw std::runtime_error(file.string() + ": " + e.what());
+    }
   }
   return parts;
 }
@@ -480,19 +352,28 @@ std::vector<Part> Parts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: md_modelgen DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: md_modelgen DIR [CONTENT_DIR]\n");
     return 2;
   }
   const std::filesystem::path dir = argv[1];
+  const std::filesystem::path content = argc == 3 ? argv[2] : MD_CONTENT_DIR;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  const std::vector<Part> parts = Parts();
+  std::vector<Part> parts;
+  try {
+    for (const char* table : {"tables/vehicles", "tables/traffic"}) {
+      for (Part& p : ReadParts(content / table)) parts.push_back(std::move(p));
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "md_modelgen: %s\n", e.what());
+    return 1;
+  }
   for (const Part& p : parts) {
     MeshData all;
     for (const Piece& piece : p.pieces) {
       if (!FanFills(piece.profile)) {
-        std::fprintf(stderr, "md_modelgen: %s has a piece its fan cannot fill\n", p.file);
+        std::fprintf(stderr, "md_modelgen: %s has a piece its fan cannot fill\n", p.file.c_str());
         return 1;
       }
       Append(all, Extrude(piece.profile, piece.width, piece.x));

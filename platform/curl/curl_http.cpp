@@ -13,6 +13,29 @@ struct GlobalInit {
   GlobalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
+constexpr int kMaxRedirects = 5;
+
+// "scheme://host:port" of an absolute address (default port filled in), or empty.
+std::string Origin(const char* url) {
+  CURLU* u = curl_url();
+  std::string origin;
+  if (curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+      origin = std::string(scheme) + "://" + host + ":" + port;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(u);
+  return origin;
+}
+
 }  // namespace
 
 struct CurlHttpClient::Transfer {
@@ -23,6 +46,7 @@ struct CurlHttpClient::Transfer {
   Callback done;
   std::string body;
   bool too_large = false;
+  int redirects = 0;
 
   ~Transfer() {
     if (headers) curl_slist_free_all(headers);
@@ -71,9 +95,8 @@ uint64_t CurlHttpClient::Send(HttpRequest request, Callback done) {
   CURL* e = t->easy;
   curl_easy_setopt(e, CURLOPT_URL, t->request.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // Redirects are followed by Poll, and only within the address's own scheme, host and port.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t->request.timeout_seconds * 1000.0));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
@@ -115,8 +138,36 @@ void CurlHttpClient::Poll() {
     Transfer& t = *it->second;
     HttpResponse r;
     if (msg->data.result == CURLE_OK) {
+      long status = 0;
+      char* location = nullptr;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location);
+      if (status >= 300 && status < 400 && location) {
+        char* current = nullptr;
+        curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &current);
+        const std::string to = Origin(location);
+        if (to.empty() || to != Origin(current ? current : t.request.url.c_str())) {
+          r.error = "refused a redirect to another site" + (to.empty() ? std::string() : " (" + to + ")");
+        } else if (t.redirects >= kMaxRedirects) {
+          r.error = "more than " + std::to_string(kMaxRedirects) + " redirects";
+        } else {
+          // Same site: ask again there with the same handle (a 303 asks with GET).
+          const std::string next = location;
+          ++t.redirects;
+          t.body.clear();
+          curl_multi_remove_handle(m, t.easy);
+          curl_easy_setopt(t.easy, CURLOPT_URL, next.c_str());
+          if (status == 303) curl_easy_setopt(t.easy, CURLOPT_HTTPGET, 1L);
+          if (curl_multi_add_handle(m, t.easy) == CURLM_OK) continue;
+          r.error = "cannot follow the redirect";
+        }
+        curl_multi_remove_handle(m, t.easy);
+        finished.emplace_back(std::move(t.done), std::move(r));
+        transfers_.erase(it);
+        continue;
+      }
       r.ok = true;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+      r.status = status;
       r.body = std::move(t.body);
     } else {
       r.error = t.too_large || msg->data.result == CURLE_FILESIZE_EXCEEDED

@@ -1,6 +1,7 @@
 #pragma once
 // HttpClient over libcurl's multi interface: every transfer advances inside Poll, on the main
-// loop, without threads. Only http and https are allowed, redirects included.
+// loop, without threads. Only http and https are allowed. A redirect is followed (up to five)
+// only to the same scheme, host and port; one to another site ends the request with an error.
 
 #include "platform/services/http.h"
 

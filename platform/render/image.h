@@ -18,6 +18,10 @@ struct Image {
   uint8_t* At(int x, int y) { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
+// Larger pictures are refused before they are decoded (a 16 Mpx picture is 64 MB of RGBA).
+inline constexpr int kMaxImageSide = 8192;
+inline constexpr int64_t kMaxImagePixels = 4096 * 4096;
+
 // PNG or JPEG bytes to RGBA. False with the reason when the bytes are no picture we read.
 bool DecodeImage(const std::vector<uint8_t>& bytes, Image& out, std::string* error);
 bool LoadImageFile(const std::filesystem::path& path, Image& out, std::string* error);

@@ -189,6 +189,19 @@ bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
   return true;
 }
 
+// Whether `count` elements of `elem` bytes, `stride` apart from `offset_a + offset_b`, end at
+// or before `limit`. Every figure comes from the file, so nothing here may overflow.
+bool ElementsFit(size_t offset_a, size_t offset_b, size_t count, size_t stride, size_t elem,
+                 size_t limit) {
+  if (count == 0) return true;
+  if (offset_a > limit || offset_b > limit - offset_a) return false;
+  const size_t start = offset_a + offset_b;
+  if (elem > limit - start) return false;
+  if (count == 1) return true;
+  if (stride == 0) return false;
+  return count - 1 <= (limit - start - elem) / stride;
+}
+
 // Reads `count` elements of `components` floats (or normalised integers) from an accessor,
 // checking every byte range against its buffer.
 bool ReadFloats(const tinygltf::Model& model, int accessor_index, int components,
@@ -216,8 +229,11 @@ bool ReadFloats(const tinygltf::Model& model, int accessor_index, int components
   const size_t elem = sizeof(float) * components;
   const size_t stride = view.byteStride ? view.byteStride : elem;
   const size_t start = view.byteOffset + acc.byteOffset;
-  if (acc.count > 0 && (start + (acc.count - 1) * stride + elem > data.size() ||
-                        start + (acc.count - 1) * stride + elem > view.byteOffset + view.byteLength)) {
+  const size_t view_end =
+      view.byteLength > data.size() || view.byteOffset > data.size() - view.byteLength
+          ? 0
+          : view.byteOffset + view.byteLength;
+  if (stride < elem || !ElementsFit(view.byteOffset, acc.byteOffset, acc.count, stride, elem, view_end)) {
     *error = "accessor " + std::to_string(accessor_index) + " reads past its buffer";
     return false;
   }
@@ -253,7 +269,8 @@ bool ReadIndices(const tinygltf::Model& model, int accessor_index, std::vector<u
   const auto& data = model.buffers[view.buffer].data;
   const size_t stride = view.byteStride ? view.byteStride : size;
   const size_t start = view.byteOffset + acc.byteOffset;
-  if (acc.count > 0 && start + (acc.count - 1) * stride + size > data.size()) {
+  if (stride < size ||
+      !ElementsFit(view.byteOffset, acc.byteOffset, acc.count, stride, size, data.size())) {
     *error = "indices read past their buffer";
     return false;
   }

@@ -1,11 +1,16 @@
 #include "platform/services/atomic_file.h"
 
+#include "platform/log.h"
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace md {
@@ -45,13 +50,32 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) return false;
-  out = s.str();
+bool ReadWholeFile(const std::filesystem::path& file, std::string& out, std::size_t max_bytes) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Only a regular file of a sane size: a name linked to /dev/zero or a huge file in the data
+  // folder must not take the game's memory.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) > max_bytes) {
+    Log::Error("{}: not a regular file of at most {} bytes; not read", file.string(), max_bytes);
+    ::close(fd);
+    return false;
+  }
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (!ok) return false;
+  text.resize(done);  // shrank while read: what was there
+  out = std::move(text);
   return true;
 }
 

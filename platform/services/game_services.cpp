@@ -125,10 +125,13 @@ bool GameServicesClient::Save() {
     j["achievements"][a.id] = {{"steps", a.steps}, {"progress", a.progress}, {"unlocked", a.unlocked}};
   }
   std::string error;
-  if (!WriteFileAtomically(store_, j.dump(2) + "\n", &error)) {
-    Log::Error("game services: {}", error);
+  if (!WriteFileAtomically(store_, j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", &error)) {
+    // Once until a save works again: a read-only folder must not flood the log.
+    if (!save_failing_) Log::Error("game services: {}; scores are kept for this run", error);
+    save_failing_ = true;
     return false;
   }
+  save_failing_ = false;
   return true;
 }
 

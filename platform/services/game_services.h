@@ -89,6 +89,7 @@ class GameServicesClient {
   void LoadDefinitions(const std::filesystem::path& file);
   void LoadStore();
   bool Save();
+  bool save_failing_ = false;
   void Answer_(Answer done, bool ok);
   void ShowScreen(bool leaderboards);
 

@@ -1,5 +1,5 @@
 #pragma once
-// HTTP for the outside services (remote settings, the analytics collector): requests start at
+// HTTP for the outside services (remote settings, the analytics collector, the time service):
 // once and complete later; Poll, called once per frame on the main loop, finishes what is done
 // and calls each request's callback there. No threads: the real client (platform/curl) drives
 // its transfers inside Poll.
@@ -39,6 +39,17 @@ class HttpClient {
   virtual size_t InFlight() const = 0;
   // Drops a request; its callback never runs.
   virtual void Cancel(uint64_t id) = 0;
+};
+
+// The client of the running game, for components that ask a service themselves (the
+// daily-reward calendar's time service). nullptr when the run has none.
+class Http {
+ public:
+  static void Bind(HttpClient* client) { client_ = client; }
+  static HttpClient* Client() { return client_; }
+
+ private:
+  static inline HttpClient* client_ = nullptr;
 };
 
 }  // namespace md

@@ -135,6 +135,14 @@ int NotificationService::Schedule(Notification notification) {
   return notifications_.back().id;
 }
 
+int NotificationService::CancelPending(std::string_view channel_id) {
+  const size_t removed = std::erase_if(notifications_, [channel_id](const Notification& n) {
+    return !n.delivered && n.channel_id == channel_id;
+  });
+  if (removed) Save();
+  return static_cast<int>(removed);
+}
+
 int NotificationService::Poll() {
   const int64_t now = Now();
   int shown = 0;

@@ -53,6 +53,8 @@ class NotificationService {
   bool HasChannel(std::string_view id) const;
   // The new notification's id, or -1 (logged) when its channel is not registered.
   int Schedule(Notification notification);
+  // Drops the notifications of a channel that have not been shown yet; returns how many.
+  int CancelPending(std::string_view channel_id);
   // Shows what has come due; returns how many.
   int Poll();
   int64_t Now() const;

@@ -4,6 +4,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/ui/toast.h"
+#include "platform/wall_clock.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -70,12 +71,14 @@ PlayerServices::~PlayerServices() {
   Analytics::Bind(nullptr);
   GameServices::Bind(nullptr);
   Notifications::Bind(nullptr);
+  if (Http::Client() == http_.get()) Http::Bind(nullptr);
   // Services before the client: each cancels what it still has in flight.
   remote_service_.reset();
   analytics_.reset();
 }
 
 void PlayerServices::Start() {
+  Http::Bind(http_.get());
   remote_service_ = std::make_unique<RemoteSettingsService>(remote_, data_dir_, http_.get());
   RemoteSettingsOptions ro;
   ro.url = Config::GetString("remote_settings.url");
@@ -107,7 +110,8 @@ void PlayerServices::Start() {
         Log::Info("notification: {}: {}", n.title, n.text);
         if (Runtime::CurrentOrNull()) ui::Toast::Show(n.title + ": " + n.text, 4.0);
         if (desktop) DesktopNotify(n);
-      });
+      },
+      [] { return WallClock::Get().Now().UnixSeconds(); });  // the device's clock, as QA moves it
   Notifications::Bind(notifications_.get());
 }
 

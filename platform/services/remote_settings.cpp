@@ -11,7 +11,7 @@ namespace {
 bool Parse(std::string_view document, nlohmann::json& out, std::string* error) {
   try {
     out = nlohmann::json::parse(document);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
     if (error) *error = std::string("not valid JSON: ") + e.what();
     return false;
   }

@@ -3,8 +3,10 @@
 #include "platform/log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -35,6 +37,37 @@ constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 // SQLite keeps these beside the database; a copy moved aside takes them along, under the names
 // SQLite itself would look for, so the copy still opens with its journal.
 constexpr std::array<std::string_view, 3> kSideFiles = {"-wal", "-shm", "-journal"};
+
+// What the player is told when progress cannot be saved.
+std::string Reason(int rc, int sys_errno) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL: return "device is full";
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return "data folder is read-only";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return "save file in use";
+    default: break;
+  }
+  switch (sys_errno) {
+    case ENOSPC:
+    case EDQUOT: return "device is full";
+    case EROFS:
+    case EACCES:
+    case EPERM: return "data folder is read-only";
+    default: return "cannot write the save file";
+  }
+}
+
+// SQLite's file: addresses take the path with '%', '?' and '#' escaped.
+std::string FileUri(const std::filesystem::path& path, std::string_view query) {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    else uri += c;
+  }
+  uri += query;
+  return uri;
+}
 
 bool IsDamage(int rc) {
   const int primary = rc & 0xff;
@@ -141,6 +174,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
     Log::Error("prefs: cannot create the data folder {}: {}; preferences will not be saved this "
                "run",
                data_dir.string(), ec.message());
+    store->problem_ = Reason(SQLITE_CANTOPEN, ec.value());
     return store;
   }
 
@@ -153,6 +187,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
       Log::Error("prefs: {} is damaged ({}) and could not be moved aside ({}); preferences will "
                  "not be saved this run",
                  where, reason, move_error);
+      store->problem_ = Reason(SQLITE_CANTOPEN, 0);
       return store;
     }
     Log::Error("prefs: {} was damaged ({}); kept it as {} and started fresh preferences", where,
@@ -160,8 +195,20 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
     result = store->TryOpen(reason);
   }
   if (result != OpenResult::kOk) {
-    Log::Error("prefs: cannot use {}: {}; preferences will not be saved this run", where, reason);
+    // Progress the player made before stays theirs to play with, even if nothing new is kept.
+    const bool read = Exists(store->path_) && store->LoadReadOnly();
+    Log::Error("prefs: cannot use {}: {}; {}preferences will not be saved this run", where, reason,
+               read ? fmt::format("read {} keys from it, but ", store->Entries().size()) : "");
+    // SQLite keeps the system's last answer, which may be about a side file it then looked for:
+    // ask the folder itself first.
+    int sys_errno = store->open_errno_;
+    if (::access(data_dir.c_str(), W_OK) != 0) sys_errno = errno;
+    store->problem_ = Reason(store->open_rc_, sys_errno);
     return store;
+  }
+  if (sqlite3_db_readonly(store->db_, "main") == 1) {
+    store->problem_ = Reason(SQLITE_READONLY, 0);
+    Log::Error("prefs: {} is read-only; preferences will not be saved this run", where);
   }
   Log::Info("prefs: opened {} ({} keys)", where, store->Entries().size());
   return store;
@@ -170,6 +217,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::filesystem::pa
 SqlitePrefStore::OpenResult SqlitePrefStore::TryOpen(std::string& reason) {
   auto fail = [&](int rc, std::string_view step) {
     reason = std::string(step) + ": " + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    open_rc_ = rc;
+    open_errno_ = db_ ? sqlite3_system_errno(db_) : 0;
     Close();
     MutableValues().clear();
     return IsDamage(rc) ? OpenResult::kDamaged : OpenResult::kUnavailable;
@@ -293,6 +342,10 @@ void SqlitePrefStore::Close() {
 }
 
 SqlitePrefStore::~SqlitePrefStore() {
+  if (stopped_) {
+    Close();
+    return;
+  }
   if (db_ && !unsaved_.empty()) RetryUnsaved();
   if (!unsaved_.empty()) {
     std::string keys;
@@ -305,7 +358,58 @@ SqlitePrefStore::~SqlitePrefStore() {
   Close();
 }
 
+bool SqlitePrefStore::LoadReadOnly() {
+  const std::filesystem::path wal = path_.string() + "-wal";
+  std::error_code ec;
+  const bool journal = std::filesystem::file_size(wal, ec) > 0 && !ec;
+  // mode=ro still needs the journal's index beside the file; immutable reads the file alone,
+  // without what a journal left behind may still hold.
+  for (const std::string_view query : {"?mode=ro", "?immutable=1"}) {
+    sqlite3* db = nullptr;
+    const std::string uri = FileUri(path_, query);
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
+    std::map<std::string, PrefValue, std::less<>> read;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      PrefValue value;
+      if (DecodeRow(stmt, value)) read.insert_or_assign(std::string(ColumnText(stmt, 0)), std::move(value));
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    if (rc != SQLITE_DONE) continue;
+    if (query == "?immutable=1" && journal) {
+      Log::Warn("prefs: read {} without its journal; the last changes before it became read-only "
+                "may be missing",
+                path_.string());
+    }
+    MutableValues() = std::move(read);
+    return true;
+  }
+  return false;
+}
+
+void SqlitePrefStore::Failed() { problem_ = Reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)); }
+
+void SqlitePrefStore::RetrySaving() {
+  if (db_ && !stopped_ && !unsaved_.empty()) RetryUnsaved();
+}
+
+bool SqlitePrefStore::Step(std::string_view what) {
+  if (stopped_) return false;
+  if (write_hook_ && !write_hook_(what)) {
+    stopped_ = true;
+    // A dead process holds no lock and leaves no half transaction behind.
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
 bool SqlitePrefStore::Write(std::string_view key, const PrefValue* value) {
+  if (!Step(fmt::format("{} {}", value ? "write" : "delete", key))) return false;
   sqlite3_stmt* stmt = value ? upsert_ : delete_;
   sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (value) {
@@ -331,14 +435,17 @@ bool SqlitePrefStore::Write(std::string_view key, const PrefValue* value) {
 }
 
 void SqlitePrefStore::Changed(std::string_view key, const PrefValue* value) {
-  if (!db_) return;
+  if (!db_ || stopped_) return;
   if (Write(key, value)) {
     if (!unsaved_.empty()) {
       if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
       RetryUnsaved();
     }
+    if (unsaved_.empty()) problem_.clear();
     return;
   }
+  if (stopped_) return;
+  Failed();
   // One line per key, not per write: a screen that keeps writing into a full disk must not flood
   // the log.
   if (unsaved_.emplace(key).second) {
@@ -347,13 +454,63 @@ void SqlitePrefStore::Changed(std::string_view key, const PrefValue* value) {
   }
 }
 
-void SqlitePrefStore::RetryUnsaved() {
-  const auto& values = Entries();
-  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-    auto found = values.find(*it);
-    if (!Write(*it, found == values.end() ? nullptr : &found->second)) return;
-    it = unsaved_.erase(it);
+bool SqlitePrefStore::WriteGroup(const std::vector<PendingWrite>& writes) {
+  if (writes.size() == 1) return Write(writes.front().key, writes.front().value);
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  bool ok = true;
+  for (const PendingWrite& w : writes) {
+    ok = Write(w.key, w.value);
+    if (!ok) break;
   }
+  if (ok && Step("commit")) {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  }
+  if (db_ && !sqlite3_get_autocommit(db_)) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return false;
+}
+
+void SqlitePrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
+  if (!db_ || stopped_ || writes.empty()) return;
+  if (WriteGroup(writes)) {
+    if (!unsaved_.empty()) {
+      for (const PendingWrite& w : writes) {
+        if (auto it = unsaved_.find(w.key); it != unsaved_.end()) unsaved_.erase(it);
+      }
+      RetryUnsaved();
+    }
+    if (unsaved_.empty()) problem_.clear();
+    return;
+  }
+  if (stopped_) return;
+  // The whole group stays unsaved together, so a retry writes it whole again.
+  const std::string error = sqlite3_errmsg(db_);
+  Failed();
+  bool fresh = false;
+  for (const PendingWrite& w : writes) fresh = unsaved_.emplace(w.key).second || fresh;
+  if (fresh) {
+    Log::Error("prefs: could not save {} changes together to {}: {}; the new values hold for "
+               "this run",
+               writes.size(), path_.string(), error);
+  }
+}
+
+void SqlitePrefStore::RetryUnsaved() {
+  if (stopped_ || unsaved_.empty()) return;
+  // Unsaved keys may belong to one group: they go back to the file in one transaction too.
+  const auto& values = Entries();
+  std::vector<PendingWrite> writes;
+  for (const std::string& key : unsaved_) {
+    auto found = values.find(key);
+    writes.push_back({key, found == values.end() ? nullptr : &found->second});
+  }
+  if (!WriteGroup(writes)) {
+    Failed();
+    return;
+  }
+  unsaved_.clear();
+  problem_.clear();
   Log::Info("prefs: {} is writable again; earlier unsaved changes are saved", path_.string());
 }
 
@@ -364,7 +521,7 @@ void SqlitePrefStore::Persist(std::string_view key, const PrefValue& value) {
 void SqlitePrefStore::Erase(std::string_view key) { Changed(key, nullptr); }
 
 void SqlitePrefStore::Flush() {
-  if (!db_) return;
+  if (!db_ || stopped_) return;
   if (!unsaved_.empty()) RetryUnsaved();
   const int rc =
       sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

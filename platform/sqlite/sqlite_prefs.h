@@ -9,13 +9,15 @@
 // - A damaged file (not a database, failed integrity check, foreign schema) is renamed to
 //   prefs.db.corrupt-<UTC time> beside it, with its -wal/-shm, and a fresh store starts. An error
 //   is logged; nothing is deleted.
-// - When the folder or the file cannot be used at all (no permission, no space), the store runs
-//   from memory for this run and says so in the log. A failed write is logged, its value keeps
-//   serving reads, and it is written again after the next write that succeeds.
+// - When the folder or the file cannot be written (read-only, no permission, no space), what the
+//   file holds is still read (read-only), the store runs from memory for this run, and
+//   SaveProblem says why. A failed write is logged once per key, its value keeps serving reads,
+//   and it is written again after the next write that succeeds or at RetrySaving.
 
 #include "platform/prefs.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,6 +40,8 @@ class SqlitePrefStore final : public PrefStore {
   SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
 
   void Flush() override;
+  const std::string& SaveProblem() const override { return problem_; }
+  void RetrySaving() override;
 
   const std::filesystem::path& Path() const { return path_; }
   // False when this run's values live in memory only.
@@ -45,9 +49,18 @@ class SqlitePrefStore final : public PrefStore {
   // Keys whose last change has not reached the file yet (after a failed write).
   const std::set<std::string, std::less<>>& Unsaved() const { return unsaved_; }
 
+  // Fault injection for tests: called before each statement that would change the file, with
+  // "write <key>", "delete <key>" or "commit". Returning false stops the store the way a killed
+  // process stops: that statement and everything after it never reach the file (an open
+  // transaction is rolled back), while reads keep being served from memory.
+  using WriteHook = std::function<bool(std::string_view step)>;
+  void SetWriteHook(WriteHook hook) { write_hook_ = std::move(hook); }
+  bool Stopped() const { return stopped_; }
+
  protected:
   void Persist(std::string_view key, const PrefValue& value) override;
   void Erase(std::string_view key) override;
+  void PersistGroup(const std::vector<PendingWrite>& writes) override;
 
  private:
   enum class OpenResult { kOk, kDamaged, kUnavailable };
@@ -60,12 +73,21 @@ class SqlitePrefStore final : public PrefStore {
   bool Write(std::string_view key, const PrefValue* value);  // null value = delete
   void Changed(std::string_view key, const PrefValue* value);
   void RetryUnsaved();
+  bool LoadReadOnly();  // the values of a file that cannot be opened for writing
+  void Failed();        // notes why the last statement failed, for SaveProblem
+  bool Step(std::string_view what);  // false when the write hook stops the store here
+  bool WriteGroup(const std::vector<PendingWrite>& writes);
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   std::set<std::string, std::less<>> unsaved_;
+  std::string problem_;
+  int open_rc_ = 0;     // the failure of the last open attempt
+  int open_errno_ = 0;  // and the system's error under it
+  WriteHook write_hook_;
+  bool stopped_ = false;
 };
 
 }  // namespace md

@@ -122,6 +122,18 @@ TEST_F(RunnerTest, StepsRunInOrderAndTheReportHoldsPrefsWithTheirTypes) {
   EXPECT_EQ(report["prefs"]["R"]["value"], "Single");
 }
 
+TEST_F(RunnerTest, HostileTextEndsNoReport) {
+  // A number beyond double range is a bad script, not an abort.
+  auto report = Run(R"({"steps": [{"wait": 1e400}]})");
+  EXPECT_FALSE(report["passed"].get<bool>());
+  EXPECT_NE(Message(report, 0).find("bad script"), std::string::npos) << Message(report, 0);
+  // Bytes that are not UTF-8 (a damaged store's string, a log line) still print.
+  report = Run(R"({"steps": [{"frames": 1}]})");
+  report["prefs"]["playerName"] = {{"type", "string"}, {"value", std::string("Ab\xff\xfe")}};
+  const std::string printed = Runner::Print(report);
+  EXPECT_NE(printed.find("Ab\xef\xbf\xbd"), std::string::npos);
+}
+
 struct FailureCase {
   const char* name;
   const char* step;
@@ -163,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownStep", R"({"fly": 3})", "unknown step"},
         FailureCase{"BadSeed", R"({"set_pref": {"int": {"A": "x"}}})", "is not of type int"},
         FailureCase{"NegativeWait", R"({"wait": -1})", "non-negative"},
+        // Frames counted from these would overflow, or run for ever.
+        FailureCase{"HugeWait", R"({"wait": 1e300})", "at most 3600 seconds"},
+        FailureCase{"HugeTimeout", R"({"until": {"scene": "Two"}, "timeout": 1e300})", "at most 3600 seconds"},
+        FailureCase{"HugeFrames", R"({"frames": 18446744073709551615})", "integer from 0 to"},
         // Real input goes through the window's event queue; a headless run has none.
         FailureCase{"KeyHeadless", R"({"key": "Up", "down": true})", "key needs a window run"},
         FailureCase{"GamepadHeadless", R"({"gamepad": "attach"})", "gamepad needs a window run"},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace md::keys {
@@ -95,6 +96,22 @@ TEST_F(KeysTest, EachReaderGetsItsOwnDefaultUntilTheKeyIsStored) {
   EXPECT_EQ(kPlayerNameOnBadge.Get(), "Ada");
   EXPECT_EQ(kUnLockLevelOnLevelSelection.Get(), 5);
   EXPECT_EQ(store_.GetInt("UnLockLevel"), 5);
+}
+
+TEST_F(KeysTest, TheBalanceSaturatesInsteadOfWrapping) {
+  struct Case {
+    int32_t balance;
+    int64_t coins;
+    int32_t expected;
+  };
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  for (const Case& c : {Case{kMax - 50, 100, kMax}, Case{kMax, 3400, kMax}, Case{500, -800, 0},
+                        Case{1000, 625, 1625}, Case{0, int64_t{kMax} * 4, kMax}}) {
+    SCOPED_TRACE(c.balance);
+    kTotalEarning.Set(c.balance);
+    EXPECT_EQ(AddToBalance(c.coins), c.expected);
+    EXPECT_EQ(kTotalEarning.Get(), c.expected);
+  }
 }
 
 }  // namespace

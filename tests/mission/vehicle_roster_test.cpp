@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -124,32 +125,19 @@ TEST_P(PickedVehicle, CollectsTheCoinsItDrivesThrough) {
 
 INSTANTIATE_TEST_SUITE_P(EveryVehicle, PickedVehicle, ::testing::ValuesIn(kPicks), PickName);
 
-// The bars of the hub's Details panel i, read from its layout: speed, handling, strength.
+// The bars of vehicle i as the hub shows them, from the vehicles' data files (rows in file-name
+// order): speed, handling, strength.
 std::vector<std::array<float, 3>> HubBars() {
-  Json scene;
-  std::ifstream(std::string(MD_CONTENT_DIR) + "/scenes/vehicle_selection.json") >> scene;
-  const auto child = [](const Json& o, std::string_view name) -> const Json& {
-    for (const Json& c : o["children"]) {
-      if (c["name"] == name) return c;
-    }
-    throw std::runtime_error("no child " + std::string(name));
-  };
-  const Json* canvas = nullptr;
-  for (const Json& o : scene["objects"]) {
-    if (o["name"] == "Canvas") canvas = &o;
+  std::vector<std::filesystem::path> files;
+  for (const auto& f : std::filesystem::directory_iterator(std::string(MD_CONTENT_DIR) + "/tables/vehicles")) {
+    files.push_back(f.path());
   }
+  std::sort(files.begin(), files.end());
   std::vector<std::array<float, 3>> bars;
-  if (!canvas) return bars;
-  for (const Json& d : child(*canvas, "Details")["children"]) {
-    std::array<float, 3> b{};
-    int k = 0;
-    for (const char* stat : {"Speed", "Handling", "Strength"}) {
-      for (const Json& c : child(child(child(d["children"][0], stat), "Track"), "Fill")["components"]) {
-        if (c["type"] == "specbaranimator") b[k] = c["fillAmount"].get<float>();
-      }
-      ++k;
-    }
-    bars.push_back(b);
+  for (const auto& file : files) {
+    Json v;
+    std::ifstream(file) >> v;
+    bars.push_back({v["speed"].get<float>(), v["handling"].get<float>(), v["strength"].get<float>()});
   }
   return bars;
 }

@@ -52,5 +52,14 @@ TEST(DefaultDataDir, FollowsXdgDataHomeElseHome) {
   }
 }
 
+TEST(DefaultDataDir, AnAppIdThatIsNoPlainFolderNameStaysInsideTheDataHome) {
+  ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");
+  for (const char* id : {"../../etc", "/etc", "a/b", "..", ".", "", "x\ny", "com.game/../.."}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(DefaultDataDir(id), std::filesystem::path("/srv/data/com.missiondrive.game"));
+  }
+  EXPECT_EQ(DefaultDataDir("com.other-game_2"), std::filesystem::path("/srv/data/com.other-game_2"));
+}
+
 }  // namespace
 }  // namespace md

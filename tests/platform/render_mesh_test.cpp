@@ -55,11 +55,12 @@ constexpr const char* kTriangle = R"({
   ]
 })";
 
-std::string Triangle(int index_count) {
+std::string Triangle(const std::string& index_count) {
   std::string s = kTriangle;
-  s.replace(s.find("%COUNT%"), 7, std::to_string(index_count));
+  s.replace(s.find("%COUNT%"), 7, index_count);
   return s;
 }
+std::string Triangle(int index_count) { return Triangle(std::to_string(index_count)); }
 
 TEST(Mesh, LoadsGltfWithNodeTransformsAndRefusesBadFiles) {
   testing::TempDir dir;
@@ -82,6 +83,15 @@ TEST(Mesh, LoadsGltfWithNodeTransformsAndRefusesBadFiles) {
   } bad[] = {
       {"not json", "{ this is not"},
       {"indices past the buffer", Triangle(9)},
+      // Counts whose byte ranges wrap around 64 bits land back inside the buffer if multiplied.
+      {"index count that wraps", Triangle("9223372036854775808")},
+      {"position offset that wraps",
+       [] {
+         std::string s = Triangle(3);
+         const std::string from = R"("count": 3, "type": "VEC3")";
+         s.replace(s.find(from), from.size(), R"("count": 3, "byteOffset": 18446744073709551612, "type": "VEC3")");
+         return s;
+       }()},
       {"no triangles", R"({"asset": {"version": "2.0"}, "nodes": [], "scenes": [{"nodes": []}]})"},
   };
   for (const Case& c : bad) {

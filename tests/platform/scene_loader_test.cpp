@@ -249,6 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "objects": [{"template": "Box", "overrides": [{"path": "Lid", "active": false}]}]})",
                   {},
                   {"object \"Box\"", "overrides[0]", "no object \"Lid\""}},
+        BadLayout{"TemplateNamesAMissingSceneObject",
+                  R"({"objects": [{"name": "A"}, {"template": "Panel"}]})",
+                  {{"Panel", R"({"components": [{"type": "LoaderProbe", "partner": "/A"}]})"}},
+                  {"object \"Panel\"", "LoaderProbe.partner", "object \"/A\" has no LoaderTarget"}},
+        BadLayout{"BrokenTemplateNamingASceneObject",
+                  R"({"objects": [{"template": "Panel"}, {"name": "A"}]})",
+                  {{"Panel", R"({"components": [{"type": "LoaderProbe", "target": "/A", "sped": 1}]})"}},
+                  {"templates/Panel.json", "LoaderProbe.sped", "template \"Panel\" has errors"}},
         BadLayout{"ObjectWithoutName", R"({"objects": [{"name": "A"}, {"tag": "Player"}]})", {},
                   {"scenes/bad.json: objects[1]: an object needs a \"name\""}},
         BadLayout{"UnknownObjectKey", R"({"objects": [{"name": "A", "nmae": "B"}]})", {},
@@ -435,6 +443,109 @@ TEST_F(GoodLayout, TemplateInstancesAreIndependentTrees) {
   std::string error;
   EXPECT_EQ(source.FindTemplate("Ghost", &error), nullptr);
   EXPECT_THAT(error, HasSubstr("unknown template \"Ghost\""));
+}
+
+// A template (here a level, nesting a shared template) reaches the objects of the scene that
+// instances it with a leading "/", also objects built after it.
+TEST(LoaderTemplates, ReachTheSceneThatInstancesThem) {
+  TempContent content;
+  fs::create_directories(content.dir() / "levels");
+  content.Write("scenes/build.json", R"({"scenes": [{"name": "S", "file": "s.json"}]})");
+  content.Write("templates/Panel.json", R"({"components": [{"type": "LoaderProbe",
+      "target": "/Canvas/Fade", "waypoints": ["Mesh", "/Finish"], "partner": "/Finish",
+      "onTap": {"target": "/Finish", "call": "LoaderTarget.Ping"}}], "children": [{"name": "Mesh"}]})");
+  content.Write("levels/Level1.json", R"({"tag": "Level", "children": [{"template": "Panel", "name": "Inner"}]})");
+  content.Write("scenes/s.json", R"({"objects": [{"name": "Canvas", "children": [{"name": "Fade"}]},
+      {"name": "Levels", "children": [{"template": "Level1"}, {"template": "Level1", "name": "Again"}]},
+      {"name": "Finish", "components": [{"type": "LoaderTarget"}]}]})");
+  LayoutSceneSource source(content.dir());
+  EXPECT_THAT(source.ValidateAll(), ::testing::IsEmpty());
+  auto build = BuildAll(source, "S");
+  ASSERT_FALSE(build->Failed()) << build->Error();
+  auto roots = build->TakeRoots();
+  ASSERT_EQ(roots.size(), 3u);
+  GameObject* fade = roots[0]->FindChild("Fade");
+  GameObject* finish = roots[2].get();
+  for (const char* level : {"Level1", "Again"}) {
+    GameObject* inner = roots[1]->FindChild(std::string(level) + "/Inner");
+    ASSERT_NE(inner, nullptr) << level;
+    EXPECT_EQ(inner->parent()->tag(), "Level");
+    auto* probe = inner->GetComponent<LoaderProbe>();
+    EXPECT_EQ(probe->target, fade);
+    EXPECT_EQ(probe->waypoints, (std::vector<GameObject*>{inner->FindChild("Mesh"), finish}));
+    EXPECT_EQ(probe->partner, finish->GetComponent<LoaderTarget>());
+    EXPECT_EQ(probe->onTap.target, finish);
+  }
+  // A copy made at run time has no scene to reach into.
+  const Template* panel = source.FindTemplate("Panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Build(), nullptr);
+}
+
+TEST(LoaderTemplates, ALevelAndATemplateOfOneNameAreReported) {
+  TempContent content;
+  fs::create_directories(content.dir() / "levels");
+  content.Write("scenes/build.json", R"({"scenes": [{"name": "S", "file": "s.json"}]})");
+  content.Write("scenes/s.json", R"({"objects": [{"template": "Twice"}]})");
+  content.Write("templates/Twice.json", R"({"tag": "Template"})");
+  content.Write("levels/Twice.json", R"({"tag": "Level"})");
+  LayoutSceneSource source(content.dir());
+  EXPECT_THAT(source.ValidateAll(),
+              ::testing::ElementsAre(HasSubstr("levels/Twice.json: template \"Twice\" is also "
+                                               "templates/Twice.json")));
+}
+
+// Values read from a table: a list file or a folder of one file per row.
+TEST(LoaderTables, FillFieldsFromColumnsAndCells) {
+  TempContent content;
+  fs::create_directories(content.dir() / "tables" / "cars");
+  content.Write("scenes/build.json", R"({"scenes": [{"name": "S", "file": "s.json"}]})");
+  content.Write("tables/levels.json", R"([{"time": 120, "name": "ONE"}, {"time": 130, "name": "TWO"}])");
+  content.Write("tables/cars/02_b.json", R"({"price": 5})");
+  content.Write("tables/cars/01_a.json", R"({"price": 0})");
+  content.Write("templates/Tile.json", R"({"components": [{"type": "LoaderProbe"}]})");
+  content.Write("scenes/s.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "LoaderProbe", "steps": {"table": "levels", "column": "time"},
+                                    "label": {"table": "levels", "row": 2, "column": "name"},
+                                    "count": {"table": "cars", "row": 2, "column": "price"}}]},
+      {"template": "Tile", "overrides": [{"type": "LoaderProbe", "steps": {"table": "cars", "column": "price"}}]}]})");
+  LayoutSceneSource source(content.dir());
+  auto build = BuildAll(source, "S");
+  ASSERT_FALSE(build->Failed()) << build->Error();
+  auto roots = build->TakeRoots();
+  auto* a = roots[0]->GetComponent<LoaderProbe>();
+  EXPECT_EQ(a->steps, (std::vector<int>{120, 130}));
+  EXPECT_EQ(a->label, "TWO");
+  EXPECT_EQ(a->count, 5);
+  EXPECT_EQ(roots[1]->GetComponent<LoaderProbe>()->steps, (std::vector<int>{0, 5}));
+}
+
+TEST(LoaderTables, BadLookUpsFailTheLoadAndSayWhy) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"table": "ghost", "column": "time"})", "tables/ghost.json: cannot read"},
+      {R"({"table": "levels", "row": 3, "column": "time"})", "table \"levels\" has rows 1 to 2, not 3"},
+      {R"({"table": "levels", "row": 0, "column": "time"})", "has rows 1 to 2, not 0"},
+      {R"({"table": "levels", "column": "speed"})", "table \"levels\": row 1 has no \"speed\""},
+      {R"({"table": "levels", "row": 2, "col": "time"})", "a table value is"},
+      {R"({"table": "../scenes/build", "column": "time"})", "not a table name"},
+      {R"({"table": "broken", "column": "time"})", "tables/broken.json: expected a list of rows"},
+      {R"({"table": "levels", "row": 1, "column": "name"})", "LoaderProbe.steps: expected a list"},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    TempContent content;
+    fs::create_directories(content.dir() / "tables");
+    content.Write("scenes/build.json", R"({"scenes": [{"name": "S", "file": "s.json"}]})");
+    content.Write("tables/levels.json", R"([{"time": 120, "name": "ONE"}, {"time": 130}])");
+    content.Write("tables/broken.json", R"({"time": 1})");
+    content.Write("scenes/s.json", std::string(R"({"objects": [{"name": "A", "components": [
+        {"type": "LoaderProbe", "steps": )") + value + "}]}]}");
+    LayoutSceneSource source(content.dir());
+    auto build = BuildAll(source, "S");
+    ASSERT_TRUE(build->Failed());
+    EXPECT_THAT(build->Error(), HasSubstr("object \"A\", LoaderProbe.steps"));
+    EXPECT_THAT(build->Error(), HasSubstr(expected));
+  }
 }
 
 TEST_F(GoodLayout, BackgroundLoadSpreadsOverFramesAndWaitsForRelease) {

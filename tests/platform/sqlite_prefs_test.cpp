@@ -1,6 +1,7 @@
 #include "platform/sqlite/sqlite_prefs.h"
 
 #include "platform/log.h"
+#include "tests/platform/small_fs.h"
 #include "tests/platform/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -320,6 +321,133 @@ TEST_F(SqlitePrefStoreTest, FailedWriteKeepsServingAndIsSavedWhenWritesWorkAgain
   EXPECT_EQ(reopened->GetInt("TotalEarning"), 500);
   EXPECT_FALSE(reopened->HasKey("Stars"));
   EXPECT_EQ(reopened->GetString("R"), "Single");
+}
+
+TEST_F(SqlitePrefStoreTest, ATransactionReachesTheFileWholeOrNotAtAll) {
+  // Stopped at each statement of a three-key group in turn, the file keeps either the old
+  // values or all the new ones.
+  for (int stop_at = 0; stop_at <= 4; ++stop_at) {
+    SCOPED_TRACE(stop_at);
+    testing::TempDir dir;
+    {
+      auto store = SqlitePrefStore::Open(dir.path());
+      store->SetInt("TotalEarning", 900);
+      store->SetInt("Vehicle3", 0);
+      store->SetString("Gone", "x");
+      int steps = 0;
+      std::vector<std::string> seen;
+      store->SetWriteHook([&](std::string_view step) {
+        seen.emplace_back(step);
+        return steps++ < stop_at;
+      });
+      {
+        PrefTransaction tx(*store);
+        store->SetInt("TotalEarning", 400);
+        {
+          PrefTransaction inner(*store);  // joins the outer one
+          store->SetInt("Vehicle3", 1);
+        }
+        EXPECT_TRUE(store->InTransaction());
+        store->DeleteKey("Gone");
+        EXPECT_EQ(store->GetInt("TotalEarning"), 400);  // reads see the group at once
+        EXPECT_TRUE(seen.empty());                      // nothing written before the commit
+      }
+      EXPECT_EQ(store->Stopped(), stop_at < 4);
+      if (stop_at == 4) {
+        EXPECT_EQ(seen, (std::vector<std::string>{"write TotalEarning", "write Vehicle3",
+                                                  "delete Gone", "commit"}));
+      }
+    }
+    auto reopened = SqlitePrefStore::Open(dir.path());
+    const bool done = stop_at == 4;
+    EXPECT_EQ(reopened->GetInt("TotalEarning"), done ? 400 : 900);
+    EXPECT_EQ(reopened->GetInt("Vehicle3"), done ? 1 : 0);
+    EXPECT_EQ(reopened->HasKey("Gone"), !done);
+  }
+}
+
+TEST_F(SqlitePrefStoreTest, AFailedTransactionStaysUnsavedAndIsRetriedWhole) {
+  auto store = SqlitePrefStore::Open(dir_.path());
+  store->SetInt("TotalEarning", 900);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    PrefTransaction tx(*store);
+    store->SetInt("TotalEarning", 400);
+    store->SetInt("Vehicle3", 1);
+  }
+  EXPECT_EQ(store->Unsaved().size(), 2u);
+  EXPECT_TRUE(JournalHas(LogLevel::kError, "could not save 2 changes together"));
+  EXPECT_EQ(SqlitePrefStore::Open(dir_.path())->GetInt("TotalEarning"), 900);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  store->SetInt("Stars", 2);  // the next write that succeeds brings the group along
+  EXPECT_TRUE(store->Unsaved().empty());
+  auto reopened = SqlitePrefStore::Open(dir_.path());
+  EXPECT_EQ(reopened->GetInt("TotalEarning"), 400);
+  EXPECT_EQ(reopened->GetInt("Vehicle3"), 1);
+}
+
+int JournalCount(LogLevel level, std::string_view needle) {
+  const auto journal = Log::Journal();
+  return static_cast<int>(std::count_if(journal.begin(), journal.end(), [&](const LogRecord& r) {
+    return r.level == level && r.text.find(needle) != std::string::npos;
+  }));
+}
+
+TEST_F(SqlitePrefStoreTest, AReadOnlyFolderIsStillReadAndSaysWhyNothingIsSaved) {
+  testing::SmallFs fs(1 << 20);
+  if (!fs.Unavailable().empty()) GTEST_SKIP() << fs.Unavailable();
+  {
+    auto store = SqlitePrefStore::Open(fs.path());
+    store->SetInt("TotalEarning", 4321);
+    store->SetInt("UnLockLevel", 7);
+    EXPECT_TRUE(store->SaveProblem().empty());
+  }
+  ASSERT_TRUE(fs.SetReadOnly(true));
+  auto store = SqlitePrefStore::Open(fs.path());
+  EXPECT_EQ(store->GetInt("TotalEarning"), 4321);  // the player's progress, not a new install
+  EXPECT_EQ(store->GetInt("UnLockLevel"), 7);
+  EXPECT_EQ(store->SaveProblem(), "data folder is read-only");
+  for (int i = 0; i < 1000; ++i) store->SetInt("TotalEarning", 5000 + i);  // a screen every frame
+  EXPECT_EQ(store->GetInt("TotalEarning"), 5999);
+  EXPECT_LE(JournalCount(LogLevel::kError, "TotalEarning"), 1);
+  store->RetrySaving();
+  EXPECT_EQ(store->SaveProblem(), "data folder is read-only");
+  store.reset();
+  ASSERT_TRUE(fs.SetReadOnly(false));
+  EXPECT_EQ(SqlitePrefStore::Open(fs.path())->GetInt("TotalEarning"), 4321);
+}
+
+TEST_F(SqlitePrefStoreTest, AFullDiskKeepsServingAndSavesOnceSpaceReturns) {
+  testing::SmallFs fs(256 << 10);
+  if (!fs.Unavailable().empty()) GTEST_SKIP() << fs.Unavailable();
+  auto store = SqlitePrefStore::Open(fs.path() / "data");
+  store->SetInt("TotalEarning", 100);
+  testing::SmallFs::Fill(fs.path() / "filler");
+  const std::string big(64 << 10, 'b');  // needs new pages the disk no longer has
+  {
+    PrefTransaction purchase(*store);
+    store->SetInt("TotalEarning", 40);
+    store->SetString("Garage", big);
+  }
+  EXPECT_EQ(store->SaveProblem(), "device is full");
+  for (int i = 0; i < 1000; ++i) store->SetString("Garage", big + std::to_string(i));
+  EXPECT_EQ(store->GetString("Garage"), big + "999");
+  EXPECT_LE(JournalCount(LogLevel::kError, "Garage"), 2);  // the group once, the key once
+  store->RetrySaving();
+  EXPECT_EQ(store->SaveProblem(), "device is full");
+
+  fs::remove(fs.path() / "filler");
+  store->RetrySaving();
+  EXPECT_TRUE(store->SaveProblem().empty());
+  EXPECT_TRUE(store->Unsaved().empty());
+  store.reset();
+  auto reopened = SqlitePrefStore::Open(fs.path() / "data");
+  EXPECT_EQ(reopened->GetInt("TotalEarning"), 40);
+  EXPECT_EQ(reopened->GetString("Garage"), big + "999");
 }
 
 TEST_F(SqlitePrefStoreTest, UnusableLocationKeepsValuesInMemoryAndTouchesNothing) {

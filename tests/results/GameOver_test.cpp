@@ -186,7 +186,8 @@ TEST_F(ResultsTest, DoubleRewardByVideoRecountsAndSavesTheDoubledNet) {
   EXPECT_EQ(store.GetString("R"), "ComDoubleReward");
   EXPECT_TRUE(screen->DoubleRewardPanel->activeSelf());  // the offer stays while the video plays
 
-  store.SetInt("TotalEarning", 1100);  // a free-coin grant landed before the double reward
+  EXPECT_EQ(store.GetInt("TotalEarning"), 2700);  // the single reward was saved on opening
+  store.SetInt("TotalEarning", 2800);  // a free-coin grant landed before the double reward
   OnRewardedComplete::instance->GiveReward();
   EXPECT_EQ(store.GetString("R"), "Single");
   EXPECT_EQ(store.GetInt("FreeCash"), 0);
@@ -213,7 +214,7 @@ TEST_F(ResultsTest, AGrantThatArrivesWhileTheBalanceCountsIsKept) {
   Open({.outcome = "Crash", .earning = 600, .time = 5, .balance = 1000});
   ASSERT_TRUE(RunUntil([&] { return screen->animatedCoin->activeSelf(); }, 5.0));
   Reward("Single");  // a free-coin video requested earlier pays out now
-  EXPECT_EQ(store.GetInt("TotalEarning"), 1100);
+  EXPECT_EQ(store.GetInt("TotalEarning"), 1725);
   ASSERT_TRUE(Settled());
   EXPECT_EQ(store.GetInt("TotalEarning"), 1725);
   Frames(1);
@@ -281,7 +282,7 @@ TEST_F(ResultsTest, ARewardArrivingAfterTheScreenClosedSettlesWithoutIt) {
   Reward("SkipMission");
   EXPECT_EQ(store.GetInt("FreeCash"), 0);
   EXPECT_EQ(store.GetString("R"), "Single");
-  EXPECT_EQ(store.GetInt("TotalEarning"), 1000);
+  EXPECT_EQ(store.GetInt("TotalEarning"), 2700);  // the single reward, saved when earned
 }
 
 TEST_F(ResultsTest, VideoButtonsNeedANetwork) {

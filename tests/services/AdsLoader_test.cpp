@@ -224,10 +224,9 @@ TEST_F(Scheduler, BannersNeedAdsAmount) {
   ASSERT_NE(banner, nullptr);
   EXPECT_TRUE(ui::IsVisible(*banner));
   EXPECT_EQ(banner->GetComponent<ui::RectTransform>()->anchorMin, Vec2(1.0f, 1.0f));
-  remote.SetInt("AdsAmount", 0);
-  ads->HideBanner();  // gated as well: the banner stays
+  remote.SetInt("AdsAmount", 0);  // turned off during the run: no new banner, but this one hides
+  ads->ShowBanner_Top();
   EXPECT_EQ(ads->banner_position, "TopRight");
-  remote.SetInt("AdsAmount", 1);
   ads->HideBanner();
   EXPECT_EQ(ads->banner_position, "");
   EXPECT_FALSE(ui::IsVisible(*banner));

@@ -29,6 +29,7 @@ struct CannedResponse {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
+  std::string location;  // sent as a Location header when set
 };
 
 class LoopbackServer {
@@ -122,7 +123,9 @@ class LoopbackServer {
       res = handler_(req);
     }
     const std::string out = "HTTP/1.1 " + std::to_string(res.status) + " X\r\nContent-Type: " +
-                            res.content_type + "\r\nContent-Length: " + std::to_string(res.body.size()) +
+                            res.content_type +
+                            (res.location.empty() ? "" : "\r\nLocation: " + res.location) +
+                            "\r\nContent-Length: " + std::to_string(res.body.size()) +
                             "\r\nConnection: close\r\n\r\n" + res.body;
     size_t sent = 0;
     while (sent < out.size()) {

@@ -368,6 +368,26 @@ TEST_F(Reminders, FirstLaunchSchedulesSevenOnceAndTheyShowWhenDue) {
   EXPECT_TRUE(reread.notifications()[3].delivered);
 }
 
+TEST_F(Reminders, AFirstLaunchCutShortIsCompletedWithoutDoubles) {
+  Launch(true);
+  Seconds(8.5);  // three of the seven are scheduled when the game is closed
+  ASSERT_EQ(service->notifications().size(), 3u);
+  // The game is closed; the next launch reads the kept schedule and runs the first-launch path
+  // again.
+  rt.Destroy(hub);
+  Frames(1);
+  service = std::make_unique<NotificationService>(
+      dir / "n.json", [this](const Notification& n) { shown.push_back(n.text); }, [this] { return clock; });
+  Notifications::Bind(service.get());
+  Launch(true);
+  Seconds(13.0);
+  EXPECT_EQ(prefs.GetInt("NotificationsSent"), 1);
+  ASSERT_EQ(service->notifications().size(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(service->notifications()[i].channel_id, "channel_" + std::to_string(i));
+  }
+}
+
 TEST_F(Reminders, LaterLaunchOnlyReminds) {
   prefs.SetInt("NotificationsSent", 1);
   Launch(true);

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the mission part of content/scenes/game_play.json: the twenty level objects, the
-mission set-up, the finish, the driving camera rig, the traffic spawner, the vehicle and traffic
-templates and the on-screen driving controls. The HUD, pause menu and the rest of the canvas
-stay as they are in the file; run this again after changing a level here.
+"""Writes the mission's generated layouts: the twenty levels (content/levels/LevelN.json), the
+vehicle, wreck, traffic, coin and stone templates, the on-screen driving controls and the
+mission set-up (content/templates/). content/scenes/game_play.json is written by hand and names
+each of them in one line; run this again after changing a level or a vehicle here.
 
-    python3 tools/levels/build_game_play.py
+    python3 tools/levels/build_game_play.py [CONTENT_DIR]
 
 Coordinates are metres; +z is north, +x east, y up. A level object's first child is the start
-point of the vehicle and its second child the finish marker.
+point of the vehicle and its second child the finish marker. Inside a level a reference is
+relative to the level ("FirstCutScene"); one to the scene's objects starts with "/".
 """
 
 import copy
@@ -16,11 +17,13 @@ import math
 import os
 import sys
 
+import layout
 import vehicles
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-SCENE = os.path.join(ROOT, "content", "scenes", "game_play.json")
-LEVEL_COUNT = 20
+# One level per row of the level table (names, time limits and earnings are there).
+with open(os.path.join(ROOT, "content", "tables", "levels.json")) as _f:
+    LEVEL_COUNT = len(json.load(_f))
 
 
 def obj(name, position=None, rotation=None, scale=None, tag=None, active=True, components=None,
@@ -155,17 +158,16 @@ def level_object(number, start, start_yaw, finish, finish_yaw, pieces, route, sp
                  stop_at_end=False, extra_script=None, cuts=None, fire_level=False,
                  car_or_heli=True):
     name = "Level%d" % number
-    p = "Levels/%s" % name
     script = {
         "type": "levelscript",
-        "firstCutScene": p + "/FirstCutScene",
-        "StationCutScene": p + "/StationCutScene",
-        "FinalCutScene": p + "/FinalCutScene",
-        "firstCutCamera": p + "/FirstCutScene/Rig/Camera",
-        "extraCanvas": "Canvas/StationOverlay",
-        "fade2": "Canvas/Fade2",
-        "map": "Canvas/Minimap",
-        "barriers": p + "/Barriers",
+        "firstCutScene": "FirstCutScene",
+        "StationCutScene": "StationCutScene",
+        "FinalCutScene": "FinalCutScene",
+        "firstCutCamera": "FirstCutScene/Rig/Camera",
+        "extraCanvas": "/Canvas/StationOverlay",
+        "fade2": "/Canvas/Fade2",
+        "map": "/Canvas/Minimap",
+        "barriers": "Barriers",
         "carorheliLevel": car_or_heli,
     }
     if extra_script:
@@ -207,7 +209,7 @@ def default_cuts(start, start_yaw, finish):
     final = camera_cut("FinalCutScene", 4.0, [
         (0, (fx + 12, fy + 6, fz + 12), (20, -135, 0)),
         (4, (fx - 12, fy + 6, fz + 12), (20, 135, 0)),
-    ], events=[{"time": 4.0, "target": "Finish", "call": "finishpoint.Delay"}])
+    ], events=[{"time": 4.0, "target": "/Finish", "call": "finishpoint.Delay"}])
     return first, station, final
 
 
@@ -273,13 +275,11 @@ def fire_level():
     route = [(3.5, 0, 0), (3.5, 0, 120), (1.5, 0, 160), (0, 0, 204)]
     return level_object(2, (3.5, 0.6, 0), 0, (0, 0, 280), 0, pieces, route, [50, 50, 40, 20],
                         stop_at_end=True, car_or_heli=False,
-                        extra_script={"fire": ["Levels/Level2/Fire1", "Levels/Level2/Fire2"],
-                                      "water": "Levels/Level2/Water"})
+                        extra_script={"fire": ["Fire1", "Fire2"], "water": "Water"})
 
 
 def hill_level():
     """Level 3: over a hill with stones falling at the roadside and cargo that may slide off."""
-    p = "Levels/Level3"
     pieces = [
         ground("Flat1", (0, -1, 30), (14, 2, 70)),
         ramp("Climb", 64.9, 0, 150, 15),
@@ -293,7 +293,7 @@ def hill_level():
         pieces.append(obj("StoneDrop%d" % i, (0, y + 2, z), components=[
             box((14, 4, 3), trigger=True),
             {"type": "stonefalltrigger", "stonePrefab": ["Stone1", "Stone2", "Stone3"],
-             "stoneInstPos": p + "/StoneDrop%d/Cliff" % i}],
+             "stoneInstPos": "StoneDrop%d/Cliff" % i}],
             children=[obj("Cliff", (-10, 8, 10))]))
     # Three sets of loose cargo, shown in turn and carried on the player's vehicle.
     sets = []
@@ -308,7 +308,7 @@ def hill_level():
                                              scale=(0.55, 0.55, 0.55))]))
         sets.append(obj("PropSet%d" % s, (0, 0.6, 0), active=False, children=crates))
     pieces.append(obj("Props", (0, 0, 0), components=[{"type": "randomprops", "attachToPlayer": True,
-        "props": [p + "/Props/PropSet%d" % s for s in range(3)]}], children=sets))
+        "props": ["Props/PropSet%d" % s for s in range(3)]}], children=sets))
     pieces += [coin("Coin%d" % i, pt) for i, pt in enumerate(
         [(3, 1.2, 40), (3, 9, 110), (3, 16.2, 180), (3, 11, 250), (3, 5.2, 320)])]
     route = [(3, 0, 0), (3, 0, 60), (3, 15, 150), (3, 15, 210), (3, 4, 290), (3, 4, 360)]
@@ -452,8 +452,8 @@ def templates():
         t[name] = vehicle(name, v["model"], mass, v["chassis"], v["cabin"], wheels, v["radius"], v["drive"],
                           4000, max_speed, v["paint"], tuning=tuning, parts=parts, rotor=v["rotor"])
         t[name + "Wreck"] = wreck(name + "Wreck", v["model"], v["chassis"], v["cabin"], mass, parts)
-    t["TrafficSedan"] = traffic_car("TrafficSedan", "traffic_sedan", 4.4, 1.4, (0.75, 0.15, 0.18))
-    t["TrafficVan"] = traffic_car("TrafficVan", "traffic_van", 5.2, 2.0, (0.20, 0.40, 0.80))
+    for c in vehicles.TRAFFIC:
+        t[c["template"]] = traffic_car(c["template"], c["model"], c["length"], c["height"], c["paint"])
     t["Coin"] = obj("Coin", tag="Coin", components=[
         {"type": "SphereCollider", "radius": 1.2, "isTrigger": True},
         {"type": "AxisRotator", "Axis": [0, 180, 0]}], children=[
@@ -541,9 +541,8 @@ def control_group(name, right_hand, active):
 def controls():
     return obj("Controls", components=[
         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-        {"type": "MobileVehicleControls", "rightControl": "Canvas/Controls/RightHand",
-         "leftControl": "Canvas/Controls/LeftHand", "RightPos": "Canvas/Controls/RightHand/BrakePos",
-         "LeftPos": "Canvas/Controls/LeftHand/BrakePos"},
+        {"type": "MobileVehicleControls", "rightControl": "RightHand", "leftControl": "LeftHand",
+         "RightPos": "RightHand/BrakePos", "LeftPos": "LeftHand/BrakePos"},
     ], children=[control_group("RightHand", True, True), control_group("LeftHand", False, False),
                  view_button()])
 
@@ -551,141 +550,68 @@ def controls():
 def view_button():
     # Beside the free-coin button: the wheel and the pedals of either hand stay clear of it.
     b = control_button("TopDown", [0, 1], [256, -152], [200, 96], "VIEW", [0, 1], "icon_camera")
-    b["components"][2]["onClick"] = [{"target": "VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"},
-                                     {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]
+    b["components"][2]["onClick"] = [{"target": "/VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"},
+                                     {"target": "/SoundManager", "call": "SoundManager.PlayClickSound"}]
     return b
-
-
-def panel(name, anchor_min, anchor_max, size, pos, color, text=None, active=True, font=28, children=None):
-    comps = [{"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max,
-              "sizeDelta": size, "anchoredPosition": pos}, {"type": "Image", "color": color}]
-    kids = list(children or [])
-    if text:
-        kids.append(obj("Text", components=[
-            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-32, 0]},
-            {"type": "Text", "text": text, "fontSize": font, "alignment": "MiddleCenter",
-             "color": [1, 1, 1, 1]}]))
-    return obj(name, active=active, components=comps, children=kids)
-
-
-def minimap():
-    """A north-up radar round the vehicle: traffic dots, the finish, the vehicle's heading."""
-    def marker(name, size, color, sprite, active=True):
-        return obj(name, active=active, components=[
-            {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
-             "sizeDelta": size, "anchoredPosition": [0, 0]},
-            {"type": "Image", "color": color, "sprite": sprite, "raycastTarget": False}])
-    dots = [marker("TrafficDot%d" % i, [12, 12], [0.85, 0.3, 0.25, 1], "Circle", active=False)
-            for i in range(6)]
-    kids = dots + [marker("FinishMark", [28, 28], [1.0, 0.78, 0.2, 1], "star_filled"),
-                   marker("PlayerMark", [12, 24], [0.3, 0.85, 0.45, 1], "Rounded")]
-    m = panel("Minimap", [0, 1], [0, 1], [200, 200], [820, -132], [0.12, 0.15, 0.21, 0.8],
-              active=False, children=kids)
-    m["components"].append({
-        "type": "Minimap", "finish": "Finish", "range": 150,
-        "playerMarker": "Canvas/Minimap/PlayerMark", "finishMarker": "Canvas/Minimap/FinishMark",
-        "trafficMarkers": ["Canvas/Minimap/TrafficDot%d" % i for i in range(6)]})
-    return m
-
-
-def canvas_additions():
-    opening = obj("Opening", components=[
-        {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
-        children=[
-            panel("Description", [0.5, 0], [0.5, 0], [900, 140], [0, 200], [0.12, 0.15, 0.21, 1],
-                  "Reach the finish before the clock runs out. Five hits and the mission is over.",
-                  active=False),
-            obj("Skip", components=[
-                # Bottom centre: the driving controls come on a moment before the opening ends.
-                {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
-                 "sizeDelta": [200, 96], "anchoredPosition": [0, 32]},
-                {"type": "Image", "color": [0.2, 0.35, 0.7, 1]},
-                {"type": "Button", "onClick": [{"target": "OpeningDirector", "call": "cutscene.SkipButton"},
-                                               {"target": "SoundManager", "call": "SoundManager.PlayClickSound"}]}],
-                children=[obj("Label", components=[
-                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                    {"type": "Text", "text": "SKIP", "fontSize": 36, "alignment": "MiddleCenter",
-                     "color": [1, 1, 1, 1]}])]),
-        ])
-    # The mission's description types itself in when the opening shows it.
-    opening["children"][0]["children"][0]["components"].append({"type": "UiTextAnimatorScript"})
-    return [
-        opening,
-        minimap(),
-        panel("StationOverlay", [0.5, 1], [0.5, 1], [700, 96], [0, -200], [0, 0, 0, 0.6],
-              "Get ready: the mission starts", active=False),
-        panel("Fade2", [0, 0], [1, 1], [0, 0], [0, 0], [0, 0, 0, 0.35], active=False),
-    ]
 
 
 # --- the scene ---------------------------------------------------------------------------------
 
-def mission_objects():
-    levels = [city_level(), fire_level(), hill_level()] + [stand_in_level(n) for n in range(4, LEVEL_COUNT + 1)]
-    level_list = ["Levels/Level%d" % n for n in range(1, LEVEL_COUNT + 1)]
-    gpm = obj("GamePlay", components=[{
-        "type": "GamePlayManager", "levels": level_list, "players_Array": VEHICLE_FOR_NUMBER,
-        "vehicleCanvas": "Canvas/Controls", "vehicleCamera": "VehicleCameraRig",
-        "TraficSpaw": "TraficSpaw", "finishPoint": "Finish"}])
-    director = obj("OpeningDirector", components=[{
-        "type": "cutscene", "gameThings": ["Canvas/HUD/LightsButton", "Canvas/HUD/FreeCoins1000"],
-        "cutSceneThings": ["Canvas/Opening"], "Discription": "Canvas/Opening/Description"}])
-    finish = obj("Finish", position=(0, -200, 0), components=[
-        box((12, 5, 4), (0, 2.5, 0), trigger=True), {"type": "finishpoint"},
-        {"type": "NeonFinish", "neonObject": ["Finish/Neon%d" % i for i in range(6)]}],
-        children=[mesh("Cube", "neon", static=False, name="Neon%d" % i, position=(-5 + 2 * i, 5.5, 0),
-                       scale=(1.6, 0.5, 0.3), shadows=False) for i in range(6)] +
-                 [mesh("Cube", "paint", (0.9, 0.9, 0.9), static=False, name="Post%d" % k,
-                       position=(x, 2.8, 0), scale=(0.4, 5.6, 0.4)) for k, x in enumerate((-6.2, 6.2))])
-    rig = obj("VehicleCameraRig", position=(0, 3, -8), components=[
-        {"type": "VehicleCamera", "distance": 9, "height": 3.4, "lookHeight": 1.4},
-        {"type": "Camera", "fieldOfView": 60, "farClipPlane": 600},
-        {"type": "MenuCamRotate", "enabled": False, "cameraRotateSpeed": 5}],
-        children=[obj("CameraBody", children=[obj("TrafficAnchor")])])
-    spawner = obj("TraficSpaw", position=(0, 0, -500), components=[
-        {"type": "TrafficSpawner", "carTemplates": ["TrafficSedan", "TrafficVan"], "maxCars": 6}])
-    sun = obj("Sun", rotation=(50, -30, 0), components=[{"type": "Light", "intensity": 1.1, "shadows": True}])
-    look = obj("Look", components=[
-        {"type": "RenderSettings", "fog": True, "fogStartDistance": 150, "fogEndDistance": 500,
-         "skybox": "materials/sky.json"},
-        {"type": "skyboxrotate"}])
-    return [gpm, director, sun, look, obj("Levels", children=levels), finish, rig, spawner]
+def set_up():
+    """The mission's set-up: the levels in order and the vehicles by number."""
+    return obj("GamePlay", components=[{
+        "type": "GamePlayManager", "levels": ["/Levels/Level%d" % n for n in range(1, LEVEL_COUNT + 1)],
+        "players_Array": VEHICLE_FOR_NUMBER, "vehicleCanvas": "/Canvas/Controls",
+        "vehicleCamera": "/VehicleCameraRig", "TraficSpaw": "/TraficSpaw", "finishPoint": "/Finish"}])
 
 
-def main():
-    with open(SCENE) as f:
-        scene = json.load(f)
-    objs = scene["objects"]
-    keep = [o for o in objs if o["name"] not in
-            ("Mission", "GamePlay", "OpeningDirector", "Sun", "Look", "Levels", "Finish", "VehicleCameraRig",
-         "TraficSpaw")]
-    # The mission's objects go where the stand-in area was.
-    at = next((i for i, o in enumerate(objs) if o["name"] in ("Mission", "GamePlay")), len(keep))
-    at = min(at, len(keep))
-    scene["objects"] = keep[:at] + mission_objects() + keep[at:]
-    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
-    names = ("Controls", "Opening", "Minimap", "StationOverlay", "Fade2")
-    kids = canvas["children"]
-    ci = next((i for i, c in enumerate(kids) if c["name"] == "Controls"), len(kids))
-    kids = [c for c in kids if c["name"] not in names]
-    ci = min(ci, len(kids))
-    # The opening, map and overlays lie under the fail messages, the pause menu and the rate
-    # dialog, which must cover them.
-    canvas["children"] = kids[:ci] + [controls()] + canvas_additions() + kids[ci:]
-    for comp in canvas["components"]:
-        if comp["type"] == "UIManager":
-            comp["controls"] = ["Canvas/Controls"]
-    tmpl = scene.get("templates", {})
-    # Vehicles and their wrecks are all written here: drop any that are no longer in the table.
-    for k in [k for k, t in tmpl.items() if t.get("tag") == "Player" or k.endswith("Wreck")]:
-        del tmpl[k]
-    tmpl.update(templates())
-    scene["templates"] = tmpl
-    with open(SCENE, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
-    print("wrote", os.path.relpath(SCENE, ROOT))
+STAND_IN = "StandInLevel"
+
+
+def stand_in_template():
+    """The stand-in levels are copies of one, painted differently."""
+    t = stand_in_level(4)
+    t["name"] = STAND_IN
+    return t
+
+
+def stand_in(number):
+    lvl = stand_in_level(number)
+    base = stand_in_level(4)
+    o = {"template": STAND_IN, "name": lvl["name"]}
+    changes = layout.overrides(dict(base, name=lvl["name"]), lvl)
+    if changes:
+        o["overrides"] = changes
+    return o
+
+
+# The designed levels by number; every other number is a stand-in. A new level is a function
+# returning level_object(number, ...) (see city_level), listed here.
+DESIGNED = {1: city_level, 2: fire_level, 3: hill_level}
+
+
+def levels():
+    return [DESIGNED[n]() if n in DESIGNED else stand_in(n) for n in range(1, LEVEL_COUNT + 1)]
+
+
+def outputs():
+    """Every file this script writes: (path under content/, layout object)."""
+    out = [("levels/%s.json" % lvl["name"], lvl) for lvl in levels()]
+    out += [("templates/%s.json" % name, t) for name, t in templates().items()]
+    out += [("templates/DrivingControls.json", controls()), ("templates/GamePlay.json", set_up())]
+    if any(n not in DESIGNED for n in range(1, LEVEL_COUNT + 1)):
+        out.append(("templates/%s.json" % STAND_IN, stand_in_template()))
+    return out
+
+
+def main(argv):
+    """With a folder argument, writes there instead of content/ (to compare with what is in)."""
+    content = argv[1] if len(argv) > 1 else os.path.join(ROOT, "content")
+    changed = 0
+    for rel, o in outputs():
+        changed += layout.write(os.path.join(content, rel), o)
+    print("build_game_play: %d files changed" % changed)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

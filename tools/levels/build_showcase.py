@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the 3D part of content/scenes/vehicle_selection.json: the camera, the light and the
-showcase (the stand and the turntable with the twelve vehicles, drawn from vehicles.py as the
-mission draws them). The canvas and everything after it are kept byte for byte.
+"""Writes the 3D part of the hub, content/scenes/vehicle_selection.json: the camera, the light
+and the showcase (the stand and the turntable with the twelve vehicles, drawn from vehicles.py as
+the mission draws them), as the templates ShowcaseCamera, ShowcaseLook and Showcase in
+content/templates/. The scene is written by hand and names each of them in one line.
 
-    python3 tools/levels/build_showcase.py
+    python3 tools/levels/build_showcase.py [CONTENT_DIR]
 
 The camera looks at the turntable's axis from the side, so that the vehicle sits in the free
 space left of the Details panel, between the Previous and Next buttons; as the camera circles
@@ -15,10 +16,10 @@ import math
 import os
 import sys
 
+import layout
 import vehicles
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-SCENE = os.path.join(ROOT, "content", "scenes", "vehicle_selection.json")
 CONTENT = os.path.join(ROOT, "content")
 
 STAND_TOP = 0.3
@@ -33,9 +34,13 @@ PITCH = 11           # degrees down
 AIM_HEIGHT = 1.25    # metres above the floor
 
 
+# Where the models are read from: the folder being written (so a fresh run measures fresh models).
+models_from = CONTENT
+
+
 def model_bounds(path):
     """(min, max) corners of a generated model, from its position accessor."""
-    with open(os.path.join(CONTENT, path)) as f:
+    with open(os.path.join(models_from, path)) as f:
         acc = json.load(f)["accessors"][0]
     return acc["min"], acc["max"]
 
@@ -138,7 +143,7 @@ def camera():
             "components": [
                 {"type": "Camera", "fieldOfView": FOV, "nearClipPlane": 0.5, "farClipPlane": 120,
                  "clearFlags": "SolidColor", "backgroundColor": [0.07, 0.085, 0.12, 1]},
-                {"type": "MenuCamRotate", "vehicleRoot": "Showcase/Turntable", "cameraRotateSpeed": 20}],
+                {"type": "MenuCamRotate", "vehicleRoot": "/Showcase/Turntable", "cameraRotateSpeed": 20}],
             "children": [key]}
 
 
@@ -150,91 +155,19 @@ def lights():
     ]
 
 
-def object_spans(text):
-    """(name, start, end) of each top-level object in the scene's "objects" list."""
-    start = text.index('"objects"')
-    i = text.index("[", start) + 1
-    spans = []
-    depth = 0
-    in_str = False
-    begin = None
-    while i < len(text):
-        c = text[i]
-        if in_str:
-            if c == "\\":
-                i += 1
-            elif c == '"':
-                in_str = False
-        elif c == '"':
-            in_str = True
-        elif c in "{[":
-            if depth == 0:
-                begin = i
-            depth += 1
-        elif c in "}]":
-            if depth == 0:
-                break  # the end of the list
-            depth -= 1
-            if depth == 0:
-                spans.append((json.loads(text[begin:i + 1])["name"], begin, i + 1))
-        i += 1
-    return spans
+def outputs():
+    return [("templates/ShowcaseCamera.json", camera()), ("templates/ShowcaseLook.json", lights()[0]),
+            ("templates/Showcase.json", showcase())]
 
 
-def dump(o, indent, lead=0, width=118):
-    """JSON in the file's own style: whatever fits on its line stays on one line. `lead` is how
-    much of the line is taken before the value (a key)."""
-    flat = json.dumps(o)
-    if indent + lead + len(flat) <= width or not isinstance(o, (dict, list)) or not o:
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(o, dict):
-        items = ["%s%s: %s" % (pad, json.dumps(k), dump(v, indent + 2, len(json.dumps(k)) + 2, width))
-                 for k, v in o.items()]
-        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-    items = [pad + dump(v, indent + 2, 0, width) for v in o]
-    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-
-
-def check_bars(scene):
-    """The vehicles' handling follows the bars on their Details panels: they must agree."""
-    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
-    details = next(c for c in canvas["children"] if c["name"] == "Details")
-    for v, d in zip(vehicles.VEHICLES, details["children"]):
-        panel = d["children"][0]
-        name = next(c for c in panel["children"] if c["name"] == "Name")["components"][1]["text"]
-        bars = []
-        for stat in ("Speed", "Handling", "Strength"):
-            fill = next(c for c in panel["children"] if c["name"] == stat)["children"][1]["children"][0]
-            bars.append(next(c for c in fill["components"] if c["type"] == "specbaranimator")["fillAmount"])
-        if name != v["name"].upper() or tuple(bars) != tuple(v["bars"]):
-            sys.exit("vehicle %s: the hub shows %s %s" % (v["name"], name, bars))
-
-
-def main():
-    with open(SCENE) as f:
-        text = f.read()
-    scene = json.loads(text)
-    check_bars(scene)
-    spans = object_spans(text)
-    names = [n for n, _, _ in spans]
-    ours = ("Main Camera", "Directional Light", "Look", "Showcase")
-    # Our objects come first, before the canvas; the rest are kept as they are.
-    first_other = next(i for i, n in enumerate(names) if n not in ours)
-    if any(n in ours for n in names[first_other:]):
-        sys.exit("build_showcase: the camera, light and showcase must come before %s" % names[first_other])
-    head = text[:spans[0][1]]
-    rest = text[spans[first_other][1]:]
-    new = [camera()] + lights() + [showcase()]
-    body = (",\n    ").join(dump(o, 4) for o in new)
-    out = head + body + ",\n    " + rest
-    json.loads(out)  # still a scene
-    tmp = SCENE + ".tmp"
-    with open(tmp, "w") as f:
-        f.write(out)
-    os.replace(tmp, SCENE)
-    print("wrote", os.path.relpath(SCENE, ROOT))
+def main(argv):
+    """With a folder argument, writes there instead of content/ (to compare with what is in)."""
+    global models_from
+    content = argv[1] if len(argv) > 1 else CONTENT
+    models_from = content
+    changed = sum(layout.write(os.path.join(content, rel), o) for rel, o in outputs())
+    print("build_showcase: %d files changed" % changed)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))
