@@ -4,7 +4,7 @@
 # content/scenes/README.md) and committing what it wrote.
 #
 #   cmake -DSOURCE=<source tree> -DSOUNDGEN=... -DMODELGEN=... -DAVATARS=... -DICONS=...
-#         -DSPRITES=... -DPYTHON=python3 -P regenerate.cmake
+#         -DSPRITES=... -DPROMO=... -DPYTHON=python3 -P regenerate.cmake
 
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 
@@ -29,6 +29,7 @@ generate("md_modelgen" "${MODELGEN}" "${out}/models")
 generate("md_gen_avatars" "${AVATARS}" "${out}/sprites")
 generate("md_gen_icons" "${ICONS}" "${out}/sprites")
 generate("md_spritegen" "${SPRITES}" "${out}/sprites")
+generate("md_promo_server --write-builtin" "${PROMO}" --write-builtin "${out}/sprites")
 generate("tools/levels/build_game_play.py" "${PYTHON}" "${SOURCE}/tools/levels/build_game_play.py" "${out}")
 # The showcase measures the models: it reads the ones just made.
 generate("tools/levels/build_showcase.py" "${PYTHON}" "${SOURCE}/tools/levels/build_showcase.py" "${out}")
