@@ -4,6 +4,9 @@
 //       their ranges (throttle and brake 0..1, steer -1 left .. 1 right);
 //   {"drive": null}      hands the vehicle back to the player's controls;
 //   {"autopilot": true}  the vehicle drives the level's route by itself (false: it stops doing so);
+//   {"autopilot": "human", "seed": 3}  a person's way of driving the route: keys pressed or not,
+//       a 0.25 s reaction and an unsteady hand (the seed picks the hand), through the player's
+//       own steering;
 //   {"autopilot": "keyboard"} / {"autopilot": "gamepad"}  the same decisions played through
 //       the keys or the virtual gamepad of a window run (app/window_steps.h).
 // Both take effect from the next frame and run no frames themselves.
@@ -49,6 +52,18 @@ StepResult StepDrive(Runner&, const Json& step) {
 }
 
 StepResult StepAutopilot(Runner&, const Json& step) {
+  if (step["autopilot"].is_string() && step["autopilot"].get<std::string>() == "human") {
+    uint32_t seed = 1;
+    if (step.contains("seed")) {
+      if (!step["seed"].is_number_unsigned()) return {false, "autopilot \"human\": seed must be a whole number"};
+      seed = step["seed"].get<uint32_t>();
+    }
+    StopInputAutopilot();
+    VehicleController::SetAutopilot(false);
+    VehicleController::SetHumanDriver(seed);
+    return {true, "human-like driver, seed " + std::to_string(seed)};
+  }
+  VehicleController::SetHumanDriver(std::nullopt);
   if (step["autopilot"].is_string()) return StartInputAutopilot(step["autopilot"].get<std::string>());
   if (!step["autopilot"].is_boolean()) return {false, "autopilot takes true, false, \"keyboard\" or \"gamepad\""};
   const bool on = step["autopilot"].get<bool>();

@@ -20,6 +20,7 @@
 #include "results/WorldClockBuilder.h"
 #include "platform/storage.h"
 #include "platform/web.h"
+#include "platform/ui/strings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -167,6 +168,11 @@ bool Game::Start() {
 
   runtime_ = std::make_unique<Runtime>();
   services_->player->AttachTo(*runtime_);
+  // The player's language, else the configuration's; a missing table leaves the English.
+  std::string language = Prefs::GetString("Language");
+  if (language.empty()) language = Config::GetString("app.language", std::string(Strings::kSourceLanguage));
+  if (!Strings::Use(*runtime_, content / "lang", language, &why))
+    Log::Warn("Language \"{}\": {}; the texts stay in English", language, why);
   services_->scenes = std::make_unique<LayoutSceneSource>(content);
   runtime_->SetSceneSource(services_->scenes.get());
   const std::string first = runtime_->SceneNameAt(0);

@@ -1,15 +1,21 @@
 // missiondrive: the game. With --script it is the automation runner (headless with --headless,
-// else in the window).
+// else in the window). Exit codes: app/exit_codes.h.
 
+#include "app/exit_codes.h"
+#include "app/fatal_error.h"
 #include "app/game.h"
+#include "app/install_paths.h"
 #include "app/options.h"
 #include "app/runner.h"
+#include "app/version.h"
 #include "app/window_main.h"
+#include "platform/data_dir.h"
 #include "platform/device.h"
 #include "platform/log.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -23,7 +29,7 @@ int RunScript(md::Game& game, const std::string& path) {
   md::Runner runner(game);
   const auto report = runner.Run(text.str());
   std::cout << md::Runner::Print(report) << std::endl;
-  return report["passed"].get<bool>() ? 0 : 1;
+  return report["passed"].get<bool>() ? md::kExitOk : md::kExitFailed;
 }
 
 int RunHeadless(md::Game& game) {
@@ -32,7 +38,15 @@ int RunHeadless(md::Game& game) {
     game.Frame(dt);
     if (md::Device::Get().QuitRequested()) break;
   }
-  return 0;
+  return md::kExitOk;
+}
+
+// --log-file, else the data folder's logs/missiondrive.log; empty for none.
+std::string LogFilePath(const md::AppOptions& o) {
+  if (o.log_file) return *o.log_file;
+  const std::filesystem::path data =
+      o.data_dir ? std::filesystem::path(*o.data_dir) : md::DefaultDataDir(md::kDefaultAppId);
+  return (data / "logs" / "missiondrive.log").string();
 }
 
 }  // namespace
@@ -40,20 +54,35 @@ int RunHeadless(md::Game& game) {
 int main(int argc, char** argv) {
   md::AppOptions options;
   if (auto exit_code = md::ParseOptions(argc, argv, options)) return *exit_code;
-  if (options.content_dir.empty()) options.content_dir = MD_CONTENT_DIR;
-  md::Log::SetConsoleLevel(options.verbose ? md::LogLevel::kDebug : md::LogLevel::kInfo);
-  if (options.script) {
-    // The report owns stdout; the console log keeps to stderr and to what matters.
-    md::Log::SetConsoleLevel(options.verbose ? md::LogLevel::kDebug : md::LogLevel::kWarning);
+  using md::LogLevel;
+  // A script's report owns stdout; its console log keeps to stderr and to what matters.
+  const LogLevel console = options.quiet     ? LogLevel::kError
+                           : options.verbose ? LogLevel::kDebug
+                           : options.script  ? LogLevel::kWarning
+                                             : LogLevel::kInfo;
+  md::Log::SetConsoleLevel(console);
+  const std::string log_path = LogFilePath(options);
+  if (!log_path.empty()) {
+    std::string why;
+    if (md::Log::OpenFile(log_path, options.verbose ? LogLevel::kDebug : LogLevel::kInfo, &why)) {
+      md::SetFatalErrorLogPath(log_path);
+    } else {
+      md::Log::Warn("Log file {}: {}; logging to the console only", log_path, why);
+    }
   }
+  md::Log::Info("Mission Drive {}", md::kVersion);
+
+  // Only a window run has a player in front of it; scripts and headless runs are unattended.
+  const bool player_run = !options.headless && !options.script;
+  std::string why;
+  auto content = md::FindContentDir(md::ExecutablePath(), options.content_dir, std::getenv(md::kContentDirEnv), &why);
+  if (!content) return md::ShowFatalError(why, player_run);
+  options.content_dir = content->string();
 
   md::Game game(options);
   // The window (or a headless picture) has a loop of its own: app/window_main.cpp.
   if (md::WantsWindowLoop(options)) return md::RunWindowLoop(game);
-  if (!game.Start()) {
-    std::fprintf(stderr, "missiondrive: %s\n", game.error().c_str());
-    return 2;
-  }
+  if (!game.Start()) return md::ShowFatalError(game.error(), false);
   if (options.script) return RunScript(game, *options.script);
   return RunHeadless(game);
 }

@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include "app/exit_codes.h"
+#include "app/version.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cmath>
@@ -42,7 +45,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
   app.add_option("--content", out.content_dir, "Content folder (scenes, config, assets)");
   app.add_option("--config", out.config_overrides, "Override a configuration value: key=value");
   app.add_option("--frames", out.frames, "Headless without a script: number of frames to run");
-  app.add_flag("-v,--verbose", out.verbose, "Log debug lines to the console");
+  app.set_version_flag("--version", std::string("missiondrive ") + kVersion);
+  app.add_flag("-v,--verbose", out.verbose, "Log debug lines to the console and the log file");
+  app.add_flag("-q,--quiet", out.quiet, "Show only errors on the console (the log file keeps everything)");
+  app.add_option("--log-file", out.log_file,
+                 "Log file (default: <data dir>/logs/missiondrive.log, rotated each run; \"\" for none)");
   app.add_flag("--fullscreen", out.fullscreen, "Start in fullscreen (F11 switches)");
   app.add_option("--width", out.window_width, "Window width in pixels")->check(CLI::Range(320, 7680));
   app.add_option("--height", out.window_height, "Window height in pixels")->check(CLI::Range(180, 4320));
@@ -52,8 +59,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out) {
       ->check(kFinite & CLI::Range(0.0, 3600.0));
   try {
     app.parse(argc, argv);
+    out.size_given = app.count("--width") + app.count("--height") > 0;
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    const int rc = app.exit(e);
+    return rc == 0 ? kExitOk : kExitUsage;
   }
   return std::nullopt;
 }

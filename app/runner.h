@@ -56,6 +56,11 @@ class Runner {
   // Who runs a frame of `dt` seconds: the window run polls its events, steps the game, draws
   // and swaps; without one the game steps alone (headless).
   void SetFrameDriver(std::function<void(double dt)> driver) { frame_driver_ = std::move(driver); }
+  // Who takes the screenshot step's picture in a window run: the window's own frame, written to
+  // the path. Unset (headless), the step draws into an offscreen context of its own.
+  using PictureTaker = std::function<StepResult(const std::string& path)>;
+  void SetPictureTaker(PictureTaker taker) { picture_taker_ = std::move(taker); }
+  const PictureTaker& picture_taker() const { return picture_taker_; }
   // Runs frames until `condition` holds; false after `timeout` seconds of frames.
   bool RunUntil(const std::function<bool()>& condition, double timeout);
   // Evaluates a condition object; `why` tells what was found instead.
@@ -67,6 +72,7 @@ class Runner {
 
   Game& game_;
   std::function<void(double)> frame_driver_;
+  PictureTaker picture_taker_;
 };
 
 }  // namespace md

@@ -1,8 +1,9 @@
 // Automation step for QA pictures of a scenario's moment (an ad on screen, a dialog open):
 //   {"screenshot": "/tmp/shots/ad.png"}                  the current frame as a PNG, 1280 x 720
 //   {"screenshot": "ad.png", "width": 1920, "height": 1080}
-// The picture comes from an offscreen GL context made at the first such step; a machine without
-// one fails the step with the reason. The runtime keeps its UI size, so taps are unchanged.
+// Headless, the picture comes from an offscreen GL context made at the first such step; a machine
+// without one fails the step with the reason. The runtime keeps its UI size, so taps are
+// unchanged. In a window run it is the window's frame, at the window's size.
 
 #include "app/runner.h"
 
@@ -36,6 +37,7 @@ StepResult Screenshot(Runner& r, const Json& step) {
   if (width < 16 || height < 16 || width > 8192 || height > 8192) {
     return {false, "width and height must be 16 to 8192 pixels"};
   }
+  if (r.picture_taker()) return r.picture_taker()(step["screenshot"].get<std::string>());
   Runtime& rt = r.game().runtime();
   // Kept with the runtime: its meshes and textures live on this context's GPU side.
   Picture& pic = rt.ModuleState<Picture>();

@@ -1,6 +1,12 @@
 #include "app/window_main.h"
 
 #include "app/app_pause.h"
+#include "app/exit_codes.h"
+#include "app/fatal_error.h"
+#include "app/frame_pacing.h"
+#include "app/screenshot_file.h"
+#include "core/keys.h"
+#include "platform/key_bindings.h"
 #include "app/runner.h"
 #include "app/window_steps.h"
 #include "platform/audio/mixer.h"
@@ -57,21 +63,12 @@ int RunHeadlessPicture(Game& game) {
   const AppOptions& o = game.options();
   std::string why;
   auto context = gl::HeadlessContext::Create(&why);
-  if (!context) {
-    std::fprintf(stderr, "missiondrive: no offscreen GL for --screenshot: %s\n", why.c_str());
-    return 2;
-  }
+  if (!context) return ShowFatalError("no offscreen OpenGL for --screenshot: " + why, false);
   gl::RendererOptions ro;
   ro.offscreen = true;
   auto renderer = gl::GlRenderer::Create(ro, &why);
-  if (!renderer) {
-    std::fprintf(stderr, "missiondrive: renderer: %s\n", why.c_str());
-    return 2;
-  }
-  if (!game.Start()) {
-    std::fprintf(stderr, "missiondrive: %s\n", game.error().c_str());
-    return 2;
-  }
+  if (!renderer) return ShowFatalError("renderer: " + why, false);
+  if (!game.Start()) return ShowFatalError(game.error(), false);
   const int w = o.window_width, h = o.window_height;
   ui::Screen::SetSize(game.runtime(), w, h);
   WireUi(*renderer, game);
@@ -85,7 +82,7 @@ int RunHeadlessPicture(Game& game) {
     if (f == 0) Log::Info("First frame drawn {:.3f} s after start", ProcessAgeSeconds());
     if (Device::Get().QuitRequested()) break;
   }
-  return WriteScreenshot(*renderer, *o.screenshot) ? 0 : 1;
+  return WriteScreenshot(*renderer, *o.screenshot) ? kExitOk : kExitFailed;
 }
 
 // --- the window ------------------------------------------------------------------------------
@@ -138,7 +135,7 @@ struct WindowFrame {
   sdl::AppFocus focus;
 };
 
-int RunScriptInWindow(Game& game, WindowFrame& frame, const std::string& path) {
+int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -146,6 +143,15 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, const std::string& path) {
   frame.script = &script_input;
   Runner runner(game);
   runner.SetFrameDriver([&frame](double dt) { frame.Run(dt); });
+  // The window's own picture: the moment drawn again into the back buffer and read from there.
+  runner.SetPictureTaker([&frame, &renderer](const std::string& file) -> StepResult {
+    renderer.RenderFrame(frame.dw, frame.dh);
+    Image img;
+    std::string why;
+    if (!renderer.ReadPixels(img)) return {false, "cannot read the window's frame"};
+    if (!WritePng(file, img, &why)) return {false, "cannot write " + file + ": " + why};
+    return {true, "wrote " + file + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")"};
+  });
   const auto report = runner.Run(text.str());
   frame.script = nullptr;
   std::cout << Runner::Print(report) << std::endl;
@@ -160,32 +166,42 @@ int RunWindow(Game& game) {
   wo.fullscreen = o.fullscreen;
   wo.vsync = !o.script;  // a script runs at its own fixed step, as fast as it can draw
   std::string why;
+  const bool player_run = !o.script;  // a player is in front of it: errors come in a box too
   auto window = sdl::Window::Create(wo, &why);
-  if (!window) {
-    std::fprintf(stderr, "missiondrive: %s (use --headless to run without a window)\n", why.c_str());
-    return 2;
-  }
+  if (!window) return ShowFatalError(why + " (--headless runs without a window)", player_run);
   gl::RendererOptions ro;
   ro.dialect = window->dialect();
   auto renderer = gl::GlRenderer::Create(ro, &why);
-  if (!renderer) {
-    std::fprintf(stderr, "missiondrive: renderer: %s\n", why.c_str());
-    return 2;
-  }
+  if (!renderer) return ShowFatalError("the renderer cannot start: " + why, player_run);
   sdl::Input input;
   sdl::DesktopDevice device(window->raw(), &input);
   game.UseDevice(&device);
   if (!game.Start()) {
-    std::fprintf(stderr, "missiondrive: %s\n", game.error().c_str());
-    // A player who started the game from a menu sees no console: say it in the window too
-    // (not in a scripted run, which nobody is there to dismiss).
-    if (!o.script) {
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Mission Drive", game.error().c_str(),
-                               window->raw());
-    }
-    return 2;
+    Device::Bind(nullptr);
+    return ShowFatalError(game.error(), player_run);
   }
   Runtime& rt = game.runtime();
+  // The saved display settings; a script keeps its fixed size and draws as fast as it can.
+  FramePacing pacing;
+  pacing.refresh_hz = window->RefreshRate();
+  pacing.vsync = false;
+  if (!o.script) {
+    if (!o.size_given) window->SetSize(keys::kWindowWidth.Get(), keys::kWindowHeight.Get());
+    if (!o.fullscreen && keys::kFullscreen.Get() == 1) window->SetFullscreen(true);
+    // Vsync asked for but refused by the driver (a virtual display) still paces to the refresh.
+    const bool vsync = keys::kVSync.Get() != 0;
+    const bool synced = window->SetVsync(vsync);
+    pacing.vsync = vsync;
+    pacing.cap = keys::kFrameCap.Get();
+    input.SetBindings(KeyBindings::Load());
+    // A player's own gamepad mappings, beside the saved game (SDL_GAMECONTROLLERCONFIG_FILE works too).
+    const auto mappings = game.data_dir() / "gamecontrollerdb.txt";
+    if (std::error_code ec; std::filesystem::exists(mappings, ec) && input.LoadMappings(mappings.string()) < 0)
+      Log::Warn("Input: cannot read the gamepad mappings in {}: {}", mappings.string(), SDL_GetError());
+    Log::Info("Display: {} Hz, vsync {}, frame cap {}", pacing.refresh_hz,
+              !vsync ? "off" : synced ? "on" : "asked for (the driver has none: paced by the clock)",
+              pacing.cap > 0 ? std::to_string(pacing.cap) : std::string("none"));
+  }
 
   WindowFrame frame{game, *window, input};
   frame.Sizes();
@@ -193,14 +209,16 @@ int RunWindow(Game& game) {
   rt.on_draw = [&] { renderer->RenderFrame(frame.dw, frame.dh); };
 
   sdl::ConnectUi(input, rt);
-  input.on_fullscreen = [&] { window->SetFullscreen(!window->fullscreen()); };
-  int shots = 0;
+  input.on_fullscreen = [&] {
+    window->SetFullscreen(!window->fullscreen());
+    if (!o.script) keys::kFullscreen.Set(window->fullscreen() ? 1 : 0);
+  };
   bool shot_requested = false;
   input.on_screenshot = [&] { shot_requested = true; };
 
   if (o.script) {
     // No sound device: the mixer keeps time with the frames, as in a headless run.
-    const int rc = RunScriptInWindow(game, frame, *o.script);
+    const int rc = RunScriptInWindow(game, frame, *renderer, *o.script);
     rt.on_draw = nullptr;
     Device::Bind(nullptr);
     return rc;
@@ -223,11 +241,11 @@ int RunWindow(Game& game) {
       const auto dir = game.data_dir() / "screenshots";
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
-      WriteScreenshot(*renderer, (dir / ("missiondrive-" + std::to_string(++shots) + ".png")).string());
+      WriteScreenshot(*renderer, NewScreenshotPath(dir, std::time(nullptr)).string());
     }
     if (o.screenshot && !screenshot_done && game_time >= o.screenshot_after) {
       screenshot_done = true;
-      if (!WriteScreenshot(*renderer, *o.screenshot)) return 1;
+      if (!WriteScreenshot(*renderer, *o.screenshot)) return kExitFailed;
       frame.quit = true;
     }
     if (first) {
@@ -240,9 +258,17 @@ int RunWindow(Game& game) {
       if (!audio) Log::Info("Audio: no output device ({}); playing silently", audio_why);
     }
     if (Device::Get().QuitRequested()) frame.quit = true;
-    // Without vsync (a virtual display) keep to about 60 frames a second.
-    const double spent = Since(frame_start);
-    if (spent < 1.0 / 62) SDL_Delay(static_cast<Uint32>((1.0 / 62 - spent) * 1000));
+    if (const double wait = pacing.WaitAfter(Since(frame_start)); wait > 0.0005)
+      SDL_Delay(static_cast<Uint32>(wait * 1000.0 + 0.5));
+  }
+  // The window's size is kept for the next start (a fullscreen one keeps its windowed size).
+  if (!window->fullscreen()) {
+    int ww = 0, wh = 0;
+    window->WindowSize(ww, wh);
+    if (ww >= 320 && wh >= 180) {
+      keys::kWindowWidth.Set(ww);
+      keys::kWindowHeight.Set(wh);
+    }
   }
   audio.reset();
   rt.on_draw = nullptr;

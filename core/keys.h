@@ -184,6 +184,18 @@ inline constexpr IntKey kControlLeftRight{"ControlLeftRight", 0};  // 0 right ha
 inline constexpr IntKey kParticels{"Particels", 0};         // music track; no writer
 inline constexpr IntKey kDayNight{"DayNight", 0};           // no writer
 
+// Display (the desktop window and the frame pacing; a phone keeps the frame cap only).
+// kShowFps absent: the configuration's "debug.show_fps" decides.
+inline constexpr IntKey kShowFps{"ShowFps", 0};
+inline constexpr IntKey kFullscreen{"Fullscreen", 0};
+inline constexpr IntKey kVSync{"VSync", 1};
+inline constexpr IntKey kFrameCap{"FrameCap", 0};            // frames a second: 30, 60, 0 unlimited
+inline constexpr IntKey kWindowWidth{"WindowWidth", 1280};
+inline constexpr IntKey kWindowHeight{"WindowHeight", 720};
+// The language the texts show in ("en", "es": content/lang/<code>.json); absent: the
+// configuration's "app.language".
+inline constexpr StringKey kLanguage{"Language", ""};
+
 // Player profile. The profile dialog and the profile badge pass different defaults.
 inline constexpr IntKey kLogin{"login", 0};
 inline constexpr StringKey kPlayerName{"playerName", ""};

@@ -5,6 +5,13 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/physics_vehicle.h"
+#include "platform/runtime.h"
+#include "platform/ui/toast.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+#include <limits>
 
 namespace md {
 
@@ -63,14 +70,94 @@ void GamePlayManager::OnStart() {
   Invoke("HideDrivingView", 0.1);
 }
 
+void GamePlayManager::OnUpdate() {
+  // The world has edges the roads do not fence: a vehicle that leaves the ground (over the rim,
+  // into empty space) comes back on the road at once instead of falling while the clock runs.
+  if (awaiting_hand_over_ || !playerPrefab || playerPrefab->IsDestroyed()) return;
+  auto* body = playerPrefab->GetComponent<Rigidbody>();
+  if (!body || body->isKinematic) return;
+  const Vec3 at = playerPrefab->Position();
+  RaycastHit hit;
+  if (Physics::Raycast(at + Vec3(0, 1.0f, 0), Vec3(0, -1, 0), 300.0f, &hit, body)) {
+    in_void_ = 0.0f;
+    if (hit.distance < 4.0f) {
+      last_ground_ = at;
+      has_ground_ = true;
+    }
+    return;
+  }
+  in_void_ += static_cast<float>(Time::Delta());
+  if (in_void_ < kVoidSeconds) return;
+  in_void_ = 0.0f;
+  ReturnToRoad();
+  ui::Toast::Show(std::string(kBackOnRoad), 2.5);
+}
+
+void GamePlayManager::ReturnToRoad() {
+  if (!playerPrefab || playerPrefab->IsDestroyed()) return;
+  const Vec3 from = has_ground_ ? last_ground_ : playerPrefab->Position();
+  Vec3 place = playerPosition ? playerPosition->Position() : from;
+  Quat facing = playerPosition ? playerPosition->Rotation() : playerPrefab->Rotation();
+  const DrivingRoute* route = nullptr;
+  if (levelPrefab) {
+    for (const DrivingRoute* r : levelPrefab->GetComponentsInChildren<DrivingRoute>(true)) {
+      if (r->points.size() >= 2) {
+        route = r;
+        break;
+      }
+    }
+  }
+  if (route) {
+    // The nearest point on the route's segments, flat.
+    float best = std::numeric_limits<float>::max();
+    for (size_t i = 0; i + 1 < route->points.size(); ++i) {
+      const Vec3 a = route->WorldPoint(i), b = route->WorldPoint(i + 1);
+      Vec3 ab = b - a;
+      ab.y = 0.0f;
+      const float len2 = glm::dot(ab, ab);
+      if (len2 < 1e-4f) continue;
+      Vec3 af = from - a;
+      af.y = 0.0f;
+      const float t = std::clamp(glm::dot(af, ab) / len2, 0.0f, 1.0f);
+      const Vec3 p = a + (b - a) * t;
+      const float d = glm::length(Vec3(from.x - p.x, 0.0f, from.z - p.z));
+      if (d < best) {
+        best = d;
+        place = p;
+        facing = glm::angleAxis(std::atan2(ab.x, ab.z), Vec3(0, 1, 0));
+      }
+    }
+  }
+  // Dropped from just above the road, so the wheels settle on it.
+  RaycastHit ground;
+  if (Physics::Raycast(place + Vec3(0, 20.0f, 0), Vec3(0, -1, 0), 60.0f, &ground,
+                       playerPrefab->GetComponent<Rigidbody>())) {
+    place.y = ground.point.y;
+  }
+  place.y += 0.6f;
+  if (auto* rb = playerPrefab->GetComponent<Rigidbody>()) {
+    rb->MovePosition(place, facing);
+    rb->SetVelocity(Vec3(0.0f));
+    rb->SetAngularVelocity(Vec3(0.0f));
+  } else {
+    playerPrefab->SetPosition(place);
+    playerPrefab->SetRotation(facing);
+  }
+  last_ground_ = place;
+  has_ground_ = true;
+  Log::Info("GamePlayManager: the vehicle left the world; back on the road at ({:.0f}, {:.0f})", place.x, place.z);
+}
+
 void GamePlayManager::HideDrivingView() {
   if (vehicleCamera) vehicleCamera->SetActive(false);
   if (vehicleCanvas) vehicleCanvas->SetActive(false);
   // The vehicle waits for the hand-over with its brakes on (keyboard, scripts and autopilot too).
   SetPlayerControl(false);
+  awaiting_hand_over_ = true;
 }
 
 void GamePlayManager::SetPlayerControl(bool on) {
+  if (on) awaiting_hand_over_ = false;
   if (!playerPrefab || playerPrefab->IsDestroyed()) return;
   if (auto* vc = playerPrefab->GetComponent<VehicleController>()) {
     if (on) vc->EnableControl();

@@ -6,6 +6,7 @@
 
 #include "platform/registry.h"
 
+#include <string_view>
 #include <vector>
 
 namespace md {
@@ -28,6 +29,7 @@ class GamePlayManager : public Component {
 
   void OnCreate() override;
   void OnStart() override;
+  void OnUpdate() override;
 
   // The traffic spawner rides on the camera rig (the first child of its first child).
   void TraficSIn();
@@ -36,6 +38,21 @@ class GamePlayManager : public Component {
   void HideDrivingView();
   // Gives the player's vehicle to the player (the station cutscene's end) or holds it.
   void SetPlayerControl(bool on);
+  // The opening has taken the vehicle away and not yet handed it over: the mission clock stands,
+  // so a skipped cutscene does not cost the player the seconds of the get-ready phase.
+  bool AwaitingHandOver() const { return awaiting_hand_over_; }
+  // Puts the player's vehicle back on the road: at the point of the level's route nearest to
+  // where it last had ground under it, facing along the route, standing.
+  void ReturnToRoad();
+
+  static constexpr float kVoidSeconds = 0.4f;  // this long with nothing below: off the world
+  static constexpr std::string_view kBackOnRoad = "Off the map! Back on the road";
+
+ private:
+  bool awaiting_hand_over_ = false;
+  Vec3 last_ground_{0.0f};
+  bool has_ground_ = false;
+  float in_void_ = 0.0f;  // seconds the vehicle has had nothing below it
 };
 
 }  // namespace md

@@ -1,6 +1,8 @@
 #include "mission/Minimap.h"
 
+#include "platform/physics_vehicle.h"
 #include "platform/runtime.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
@@ -27,6 +29,34 @@ Vec2 Minimap::MapOffset(const Vec3& centre, const Vec3& point, float range, floa
   return d * (half_size / r);
 }
 
+void Minimap::BuildStreets() {
+  streets_built_ = true;
+  const DrivingRoute* route = Runtime::Current().FindObjectOfType<DrivingRoute>();
+  if (!route || route->points.size() < 2) return;
+  for (size_t i = 0; i + 1 < route->points.size(); ++i) {
+    const Vec3 a = route->WorldPoint(i), b = route->WorldPoint(i + 1);
+    const float len = glm::length(Vec3(b.x - a.x, 0.0f, b.z - a.z));
+    for (float t = 0.0f; t < len; t += kStreetStep) street_points_.push_back(a + (b - a) * (t / len));
+  }
+  street_points_.push_back(route->WorldPoint(route->points.size() - 1));
+  // Enough dots for the part of the road within range; drawn first, so below every marker.
+  const size_t pool = std::min<size_t>(street_points_.size(), static_cast<size_t>(2.0f * range / kStreetStep) * 3 + 8);
+  for (size_t i = 0; i < pool; ++i) {
+    GameObject* dot = Runtime::Current().CreateObject("StreetDot" + std::to_string(i));
+    dot->SetParent(&gameObject());
+    dot->SetSiblingIndex(i);
+    auto* rect = dot->AddComponent<ui::RectTransform>();
+    rect->anchorMin = rect->anchorMax = Vec2(0.5f);
+    rect->sizeDelta = Vec2(7.0f);
+    auto* image = dot->AddComponent<ui::Image>();
+    image->sprite = "Circle";
+    image->color = Color(0.62f, 0.66f, 0.72f, 0.7f);
+    image->raycastTarget = false;
+    dot->SetActive(false);
+    street_dots_.push_back(rect);
+  }
+}
+
 void Minimap::OnLateUpdate() {
   // Ten refreshes a second read as smooth on a map this small, and spare the two scene walks
   // (the player and the traffic by tag) in most frames.
@@ -45,6 +75,17 @@ void Minimap::OnLateUpdate() {
     playerMarker->transform().local_rotation =
         glm::angleAxis(std::atan2(-f.x, f.z), Vec3(0, 0, 1));
   }
+  if (!streets_built_) BuildStreets();
+  size_t shown = 0;
+  for (const Vec3& p : street_points_) {
+    if (shown == street_dots_.size()) break;
+    bool rim = false;
+    const Vec2 at = MapOffset(centre, p, range, half, &rim);
+    if (rim) continue;
+    street_dots_[shown]->anchoredPosition = at;
+    street_dots_[shown++]->gameObject().SetActive(true);
+  }
+  for (size_t i = shown; i < street_dots_.size(); ++i) street_dots_[i]->gameObject().SetActive(false);
   if (finishMarker && finish) {
     finishMarker->anchoredPosition = MapOffset(centre, finish->Position(), range, half);
   }

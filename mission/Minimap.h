@@ -1,6 +1,7 @@
 #pragma once
 // The mission's minimap: a north-up radar centred on the player's vehicle. The finish shows as a
-// marker (held on the rim, pointing the way, while it is out of range) and nearby traffic as dots.
+// marker (held on the rim, pointing the way, while it is out of range), nearby traffic as dots and
+// the level's road (its route, sampled every few metres) as a faint trail beneath them.
 
 #include "platform/registry.h"
 
@@ -27,7 +28,13 @@ class Minimap : public Component {
                         bool* on_rim = nullptr);
 
  private:
+  // The road's dots, made once from the level's route and laid beneath the markers.
+  void BuildStreets();
   static constexpr double kRefreshSeconds = 0.1;
+  static constexpr float kStreetStep = 8.0f;  // metres between the road's dots
+  std::vector<Vec3> street_points_;
+  std::vector<ui::RectTransform*> street_dots_;
+  bool streets_built_ = false;
   double since_refresh_ = kRefreshSeconds;  // the first frame refreshes at once
 };
 

@@ -5,6 +5,8 @@
 
 #include "platform/registry.h"
 
+#include <optional>
+
 namespace md {
 
 class TrafficLane;
@@ -22,6 +24,12 @@ class TrafficCar : public Component {
   void OnFixedUpdate() override;
   // Puts the car on its lane at `distance`.
   void Place();
+  // Metres of lane from this car's nose to the player's vehicle when the vehicle stands on or
+  // beside the lane within `lookAhead` (round bends too); nullopt when the way is clear of it.
+  std::optional<float> PlayerAhead() const;
+
+ private:
+  mutable float half_width_ = -1.0f;  // measured from the car's colliders on first use
 };
 
 }  // namespace md

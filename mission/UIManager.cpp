@@ -2,12 +2,16 @@
 
 #include "core/LoadingManager.h"
 #include "core/keys.h"
+#include "mission/GamePlayManager.h"
 #include "platform/audio/mixer.h"
 #include "platform/config.h"
 #include "platform/device.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/physics_vehicle.h"
 #include "platform/runtime.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/navigation.h"
 #include "platform/ui/toast.h"
 #include "results/RateUs.h"
 #include "services/AdsLoader.h"
@@ -77,6 +81,7 @@ void UIManager::Describe(ClassBuilder<UIManager>& c) {
   c.Field("rateUsBG", &UIManager::rateUsBG);
   c.Field("carhit", &UIManager::carhit);
   c.Field("hitCounterText", &UIManager::hitCounterText);
+  c.Field("speedText", &UIManager::speedText);
 
   c.Op("PauseBtnFun", &UIManager::PauseBtnFun);
   c.Op("Resume", &UIManager::Resume);
@@ -129,9 +134,26 @@ void UIManager::OnStart() {
 
 void UIManager::OnLateUpdate() {
   SetText(totalEarningText, std::to_string(keys::kTotalEarning.Get()));
+  if (speedText && player && !player->IsDestroyed()) {
+    if (const auto* vc = player->GetComponent<VehicleController>()) {
+      SetText(speedText, std::to_string(std::lround(std::abs(vc->SpeedKmh()))) + " km/h");
+    }
+  }
   if (ended_) return;  // the results screen is on its way
+  // The clock counts only while the player can drive: not before the hand-over, even when the
+  // opening was skipped.
+  const bool waiting = GamePlayManager::instance && GamePlayManager::instance->AwaitingHandOver();
+  // While the player drives, the arrows steer and Enter presses nothing: the keys do not walk
+  // the focus over the HUD. The pause menu and the opening give them back. The back key pauses
+  // (on the pause menu it resumes: the menu takes it as a dialog).
+  const bool driving = !waiting && !(pauseMenu && pauseMenu->activeSelf());
+  ui::SetKeyNavigation(Runtime::Current(), !driving);
+  if (driving && Input::BackPressed()) {
+    PauseBtnFun();
+    return;
+  }
   if (!isPause) {
-    mytime -= static_cast<float>(Time::Delta());
+    if (!waiting) mytime -= static_cast<float>(Time::Delta());
     SetText(timeText, FormatRemainingTime(mytime));
     if (mytime <= 0.0f) gameOver = true;
     if (carhit <= 0) hitGameOver = true;
@@ -155,6 +177,8 @@ void UIManager::OnLateUpdate() {
     deadDely = false;
   }
 }
+
+void UIManager::OnDestroy() { ui::SetKeyNavigation(Runtime::Current(), true); }
 
 void UIManager::Complete() {
   const float t = mytime;

@@ -66,10 +66,12 @@ class UIManager : public Component {
   GameObject* rateUsBG = nullptr;
   int carhit = kHitAllowance;
   ui::Text* hitCounterText = nullptr;
+  ui::Text* speedText = nullptr;  // the speedometer: the player's vehicle's speed in km/h
 
   void OnCreate() override;
   void OnStart() override;
   void OnLateUpdate() override;
+  void OnDestroy() override;
 
   // --- buttons ------------------------------------------------------------------------------
   void PauseBtnFun();

@@ -1,5 +1,7 @@
 #include "platform/date_time.h"
 
+#include "platform/log.h"  // fmt
+
 #include <cmath>
 #include <cstdio>
 
@@ -155,7 +157,7 @@ std::optional<DateTime> ParseRoundTrip(std::string_view s) {
 
 std::optional<DateTime> ParseExact(std::string_view s, std::string_view pattern, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<DateTime> {
-    if (error) *error = "\"" + std::string(s) + "\" does not match \"" + std::string(pattern) + "\": " + why;
+    if (error) *error = fmt::format("\"{}\" does not match \"{}\": {}", s, pattern, why);
     return std::nullopt;
   };
   DateTime::Civil c{1, 1, 1, 0, 0, 0, 0};
@@ -197,20 +199,20 @@ std::optional<DateTime> ParseExact(std::string_view s, std::string_view pattern,
       const size_t end = pattern.find(p, i + 1);
       if (end == std::string_view::npos) return fail("the pattern has an unclosed quote");
       const std::string_view literal = pattern.substr(i + 1, end - i - 1);
-      if (s.substr(pos, literal.size()) != literal) return fail("\"" + std::string(literal) + "\" expected");
+      if (s.substr(pos, literal.size()) != literal) return fail(fmt::format("\"{}\" expected", literal));
       pos += literal.size();
       i = end + 1;
       continue;
     } else if (p == '\\' && i + 1 < pattern.size()) {
-      if (pos >= s.size() || s[pos] != pattern[i + 1]) return fail("'" + std::string(1, pattern[i + 1]) + "' expected");
+      if (pos >= s.size() || s[pos] != pattern[i + 1]) return fail(fmt::format("'{}' expected", pattern[i + 1]));
       ++pos;
       i += 2;
       continue;
     } else if (std::string_view("yMdHmsfzK").find(p) != std::string_view::npos) {
-      return fail("the pattern's \"" + std::string(run, p) + "\" is not supported");
+      return fail(fmt::format("the pattern's \"{}\" is not supported", std::string(run, p)));
     } else {
       for (size_t k = 0; k < run; ++k, ++pos) {
-        if (pos >= s.size() || s[pos] != p) return fail("'" + std::string(1, p) + "' expected at " + std::to_string(pos));
+        if (pos >= s.size() || s[pos] != p) return fail(fmt::format("'{}' expected at {}", p, pos));
       }
     }
     i += run;

@@ -3,6 +3,8 @@
 #include "platform/config.h"
 #include "platform/headless/headless_device.h"
 #include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/ui/toast.h"
 
 #include <array>
 #include <cctype>
@@ -122,12 +124,18 @@ std::string Device::ProductName() const {
 
 bool Device::OpenUrl(std::string url) {
   std::string error;
+  // The player tapped a link: one that cannot open says so rather than doing nothing.
+  auto tell = [] {
+    if (Runtime::CurrentOrNull()) ui::Toast::Show(std::string(kLinkFailedText));
+  };
   if (!CheckUrl(url, &error)) {
     Log::Error("device: refused to open \"{}\": {}", Printable(url), error);
+    tell();
     return false;
   }
   if (!Launch(url)) {
     Log::Error("device: could not hand \"{}\" to the system", Printable(url));
+    tell();
     return false;
   }
   return true;

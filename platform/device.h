@@ -68,7 +68,9 @@ class Device {
   virtual void SetCursorLocked(bool locked) = 0;
 
   // Opens an address in the browser or the store app. False when refused or not started.
+  // A refused or failed address also shows kLinkFailedText as a toast (when a game is running).
   bool OpenUrl(std::string url);
+  static constexpr std::string_view kLinkFailedText = "Could not open the link";
 
   // Asks the main loop to end the run; the loop reads QuitRequested after each frame.
   void Quit() { quit_requested_ = true; }

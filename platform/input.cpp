@@ -133,6 +133,7 @@ Vec3 Input::GyroGravity() { return S().gyro_enabled ? S().gravity : Vec3(0.0f, 0
 
 void Input::SetKey(Key key, bool down) { S().keys[Index(key)].Set(down); }
 void Input::PressBack() { S().back = true; }
+void Input::ConsumeBack() { S().back = false; }
 void Input::TypeText(std::string_view utf8) { S().typed.append(utf8); }
 
 bool Input::BeginTouch(int id, Vec2 position) {

@@ -100,6 +100,8 @@ class Input {
   // --- writing (backends, the automation runner, tests) -------------------------------------
   static void SetKey(Key key, bool down);
   static void PressBack();
+  // This frame's back press was taken (by the topmost dialog): later readers see none.
+  static void ConsumeBack();
   // Appends typed text for this frame ("\b" for an erase).
   static void TypeText(std::string_view utf8);
   // Touch ids are chosen by the writer; false when the id is already down / not down.

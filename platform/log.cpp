@@ -1,9 +1,11 @@
 #include "platform/log.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 
 namespace md {
@@ -14,6 +16,8 @@ constexpr std::size_t kJournalLimit = 20000;
 struct LogState {
   std::deque<LogRecord> journal;
   std::shared_ptr<spdlog::logger> console;
+  std::shared_ptr<spdlog::logger> file;
+  LogLevel file_level = LogLevel::kInfo;
   LogLevel console_level = LogLevel::kInfo;
   bool console_enabled = true;
 
@@ -56,6 +60,11 @@ void Log::Write(LogLevel level, std::string_view text) {
   s.journal.push_back({level, std::string(text)});
   if (s.journal.size() > kJournalLimit) s.journal.pop_front();
   if (s.console_enabled && level >= s.console_level) s.console->log(ToSpd(level), "{}", text);
+  if (s.file && level >= s.file_level) {
+    s.file->log(ToSpd(level), "{}", text);
+    // Warnings and errors reach the disk at once: they are what a report of a crash needs.
+    if (level >= LogLevel::kWarning) s.file->flush();
+  }
 }
 
 std::vector<LogRecord> Log::Journal() {
@@ -66,5 +75,31 @@ std::vector<LogRecord> Log::Journal() {
 void Log::ClearJournal() { State().journal.clear(); }
 void Log::SetConsoleLevel(LogLevel level) { State().console_level = level; }
 void Log::SetConsoleEnabled(bool enabled) { State().console_enabled = enabled; }
+
+bool Log::OpenFile(const std::string& path, LogLevel level, std::string* error, std::size_t max_bytes,
+                   std::size_t kept_files) {
+  LogState& s = State();
+  CloseFile();
+  try {
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, max_bytes, kept_files, true);
+    s.file = std::make_shared<spdlog::logger>("md-file", std::move(sink));
+    s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    s.file->set_level(spdlog::level::trace);
+    s.file_level = level;
+    return true;
+  } catch (const std::exception& e) {
+    s.file.reset();
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+void Log::CloseFile() {
+  LogState& s = State();
+  if (s.file) s.file->flush();
+  s.file.reset();
+}
 
 }  // namespace md

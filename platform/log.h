@@ -47,6 +47,12 @@ class Log {
   // Console output below this level is dropped (the journal still keeps everything).
   static void SetConsoleLevel(LogLevel level);
   static void SetConsoleEnabled(bool enabled);
+  // Also writes every line at or above `level` to `path` (folders made as needed). The file
+  // rotates: each run starts a fresh one, the previous runs' stay as path.1 .. path.N, and a file
+  // that grows past `max_bytes` moves on as well. False with the reason when it cannot be opened.
+  static bool OpenFile(const std::string& path, LogLevel level, std::string* error,
+                       std::size_t max_bytes = 2u << 20, std::size_t kept_files = 3);
+  static void CloseFile();
 };
 
 }  // namespace md

@@ -12,9 +12,11 @@ namespace {
 
 float YawOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
 
+// The short way round, whatever the turns so far; the result stays within -180..180 so the
+// camera's heading never winds up after laps of a square or spins in place.
 float LerpAngle(float from, float to, float t) {
-  float d = std::fmod(to - from + 540.0f, 360.0f) - 180.0f;
-  return from + d * std::clamp(t, 0.0f, 1.0f);
+  const float d = std::remainder(to - from, 360.0f);
+  return std::remainder(from + d * std::clamp(t, 0.0f, 1.0f), 360.0f);
 }
 
 Quat LookRotation(const Vec3& dir, const Vec3& up) {

@@ -17,6 +17,7 @@ struct DrivingState {
   MobileControlMode mode = MobileControlMode::kTouchButtons;
   std::optional<DriveInput> scripted;
   bool autopilot = false;
+  std::optional<uint32_t> human;
   float steering_response = 1.0f;
 };
 
@@ -78,6 +79,8 @@ void VehicleController::SetScriptedInput(std::optional<DriveInput> input) {
 std::optional<DriveInput> VehicleController::ScriptedInput() { return State().scripted; }
 void VehicleController::SetAutopilot(bool on) { State().autopilot = on; }
 bool VehicleController::Autopilot() { return State().autopilot; }
+void VehicleController::SetHumanDriver(std::optional<uint32_t> seed) { State().human = seed; }
+std::optional<uint32_t> VehicleController::HumanDriverSeed() { return State().human; }
 void VehicleController::SetSteeringResponse(float factor) {
   State().steering_response = std::isfinite(factor) ? std::clamp(factor, 0.25f, 2.0f) : 1.0f;
 }
@@ -178,6 +181,13 @@ void VehicleController::OnUpdate() {
   if (playerInput) {
     if (auto scripted = ScriptedInput()) {
       in = *scripted;
+    } else if (const auto seed = HumanDriverSeed()) {
+      if (!route_ || route_->IsDestroyed() || !route_->IsActiveAndEnabled()) {
+        route_ = Runtime::Current().FindObjectOfType<DrivingRoute>();
+      }
+      if (!human_ || human_->seed() != *seed) human_.emplace(*seed);
+      if (route_) in = human_->Next(*this, *route_);
+      player_steered_ = true;
     } else if (Autopilot()) {
       // The level's route lives as long as the scene; look it up again only once it is hidden.
       if (!route_ || route_->IsDestroyed() || !route_->IsActiveAndEnabled()) {
@@ -203,16 +213,24 @@ void VehicleController::OnFixedUpdate() {
   // Steering eases towards the input, with less lock at speed.
   // The player's own steering answers as quickly as the settings ask; scripts and the autopilot
   // keep the vehicle's rate.
-  const float steer_rate = steerSpeed * (player_steered_ ? SteeringResponse() : 1.0f);
-  steer_ = MoveTowards(steer_, input_.steer, steer_rate * dt);
   const float speed_t = std::clamp(std::abs(kmh) / std::max(1.0f, maxSpeed), 0.0f, 1.0f);
+  float steer_rate = steerSpeed * (player_steered_ ? SteeringResponse() : 1.0f);
+  if (player_steered_) {
+    // Keys and buttons are all or nothing: at speed the wheels turn in more gently, so a tap
+    // does not throw the car across the road, and let go they come back to straight quickly.
+    const bool returning = std::abs(input_.steer) < std::abs(steer_) || input_.steer * steer_ < 0.0f;
+    steer_rate *= returning ? 2.0f : 1.0f - 0.5f * speed_t;
+  }
+  steer_ = MoveTowards(steer_, input_.steer, steer_rate * dt);
   const float lock = glm::radians(maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * speed_t);
 
   float throttle = engineRunning ? input_.throttle : 0.0f;
   float brake = input_.brake;
-  // Brake held at a standstill reverses; throttle ends reversing.
+  // Brake held at a standstill reverses; throttle ends reversing. A player does not have to wait
+  // for a dead stop: below a walking pace the reverse drive brakes the last km/h itself.
+  const float reverse_below = player_steered_ ? 6.0f : 2.0f;
   if (throttle > 0.05f) reversing_ = false;
-  else if (brake > 0.05f && kmh < 2.0f && engineRunning && canControl) reversing_ = true;
+  else if (brake > 0.05f && kmh < reverse_below && engineRunning && canControl) reversing_ = true;
   else if (brake <= 0.05f && kmh > 2.0f) reversing_ = false;
   float drive_force = 0.0f;
   const float full = engineTorque / std::max(0.05f, wheelRadius);
@@ -400,6 +418,7 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
   }
   target_speed *= std::clamp(1.0f - std::abs(alpha) * 0.6f, 0.35f, 1.0f);
   // Slow for whatever stands in the way: a car ahead, a pedestrian on the road.
+  bool blocked = false;
   {
     RaycastHit hit;
     const Vec3 fwd = car.Forward();
@@ -412,6 +431,7 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
       if (Physics::Raycast(from, fwd, reach, &hit, vehicle.body()) && hit.object &&
           !hit.object->CompareTag("Ground")) {
         target_speed = std::min(target_speed, std::max(0.0f, (hit.distance - 5.0f) * 0.8f));
+        blocked = blocked || hit.distance < 7.0f;
       }
     }
   }
@@ -427,11 +447,71 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
     return DriveInput{0.0f, 1.0f, -in.steer, false};
   }
   stuck_ = in.throttle > 0.3f && v < 0.8f ? stuck_ + dt : 0.0f;
-  if (stuck_ > 2.0f) {
-    stuck_ = 0;
+  // Standing behind something that does not move off (traffic waiting for us, a car across the
+  // road): back off and try again, as a driver would, rather than wait for ever.
+  held_ = blocked && v < 0.5f ? held_ + dt : 0.0f;
+  if (stuck_ > 2.0f || held_ > 3.0f) {
+    stuck_ = held_ = 0;
     backing_ = 1.5f;
   }
   return in;
+}
+
+// --- the human-like driver ---------------------------------------------------------------------------
+
+namespace {
+
+// splitmix64: small, seedable, the same on every platform (std's distributions are not).
+uint64_t NextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Roughly normal, mean 0 and deviation 1 (a sum of four uniforms).
+float Gaussish(uint64_t& state) {
+  float sum = 0.0f;
+  for (int i = 0; i < 4; ++i) sum += static_cast<float>(NextRandom(state) >> 40) / static_cast<float>(1ull << 24);
+  return (sum - 2.0f) * 1.7320508f;
+}
+
+}  // namespace
+
+HumanDriver::HumanDriver(uint32_t seed, float reaction, float steer_noise)
+    : seed_(seed), reaction_(reaction), steer_noise_(steer_noise), rng_(seed * 0x100000001B3ull + 7) {}
+
+DriveInput HumanDriver::Next(const VehicleController& vehicle, const DrivingRoute& route) {
+  const float dt = static_cast<float>(Time::Delta());
+  clock_ += dt;
+  DriveInput want = follower_.Next(vehicle, route);
+  // The hand's error wanders with a time constant of about half a second.
+  const float pull = std::min(1.0f, dt / 0.5f);
+  wander_ += (-wander_) * pull + steer_noise_ * std::sqrt(2.0f * pull) * Gaussish(rng_);
+  want.steer = std::clamp(want.steer + wander_, -1.0f, 1.0f);
+  // Keys from what is seen now: the keyboard autopilot's rule of taps against the wheels.
+  const float short_by = want.steer - vehicle.steerAngle();
+  Keys k = decided_;
+  k.at = clock_;
+  k.right = k.right ? short_by > -0.02f : short_by > 0.06f;
+  k.left = k.left ? short_by < 0.02f : short_by < -0.06f;
+  if (k.left && k.right) k.left = k.right = false;
+  k.up = k.up ? want.throttle > 0.2f : want.throttle > 0.4f;
+  k.down = k.down ? want.brake > 0.05f : want.brake > 0.2f;
+  if (k.down) k.up = false;
+  k.space = want.handbrake;
+  decided_ = k;
+  queue_.push_back(k);
+  // ...and what reaches the keys is what was decided a reaction ago.
+  size_t due = 0;
+  while (due < queue_.size() && queue_[due].at <= clock_ - reaction_) pressed_ = queue_[due++];
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(due));
+  DriveInput out;
+  out.throttle = pressed_.up ? 1.0f : 0.0f;
+  out.brake = pressed_.down ? 1.0f : 0.0f;
+  out.steer = (pressed_.right ? 1.0f : 0.0f) - (pressed_.left ? 1.0f : 0.0f);
+  out.handbrake = pressed_.space;
+  return out;
 }
 
 MD_COMPONENT(VehicleController);

@@ -13,6 +13,7 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -55,6 +56,32 @@ class RouteFollower {
   const DrivingRoute* route_ = nullptr;
   float stuck_ = 0.0f;    // seconds of throttle without moving
   float backing_ = 0.0f;  // seconds left of backing out
+  float held_ = 0.0f;     // seconds standing behind something in the way
+};
+
+// The route follower restricted to what a person at a keyboard has: keys that are either pressed
+// or not, a reaction delay (what the driver sees now reaches the keys `reaction` seconds later)
+// and an unsteady hand (slowly wandering steering error). The same seed drives the same way.
+class HumanDriver {
+ public:
+  explicit HumanDriver(uint32_t seed = 1, float reaction = 0.25f, float steer_noise = 0.15f);
+  DriveInput Next(const VehicleController& vehicle, const DrivingRoute& route);
+  uint32_t seed() const { return seed_; }
+
+ private:
+  struct Keys {
+    double at = 0.0;
+    bool up = false, down = false, left = false, right = false, space = false;
+  };
+  RouteFollower follower_;
+  uint32_t seed_;
+  float reaction_, steer_noise_;
+  uint64_t rng_;
+  float wander_ = 0.0f;    // the hand's steering error, drifting
+  Keys decided_;           // the keys as last decided (before the delay)
+  std::vector<Keys> queue_;  // decisions on their way to the keys, oldest first
+  Keys pressed_;           // the keys as they are held now
+  double clock_ = 0.0;
 };
 
 class VehicleController : public Component {
@@ -72,6 +99,10 @@ class VehicleController : public Component {
   // The autopilot for every player vehicle of this run.
   static void SetAutopilot(bool on);
   static bool Autopilot();
+  // The human-like driver for every player vehicle of this run (nullopt: off). It plays as the
+  // player does, through the player's steering, so the settings' assists and response apply.
+  static void SetHumanDriver(std::optional<uint32_t> seed);
+  static std::optional<uint32_t> HumanDriverSeed();
   // How quickly the player's steering answers (the settings' sensitivity slider): a vehicle
   // steered by the player turns its wheels at steerSpeed x this, and the on-screen tilt needs
   // 1/this of its tilt for full lock. 1 by default, kept within 0.25..2 (NaN: 1).
@@ -144,6 +175,7 @@ class VehicleController : public Component {
   bool reversing_ = false;
   bool player_steered_ = false;  // this frame's input came from the player
   RouteFollower autopilot_;
+  std::optional<HumanDriver> human_;
   DrivingRoute* route_ = nullptr;  // the route the autopilot follows
 };
 

@@ -1,8 +1,10 @@
 #include "platform/runtime.h"
 
 #include "platform/guarded.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
+#include "platform/ui/navigation.h"
 
 #include <algorithm>
 #include <exception>
@@ -69,6 +71,8 @@ void Runtime::Frame(double unscaled_dt) {
   time_.time += scaled;
 
   RunStarts();
+  // The back key closes the topmost dialog before any screen hears it.
+  if (Input::BackPressed() && ui::RouteBackToDialog(*this)) Input::ConsumeBack();
   RunUpdates();
   StepBackgroundLoads();
   RunInvokes();

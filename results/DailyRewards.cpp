@@ -124,8 +124,10 @@ void DailyRewards::ClaimPrize() {
   const int day = availableReward;
   if (day >= 1 && day <= static_cast<int>(rewards.size())) {
     const DateTime claimed_at = now + debugTime;
-    // One claim, one set of writes: the pop-up's vehicle unlocks, the coins and the claim.
+    // One claim, one commit: the pop-up's vehicle unlocks, the coins and the claim land
+    // together or not at all, so a crash can neither pay a day twice nor lose it.
     {
+      PrefTransaction tx;
       onClaimPrize.Call("DailyRewards.onClaimPrize", day);
       keys::kTotalEarning.Set(keys::kTotalEarning.Get() + rewards[static_cast<size_t>(day - 1)].reward);
       keys::kLastReward.Set(instanceId, day);
@@ -149,6 +151,7 @@ TimeSpan DailyRewards::GetTimeDifference() const {
 }
 
 void DailyRewards::Reset() {
+  PrefTransaction tx;
   keys::kLastReward.Delete(instanceId);
   keys::kLastRewardTime.Delete(instanceId);
   keys::kDebugTime.Delete(instanceId);

@@ -11,6 +11,7 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/toast.h"
+#include "results/LevelRecords.h"
 #include "results/RateUs.h"
 #include "services/AdsLoader.h"
 
@@ -174,7 +175,12 @@ void GameOver::CommitEarnings() {
   // double-reward offer, say) loses nothing. Whatever else this mission's result stores (its
   // per-level records) is written here too, so it stands or falls with the coins.
   PrefTransaction earned;
-  if (completed_) UnlockNextLevel();
+  if (completed_) {
+    UnlockNextLevel();
+    RecordCompletedMission({keys::kCurrentLevel.Get(), time_left_,
+                            static_cast<int32_t>(std::min<int64_t>(credit_, std::numeric_limits<int32_t>::max())),
+                            keys::kStars.Get()});
+  }
   keys::AddToBalance(credit_);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/keys.h"
 #include "platform/ads/ad_network.h"
+#include "platform/config.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -277,6 +278,11 @@ void AdsLoader::RequestAdSequence(const std::vector<int>& adsequence, const std:
   if (!Device::Get().IsMobile()) return;
   const Placement* p = FindPlacement(type);
   if (!p) return;
+  if (const std::string why = SoftenedAway(type); !why.empty()) {
+    Log(type + " held back: " + why);
+    md::Log::Info("{} held back: {}", type, why);
+    return;
+  }
   int& counter = this->*p->counter;
   const int n = counter;
   Log(p->label + std::to_string(n));
@@ -285,8 +291,27 @@ void AdsLoader::RequestAdSequence(const std::vector<int>& adsequence, const std:
   } else {
     RunVideoAdSequence(adsequence, n);
   }
+  last_fullscreen_at_ = Runtime::Current().time().realtime;
   // Reached only when no network failed: a failure leaves the counter where it was.
   counter = n < 3 ? n + 1 : 0;
+}
+
+bool AdsLoader::SoftenAds() {
+  return RemoteSettings::GetInt("SoftenAds", Config::GetBool("ads.soften", false) ? 1 : 0) != 0;
+}
+
+std::string AdsLoader::SoftenedAway(const std::string& type) const {
+  if (!SoftenAds()) return {};
+  if (type == "PauseMenuAds") return "no ad on pausing";
+  if (type == "Pause_RestartAds" || type == "GameOver_RestartAds") return "restart goes without an ad";
+  // "GameOver" is written at the end of every mission: before it exists the first is still on.
+  if (!keys::kGameOver.Has()) return "the player's first mission";
+  const double interval = std::max(0, Config::GetInt("ads.soften_interval", 90));
+  const double now = Runtime::Current().time().realtime;
+  if (last_fullscreen_at_ >= 0.0 && now - last_fullscreen_at_ < interval) {
+    return "the last full-screen ad was " + std::to_string(static_cast<int>(now - last_fullscreen_at_)) + " s ago";
+  }
+  return {};
 }
 
 namespace {

@@ -91,6 +91,13 @@ class AdsLoader : public Component {
   // The scheduler itself.
   void ParseSequences();
   void RequestAdSequence(const std::vector<int>& adsequence, const std::string& type);
+  // The publisher's softer ad rules (off by default; configuration "ads.soften", remote setting
+  // "SoftenAds" 0/1 wins when present): at least `ads.soften_interval` seconds (90) between
+  // full-screen ads, none before the player's first mission has ended, none on pausing, and
+  // RESTART goes without one. Why a placement is held back, or empty when it may run.
+  std::string SoftenedAway(const std::string& type) const;
+  static bool SoftenAds();
+  double last_fullscreen_at_ = -1.0;  // real seconds when a full-screen ad was last shown
   void RunIntertitialSequence(const std::vector<int>& adsequence, int counter);
   void RunVideoAdSequence(const std::vector<int>& adsequence, int counter);
   bool RequestInterstitialAd(int adid);

@@ -6,7 +6,9 @@
 #include "platform/log.h"
 #include "platform/render/graphics.h"
 #include "platform/ui/graphic.h"
+#include "platform/runtime.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/strings.h"
 #include "mission/MobileVehicleControls.h"
 
 #include <algorithm>
@@ -60,6 +62,7 @@ void settingScript::Describe(ClassBuilder<settingScript>& c) {
   c.Field("vehicleMobileButtons", &settingScript::vehicleMobileButtons);
   c.Field("fpsLabel", &settingScript::fpsLabel);
   c.Field("fpsText", &settingScript::fpsText);
+  c.Field("languageText", &settingScript::languageText);
   c.Field("saves", &settingScript::saves);
 
   c.Op("defaultSettings", &settingScript::defaultSettings);
@@ -106,7 +109,8 @@ void settingScript::OnStart() {
     keys::kSound.Set(kFirstRunVolume);
     keys::kMusic.Set(kFirstRunVolume);
   }
-  ShowFps(Config::GetBool("debug.show_fps", false));
+  ShowLanguage();
+  ShowFps(keys::kShowFps.Has() ? keys::kShowFps.Get() == 1 : Config::GetBool("debug.show_fps", false));
   defaultSettings();
 }
 
@@ -285,8 +289,22 @@ void settingScript::LefthandBtn() {
 }
 
 void settingScript::LanguageLeftRightBtn(std::string Btnname) {
-  // The game has one language: the arrows accept their names and change nothing.
-  (void)Btnname;
+  if (Btnname != "Left" && Btnname != "Right") return;
+  Runtime& rt = Runtime::Current();
+  const auto dir = Strings::LangDir(rt);
+  const std::vector<std::string> codes = Strings::Languages(dir);
+  if (codes.size() < 2) return;
+  const auto at = std::find(codes.begin(), codes.end(), Strings::Current(rt));
+  const size_t i = at == codes.end() ? 0 : static_cast<size_t>(at - codes.begin());
+  // The arrows wrap round: with two languages either arrow switches.
+  const size_t next = Btnname == "Right" ? (i + 1) % codes.size() : (i + codes.size() - 1) % codes.size();
+  std::string why;
+  if (!Strings::Use(rt, dir, codes[next], &why)) Log::Warn("Language: {}", why);
+  ShowLanguage();
+}
+
+void settingScript::ShowLanguage() {
+  if (languageText) SetText(languageText, Strings::CurrentName(Runtime::Current()).c_str());
 }
 
 void settingScript::ShowFps(bool shown) {
@@ -308,6 +326,8 @@ void settingScript::saveButtonClicked() {
   if (musicSlider) musicSlider->SetValue(keys::kMusic.Get());
   // Without a slider on screen the sensitivity in effect is the stored one.
   keys::kSenstivity.Set(SenstivitySlider ? SenstivitySlider->Value() : keys::kSenstivity.Get());
+  if (fpsLabel) keys::kShowFps.Set(fpsLabel->activeSelf() ? 1 : 0);
+  keys::kLanguage.Set(Strings::Current(Runtime::Current()));
   if (isGamePlay) RebindControls();
   ++saves;
 }

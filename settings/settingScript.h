@@ -64,9 +64,13 @@ class settingScript : public Component {
   GameObject* FlipButtonHover = nullptr;
   MobileVehicleControls* vehicleMobileButtons = nullptr;  // the mission's on-screen controls
   // Frame-rate label (an FpsDisplay object) and the text of its switch; shown while the switch is
-  // on, which starts from the configuration's "debug.show_fps" and is not stored.
+  // on. It starts from "ShowFps" (absent: the configuration's "debug.show_fps") and is saved with
+  // the other settings.
   GameObject* fpsLabel = nullptr;
   ui::Text* fpsText = nullptr;
+  // The language row: its label shows the language's own name. The arrows switch the texts at
+  // once; the choice is stored under "Language" with the other settings.
+  ui::Text* languageText = nullptr;
   int saves = 0;  // how many times the settings were saved (the HUD's Resume and Restart)
 
   // The controller's mode for a control mode of the settings; nullopt for an unknown number.
@@ -107,6 +111,7 @@ class settingScript : public Component {
   void ShowHandGroups(bool left_hand);
   void RebindControls();
   void ShowFps(bool shown);
+  void ShowLanguage();
 };
 
 }  // namespace md

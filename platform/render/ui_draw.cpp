@@ -8,6 +8,7 @@
 #include "platform/ui/immediate.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/selectable.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/toast.h"
 #include "platform/ui/tree.h"
 
@@ -224,7 +225,7 @@ UiDrawStats DrawUi(Runtime& rt, UiBatch& batch, int width, int height) {
     ++stats.items;
     if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic)) {
       ++stats.texts;
-      stats.glyphs += DrawString(pt, text->text, text->font, static_cast<float>(text->fontSize) * item.scale, item.rect,
+      stats.glyphs += DrawString(pt, Strings::Show(rt, text->text), text->font, static_cast<float>(text->fontSize) * item.scale, item.rect,
                                  text->alignment, text->wrap, item.color, item.clip, item.rotation, item.pivot);
     } else if (const auto* img = dynamic_cast<const ui::Image*>(item.graphic)) {
       DrawImage(pt, *img, item);
@@ -235,7 +236,7 @@ UiDrawStats DrawUi(Runtime& rt, UiBatch& batch, int width, int height) {
   const ui::Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
   for (const ui::ImmediateLabel& label : ui::ImmediateGui::Labels(rt)) {
     ++stats.texts;
-    stats.glyphs += DrawString(pt, label.text, "", static_cast<float>(label.style.fontSize), label.rect,
+    stats.glyphs += DrawString(pt, Strings::Show(rt, label.text), "", static_cast<float>(label.style.fontSize), label.rect,
                                label.style.alignment, label.style.wrap, label.style.color, screen, 0.0f, Vec2(0.0f));
   }
   FocusRing(pt, rt);

@@ -3,9 +3,11 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/ui/automation.h"
+#include "platform/ui/navigation.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/tree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -50,6 +52,7 @@ GameObject* ById(const std::vector<Candidate>& cs, uint64_t id) {
 
 void UiFocus::Move(Runtime& rt, FocusMove move) {
   FocusState& st = rt.ModuleState<FocusState>();
+  if (!ui::KeyNavigation(rt)) return;
   const std::vector<Candidate> cs = Candidates(rt);
   if (cs.empty()) return;
   st.ring = true;
@@ -83,19 +86,32 @@ void UiFocus::Move(Runtime& rt, FocusMove move) {
     st.object_id = order[at]->object->id();
     return;
   }
-  // Screen y grows downwards.
+  // Screen y grows downwards. The nearest button ahead by the gap between the edges, not the
+  // centres: a wide card above a row of buttons reaches the one right below it, not a small one
+  // whose centre happens to be nearer.
   const Vec2 dir = move == FocusMove::kUp ? Vec2(0, -1) : move == FocusMove::kDown ? Vec2(0, 1)
                  : move == FocusMove::kLeft ? Vec2(-1, 0) : Vec2(1, 0);
+  const bool vertical = dir.y != 0.0f;
+  auto span = [vertical](const ui::Rect& r, bool along_axis) {
+    const bool use_y = vertical == along_axis;
+    return use_y ? Vec2(r.y, r.y + r.height) : Vec2(r.x, r.x + r.width);
+  };
+  const float sign = vertical ? dir.y : dir.x;
   const Vec2 from = current->rect.Center();
+  const Vec2 cur_along = span(current->rect, true), cur_across = span(current->rect, false);
   const Candidate* best = nullptr;
   float best_score = std::numeric_limits<float>::max();
   for (const Candidate& c : cs) {
     if (&c == current) continue;
     const Vec2 d = c.rect.Center() - from;
-    const float along = glm::dot(d, dir);
-    if (along <= 1.0f) continue;
-    const float across = std::abs(d.x * dir.y - d.y * dir.x);
-    const float score = along + across * 2.0f;  // prefer what lies straight ahead
+    if (glm::dot(d, dir) <= 1.0f) continue;
+    const Vec2 a = span(c.rect, true), x = span(c.rect, false);
+    // Gap from our leading edge to its near edge (0 when they overlap along the move).
+    const float gap = std::max(0.0f, sign > 0 ? a.x - cur_along.y : cur_along.x - a.y);
+    // Sideways: 0 while the two overlap across the move, else the distance between them.
+    const float aside = std::max({0.0f, x.x - cur_across.y, cur_across.x - x.y});
+    const float centre_aside = std::abs(d.x * dir.y - d.y * dir.x);
+    const float score = gap + aside * 3.0f + centre_aside * 0.05f;
     if (score < best_score) {
       best_score = score;
       best = &c;
@@ -106,7 +122,7 @@ void UiFocus::Move(Runtime& rt, FocusMove move) {
 
 GameObject* UiFocus::Focused(Runtime& rt) {
   FocusState& st = rt.ModuleState<FocusState>();
-  if (!st.object_id) return nullptr;
+  if (!st.object_id || !ui::KeyNavigation(rt)) return nullptr;
   return ById(Candidates(rt), st.object_id);
 }
 
@@ -118,7 +134,7 @@ bool UiFocus::Confirm(Runtime& rt) {
   return r.ok;
 }
 
-bool UiFocus::RingVisible(Runtime& rt) { return rt.ModuleState<FocusState>().ring; }
+bool UiFocus::RingVisible(Runtime& rt) { return rt.ModuleState<FocusState>().ring && ui::KeyNavigation(rt); }
 void UiFocus::PointerUsed(Runtime& rt) { rt.ModuleState<FocusState>().ring = false; }
 
 }  // namespace md

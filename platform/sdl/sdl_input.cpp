@@ -15,18 +15,39 @@ namespace {
 // Mouse touches use an id no finger gets.
 constexpr int kMouseTouch = 0;
 constexpr float kMaxTiltRadians = 0.61f;  // 35 degrees: a comfortable wheel turn of a phone
+// The keys MapKey knows each driving action by, in DriveAction order.
+constexpr std::array<SDL_Scancode, kDriveActionCount> kDefaults{SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_A,
+                                                                SDL_SCANCODE_D, SDL_SCANCODE_SPACE};
 
-std::optional<md::Key> MapKey(SDL_Keycode k) {
-  switch (k) {
+// The position of a key event; an event made without one (a synthetic one) goes by its key.
+SDL_Scancode PositionOf(const SDL_Keysym& keysym) {
+  if (keysym.scancode != SDL_SCANCODE_UNKNOWN) return keysym.scancode;
+  switch (keysym.sym) {
+    case SDLK_w: return SDL_SCANCODE_W;
+    case SDLK_a: return SDL_SCANCODE_A;
+    case SDLK_s: return SDL_SCANCODE_S;
+    case SDLK_d: return SDL_SCANCODE_D;
+    case SDLK_SPACE: return SDL_SCANCODE_SPACE;
+    default: return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+// Driving keys go by where they sit (scancodes), so W A S D are the same four keys on an AZERTY
+// or a Dvorak keyboard; keys that mean something (arrows, Escape, Enter, F11) go by what they say.
+std::optional<md::Key> MapKey(SDL_Scancode code, SDL_Keycode key) {
+  switch (code) {
+    case SDL_SCANCODE_W: return md::Key::kW;
+    case SDL_SCANCODE_A: return md::Key::kA;
+    case SDL_SCANCODE_S: return md::Key::kS;
+    case SDL_SCANCODE_D: return md::Key::kD;
+    case SDL_SCANCODE_SPACE: return md::Key::kSpace;
+    default: break;
+  }
+  switch (key) {
     case SDLK_UP: return md::Key::kUp;
     case SDLK_DOWN: return md::Key::kDown;
     case SDLK_LEFT: return md::Key::kLeft;
     case SDLK_RIGHT: return md::Key::kRight;
-    case SDLK_w: return md::Key::kW;
-    case SDLK_a: return md::Key::kA;
-    case SDLK_s: return md::Key::kS;
-    case SDLK_d: return md::Key::kD;
-    case SDLK_SPACE: return md::Key::kSpace;
     case SDLK_ESCAPE: return md::Key::kEscape;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return md::Key::kEnter;
@@ -43,6 +64,28 @@ float Stick(Sint16 v) {
 
 }  // namespace
 
+bool ScancodeBindings::Set(const KeyBindings& bindings) {
+  bool all_known = true;
+  for (size_t i = 0; i < bound_.size(); ++i) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(bindings.keys[i].c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) {
+      Log::Warn("Input: no key is called \"{}\"; {} stays on {}", bindings.keys[i],
+                DriveActionName(static_cast<DriveAction>(i)), SDL_GetScancodeName(kDefaults[i]));
+      all_known = false;
+    }
+    bound_[i] = code == SDL_SCANCODE_UNKNOWN ? kDefaults[i] : code;
+  }
+  return all_known;
+}
+
+SDL_Scancode ScancodeBindings::Resolve(SDL_Scancode code) const {
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (bound_[i] == code) return kDefaults[i];
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (kDefaults[i] == code) return SDL_SCANCODE_UNKNOWN;  // its action moved to another key
+  return code;
+}
+
 Input::Input() {
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Touches arrive as touches; the mouse copies SDL would make of them would tap twice.
@@ -50,11 +93,29 @@ Input::Input() {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
+  if (!SDL_WasInit(SDL_INIT_SENSOR)) SDL_InitSubSystem(SDL_INIT_SENSOR);
+  for (int i = 0; i < SDL_NumSensors(); ++i) {
+    const SDL_SensorType type = SDL_SensorGetDeviceType(i);
+    if (type == SDL_SENSOR_ACCEL && !accelerometer_) accelerometer_ = SDL_SensorOpen(i);
+    if (type == SDL_SENSOR_GYRO && !gyro_) gyro_ = SDL_SensorOpen(i);
+  }
+  if (accelerometer_) Log::Info("Input: accelerometer \"{}\" steers the tilt modes", SDL_SensorGetName(accelerometer_));
 }
 
 Input::~Input() {
   if (controller_) SDL_GameControllerClose(controller_);
+  if (accelerometer_) SDL_SensorClose(accelerometer_);
+  if (gyro_) SDL_SensorClose(gyro_);
+  SDL_QuitSubSystem(SDL_INIT_SENSOR);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+int Input::LoadMappings(const std::string& path) {
+  const int added = SDL_GameControllerAddMappingsFromFile(path.c_str());
+  if (added < 0) return -1;
+  Log::Info("Input: {} gamepad mappings from {}", added, path);
+  for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
+  return added;
 }
 
 void Input::SetSizes(int window_w, int window_h, int drawable_w, int drawable_h) {
@@ -88,7 +149,9 @@ bool Input::Rumble(float low, float high, int milliseconds) {
   return SDL_GameControllerRumble(controller_, level(low), level(high), static_cast<Uint32>(milliseconds)) == 0;
 }
 
-void Input::Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods) {
+void Input::Key(const SDL_Keysym& keysym, bool down, bool repeat) {
+  const SDL_Keycode key = keysym.sym;
+  const Uint16 mods = keysym.mod;
   if (down && !repeat) {
     switch (key) {
       case SDLK_ESCAPE:
@@ -118,14 +181,14 @@ void Input::Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods) {
   }
   if (down && key == SDLK_BACKSPACE) md::Input::TypeText("\b");  // repeats erase on
   if (repeat) return;
-  if (auto k = MapKey(key)) md::Input::SetKey(*k, down);
+  if (auto k = MapKey(bindings_.Resolve(PositionOf(keysym)), key)) md::Input::SetKey(*k, down);
 }
 
 bool Input::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      Key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, e.key.keysym.mod);
+      Key(e.key.keysym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
       return true;
     case SDL_TEXTINPUT:
       md::Input::TypeText(e.text.text);
@@ -262,6 +325,19 @@ bool Input::Handle(const SDL_Event& e) {
 }
 
 void Input::Update(float dt) {
+  if (accelerometer_) {
+    // A real device: SDL gives m/s^2 on the device's axes (x right, y up the screen, z out of it).
+    float a[3] = {0, 0, 0}, w[3] = {0, 0, 0};
+    if (SDL_SensorGetData(accelerometer_, a, 3) == 0) {
+      const Vec3 g = -Vec3(a[0], a[1], a[2]) / SDL_STANDARD_GRAVITY;  // the reading is the push against gravity
+      if (gyro_) SDL_SensorGetData(gyro_, w, 3);
+      md::Input::SetAcceleration(g);
+      // The attitude turns lying flat into the measured gravity (none in free fall).
+      const Quat attitude = glm::length(g) > 1e-3f ? Quat(Vec3(0, 0, -1), glm::normalize(g)) : Quat(1, 0, 0, 0);
+      md::Input::SetGyro(Vec3(w[0], w[1], w[2]), attitude, g);
+      return;
+    }
+  }
   float steer = stick_x_;
   if (md::Input::GetKey(md::Key::kLeft) || md::Input::GetKey(md::Key::kA)) steer -= 1.0f;
   if (md::Input::GetKey(md::Key::kRight) || md::Input::GetKey(md::Key::kD)) steer += 1.0f;

@@ -2,7 +2,8 @@
 // Turns SDL events into the game's input state (platform/input.h) and into pointer and focus
 // actions for the UI.
 //
-//   keyboard   arrows and W A S D, Space, Enter, Escape (the back key), F11 (fullscreen),
+//   keyboard   arrows and W A S D (by position: the same keys on any layout, and the player's own
+//              choice through SetBindings), Space, Enter, Escape (the back key), F11 (fullscreen),
 //              F12 (screenshot); Tab / Shift+Tab move the UI focus too; typed text and
 //              Backspace for text fields
 //   mouse      position and buttons; the left button also acts as touch 0, so a desktop plays
@@ -11,16 +12,20 @@
 //   gamepad    sticks and triggers as axes, face buttons by position; East is the back key,
 //              South confirms the focused button, the d-pad moves the focus and steers like
 //              the arrows; rumble for vibration
-//   tilt       steering (A/D, arrows, left stick) also tilts the simulated phone, so gyroscope
-//              and accelerometer steering can be played at a desk
+//   tilt       a device with an accelerometer (a phone, a tablet, some laptops) tilts for real,
+//              through SDL's sensors; elsewhere steering (A/D, arrows, left stick) also tilts
+//              the simulated phone, so gyroscope and accelerometer steering can be played at a desk
 // Positions are drawable pixels with the origin at the bottom left, like the UI's.
 
 #include "platform/input.h"
+#include "platform/key_bindings.h"
 #include "platform/render/ui_focus.h"
 
 #include <SDL.h>
 
+#include <array>
 #include <functional>
+#include <string>
 #include <map>
 
 namespace md {
@@ -28,6 +33,19 @@ class Runtime;
 }
 
 namespace md::sdl {
+
+// The player's driving keys as scancodes: a key of the player's choice counts as the default key
+// of its action, and a default key whose action moved elsewhere drives nothing.
+class ScancodeBindings {
+ public:
+  // Unknown key names keep their action's default; false when one was unknown.
+  bool Set(const KeyBindings& bindings);
+  SDL_Scancode Resolve(SDL_Scancode code) const;
+
+ private:
+  std::array<SDL_Scancode, kDriveActionCount> bound_{SDL_SCANCODE_W, SDL_SCANCODE_S, SDL_SCANCODE_A, SDL_SCANCODE_D,
+                                                     SDL_SCANCODE_SPACE};
+};
 
 // Stick readings inside this are rest; beyond it they are scaled to run from 0 again.
 inline constexpr float kStickDeadZone = 0.15f;
@@ -49,6 +67,13 @@ class Input {
   // Rumbles the open gamepad; false when there is none or it cannot rumble.
   bool Rumble(float low, float high, int milliseconds);
   bool HasGamepad() const { return controller_ != nullptr; }
+  // Adds the gamepad mappings of an SDL mappings file (the format of SDL's own database, which
+  // is always known) and opens a gamepad it makes known; the count added, -1 when unreadable.
+  int LoadMappings(const std::string& path);
+  // True when the tilt comes from a real accelerometer.
+  bool HasAccelerometer() const { return accelerometer_ != nullptr; }
+  // The driving keys from now on.
+  void SetBindings(const KeyBindings& bindings) { bindings_.Set(bindings); }
 
   std::function<void(Vec2)> on_pointer_down;  // a tap starts here
   std::function<void(Vec2)> on_pointer_move;  // while it is held
@@ -65,7 +90,7 @@ class Input {
  private:
   Vec2 ToPixels(float x, float y) const;         // window units, origin top left
   Vec2 FingerToPixels(float x, float y) const;   // normalised 0..1, origin top left
-  void Key(SDL_Keycode key, bool down, bool repeat, Uint16 mods);
+  void Key(const SDL_Keysym& keysym, bool down, bool repeat);
   void OpenController(int index);
 
   int window_w_ = 1280, window_h_ = 720, drawable_w_ = 1280, drawable_h_ = 720;
@@ -78,6 +103,9 @@ class Input {
   SDL_JoystickID controller_id_ = -1;
   float stick_x_ = 0.0f;
   float tilt_ = 0.0f;
+  ScancodeBindings bindings_;
+  SDL_Sensor* accelerometer_ = nullptr;
+  SDL_Sensor* gyro_ = nullptr;
 };
 
 // Routes the pointer (mouse or first finger) into the runtime's UI pointer calls, and keys and

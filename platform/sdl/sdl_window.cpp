@@ -5,11 +5,26 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace md::sdl {
+
+bool IsInvisibleVideoDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL may settle on a driver that draws nowhere; only run there when asked.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (IsInvisibleVideoDriver(driver) && !(asked && std::strcmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display: neither DISPLAY nor WAYLAND_DISPLAY leads to one";
     return nullptr;
   }
   auto w = std::unique_ptr<Window>(new Window());
@@ -43,8 +58,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
-  if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-  if (!options.vsync) SDL_GL_SetSwapInterval(0);
+  w->SetVsync(options.vsync);
   if (options.fullscreen) w->SetFullscreen(true);
   Log::Info("Window: {}x{}, {} ({})", options.width, options.height,
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
@@ -64,6 +78,28 @@ void Window::SetFullscreen(bool fullscreen) {
     return;
   }
   fullscreen_ = fullscreen;
+}
+
+bool Window::SetVsync(bool on) {
+  if (!on) {
+    SDL_GL_SetSwapInterval(0);
+    vsync_ = false;
+    return true;
+  }
+  vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync_) Log::Warn("Window: the driver has no vsync: {}", SDL_GetError());
+  return vsync_;
+}
+
+void Window::SetSize(int width, int height) {
+  SDL_SetWindowSize(window_, width, height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+int Window::RefreshRate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
 }
 
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }

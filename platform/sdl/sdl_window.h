@@ -11,6 +11,10 @@ struct SDL_Window;
 
 namespace md::sdl {
 
+// True for SDL's video drivers that show nothing (offscreen, dummy): SDL falls back on them when
+// there is no display, and a game window there would play unseen.
+bool IsInvisibleVideoDriver(const char* driver);
+
 struct WindowOptions {
   int width = 1280;
   int height = 720;
@@ -29,6 +33,14 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   void SetFullscreen(bool fullscreen);
+  // Swaps wait for the screen's refresh (adaptive where the driver has it); false when the driver
+  // refused, and the swaps then do not wait.
+  bool SetVsync(bool on);
+  bool vsync() const { return vsync_; }
+  // The window's size in screen units when not fullscreen.
+  void SetSize(int width, int height);
+  // The refresh rate of the screen the window is on, in Hz (60 when the screen does not say).
+  int RefreshRate() const;
   bool fullscreen() const { return fullscreen_; }
   // Size of what is drawn, in pixels (larger than the window size on high-density screens).
   void DrawableSize(int& width, int& height) const;
@@ -45,6 +57,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
+  bool vsync_ = false;
   gl::ShaderDialect dialect_ = gl::ShaderDialect::kDesktop330;
 };
 

@@ -34,6 +34,8 @@ FileAnalytics::FileAnalytics(std::filesystem::path file, HttpClient* http, Colle
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   out_.open(file_, std::ios::app | std::ios::binary);
+  file_bytes_ = std::filesystem::file_size(file_, ec);
+  if (ec) file_bytes_ = 0;
   if (!out_) {
     Log::Error("analytics: cannot open \"{}\"; events are not recorded there", file_.string());
     write_failed_ = true;
@@ -53,8 +55,10 @@ void FileAnalytics::LogEvent(std::string_view name) {
   // Event texts come from the game; invalid UTF-8 is replaced rather than failing the line.
   const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (!write_failed_) {
+    if (file_bytes_ + text.size() + 1 > max_file_bytes_ && file_bytes_ > 0) Rotate();
     out_ << text << '\n';
     out_.flush();
+    file_bytes_ += text.size() + 1;
     if (!out_) {
       write_failed_ = true;
       Log::Error("analytics: writing \"{}\" failed; later events are not recorded there", file_.string());
@@ -67,6 +71,19 @@ void FileAnalytics::LogEvent(std::string_view name) {
     pending_.pop_front();
     if (batch_count_ > 0) --batch_count_;  // the batch in flight shrinks from the front too
   }
+}
+
+void FileAnalytics::Rotate() {
+  out_.close();
+  std::error_code ec;
+  const std::filesystem::path old = file_.parent_path() / kOldFileName;
+  std::filesystem::rename(file_, old, ec);
+  if (ec) {
+    // Cannot keep the old one aside: start over rather than grow without end.
+    Log::Warn("analytics: cannot move \"{}\" aside ({}); starting it anew", file_.string(), ec.message());
+  }
+  out_.open(file_, std::ios::trunc | std::ios::binary);
+  file_bytes_ = 0;
 }
 
 void FileAnalytics::Poll(double now) {

@@ -52,6 +52,10 @@ struct CollectorOptions {
 class FileAnalytics final : public AnalyticsService {
  public:
   static constexpr std::string_view kFileName = "analytics.jsonl";
+  // The file is kept below this size: when it reaches it, it becomes analytics.1.jsonl (replacing
+  // the one before) and a new file starts, so a long-played game holds at most twice this.
+  static constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
+  static constexpr std::string_view kOldFileName = "analytics.1.jsonl";
 
   FileAnalytics(std::filesystem::path file, HttpClient* http = nullptr, CollectorOptions collector = {});
   ~FileAnalytics() override;
@@ -61,6 +65,7 @@ class FileAnalytics final : public AnalyticsService {
   void Poll(double now);
 
   const std::filesystem::path& file() const { return file_; }
+  void SetMaxFileBytes(std::uintmax_t bytes) { max_file_bytes_ = bytes; }  // tests
   size_t pending() const { return pending_.size(); }
   uint64_t sent() const { return sent_; }
   bool in_flight() const { return in_flight_; }
@@ -69,7 +74,11 @@ class FileAnalytics final : public AnalyticsService {
   void Send(double now);
 
   std::filesystem::path file_;
+  void Rotate();
+
   std::ofstream out_;
+  std::uintmax_t file_bytes_ = 0;
+  std::uintmax_t max_file_bytes_ = kMaxFileBytes;
   bool write_failed_ = false;
   HttpClient* http_;
   CollectorOptions collector_;

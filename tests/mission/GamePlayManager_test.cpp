@@ -101,7 +101,7 @@ TEST(GamePlayManagerTest, ACarLevelDoesNotVibrateAtTheFirstCutscenesEnd) {
   EXPECT_EQ(g.device().vibrations(), before);
 }
 
-TEST(GamePlayManagerTest, SkipRunsTheClockButTheScheduledStepsStillCome) {
+TEST(GamePlayManagerTest, SkipShowsTheGameAndTheClockStartsAtTheHandOver) {
   DrivingGame g(1, 1);
   ASSERT_TRUE(g.started());
   g.Seconds(1.0);
@@ -112,13 +112,18 @@ TEST(GamePlayManagerTest, SkipRunsTheClockButTheScheduledStepsStillCome) {
   EXPECT_FALSE(hud->isPause);
   EXPECT_TRUE(g.Shown("Canvas/HUD/LightsButton"));
   EXPECT_FALSE(g.Shown("Canvas/Opening"));
+  // The vehicle is not the player's yet: skipping must not cost the seconds of the get-ready.
   const float clock = hud->mytime;
   g.Seconds(1.0);
-  EXPECT_LT(hud->mytime, clock - 0.9f);
+  EXPECT_FLOAT_EQ(hud->mytime, clock);
   EXPECT_FALSE(g.Find("Canvas/Opening/Description")->activeSelf());
-  g.Seconds(3.2);  // 5 s after the start
+  g.Seconds(3.2);  // 5 s after the start: the scheduled steps still come
   EXPECT_TRUE(g.Find("Canvas/Opening/Description")->activeSelf());
-  g.Seconds(10.0);  // the 15 s step runs once more, harmlessly
+  ASSERT_TRUE(g.RunUntil([] { return Ended(levelscript::instance); }, 30));
+  EXPECT_NEAR(hud->mytime, clock, 0.02f);  // the hand-over's own frame counts
+  g.Seconds(1.0);
+  EXPECT_NEAR(hud->mytime, clock - 1.0f, 0.05f);
+  g.Seconds(10.0);  // the 15 s step has run once more, harmlessly
   EXPECT_FALSE(hud->isPause);
 }
 

@@ -18,7 +18,7 @@ namespace md::testing {
 
 class DrivingGame {
  public:
-  DrivingGame(int level, int vehicle) {
+  DrivingGame(int level, int vehicle, int traffic_seed = 1) {
     const std::string seed = (dir_.path() / "seed.json").string();
     std::ofstream(seed) << "{\"int\": {\"PrivacyPanel\": 1, \"CurrentLevel\": " << level
                         << ", \"UnLockLevel\": " << level << ", \"Vehicle\": " << vehicle << "}}";
@@ -28,12 +28,15 @@ class DrivingGame {
     o.content_dir = MD_CONTENT_DIR;
     o.scene = "Game Play";
     o.seed_prefs = seed;
-    o.config_overrides.push_back("mission.seed=1");  // the same traffic every run
+    o.config_overrides.push_back("mission.seed=" + std::to_string(traffic_seed));  // the same traffic every run
     game_ = std::make_unique<Game>(o);
     started_ = game_->Start();
     EXPECT_TRUE(started_) << game_->error();
   }
-  ~DrivingGame() { VehicleController::SetScriptedInput(std::nullopt); }
+  ~DrivingGame() {
+    VehicleController::SetScriptedInput(std::nullopt);
+    VehicleController::SetHumanDriver(std::nullopt);
+  }
 
   bool started() const { return started_; }
   Runtime& rt() { return game_->runtime(); }
@@ -57,6 +60,7 @@ class DrivingGame {
     return done();
   }
   double Now() { return rt().time().time; }
+  Game& game() { return *game_; }
 
  private:
   TempDir dir_;

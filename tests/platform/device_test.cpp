@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "platform/ui/toast.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,14 @@ TEST_F(DeviceTest, OnlyWellFormedWebAndStoreAddressesAreOpened) {
   // A refused address is logged printable and short, whatever it held.
   EXPECT_TRUE(JournalHas(LogLevel::kError, "https://exa\\x0ample.com"));
   for (const auto& r : Log::Journal()) EXPECT_LT(r.text.size(), 400u);
+}
+
+TEST_F(DeviceTest, ALinkThatCannotOpenSaysSoWithAToast) {
+  Runtime rt;
+  EXPECT_TRUE(Device::Get().OpenUrl("https://example.com/rate"));
+  EXPECT_EQ(ui::Toast::Current(), "");
+  EXPECT_FALSE(Device::Get().OpenUrl(""));  // an address the configuration left empty
+  EXPECT_EQ(ui::Toast::Current(), Device::kLinkFailedText);
 }
 
 TEST_F(DeviceTest, IdentityComesFromConfigurationWithDefaults) {

@@ -4,6 +4,7 @@
 #include "platform/physics_camera.h"
 #include "tests/mission/driving_fixture.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,22 @@ TEST(VehicleCameraTest, FollowsACarAtItsDistanceAndABigVehicleFurtherBackAndHigh
     s.Frames(1);
     EXPECT_NEAR(s.Find("Camera")->Position().y, 26.0f, 1e-3) << "top-down keeps its height";
   }
+}
+
+TEST(VehicleCameraTest, SwingsBackBehindTheCarAfterTurnsTheLongWayRound) {
+  testing::LayoutScene s;
+  ASSERT_TRUE(s.Load(Scene(4.2f, 1.9f)));
+  GameObject* car = s.Find("Car");
+  s.Frames(1);
+  // Three and a quarter turns to the right, a frame a step, then a stop facing east.
+  for (int i = 0; i <= 13 * 30; ++i) {
+    car->SetRotation(glm::angleAxis(glm::radians(3.0f * static_cast<float>(i)), Vec3(0, 1, 0)));
+    s.Frames(1);
+  }
+  s.Frames(120);
+  const Vec3 back = s.Find("Camera")->Position() - car->Position();
+  EXPECT_NEAR(back.x, -6.5f, 0.05f);  // behind a car that faces +x
+  EXPECT_NEAR(back.z, 0.0f, 0.05f);
 }
 
 }  // namespace

@@ -211,5 +211,43 @@ TEST_F(VehicleTest, TheSteeringResponseQuickensThePlayersOwnSteeringOnly) {
   EXPECT_FLOAT_EQ(VehicleController::SteeringResponse(), 1.0f);
 }
 
+TEST_F(VehicleTest, KeysSteerGentlerAtSpeedCentreQuicklyAndBrakeIntoReverseWithoutAStop) {
+  VehicleController* car = Car();
+  VehicleController::SetScriptedInput(std::nullopt);
+  Run(0.5);
+  // Wheels turned 0.1 s after D went down, standing and then at speed.
+  auto turn_in = [&] {
+    Input::SetKey(Key::kD, true);
+    Run(0.1);
+    const float a = car->steerAngle();
+    Input::SetKey(Key::kD, false);
+    return a;
+  };
+  const float standing = turn_in();
+  Run(1.0);
+  ASSERT_NEAR(car->steerAngle(), 0.0f, 1e-4f);
+  Input::SetKey(Key::kD, true);
+  Run(0.5);
+  const float held = car->steerAngle();
+  Input::SetKey(Key::kD, false);
+  Run(0.1);
+  EXPECT_NEAR(held - car->steerAngle(), 2.0f * standing, 0.03f) << "let go: back twice as fast";
+  Run(1.0);
+  Input::SetKey(Key::kW, true);
+  Run(3.0);
+  Input::SetKey(Key::kW, false);
+  ASSERT_GT(car->SpeedKmh(), 20.0f);
+  EXPECT_LT(turn_in(), standing * 0.95f) << "at speed a tap turns the wheels in more gently";
+
+  // Rolling at a walking pace, S held: it brakes and backs up, no dead stop needed first.
+  Run(1.0);
+  Input::SetKey(Key::kS, true);
+  for (int i = 0; i < 500 && car->SpeedKmh() >= 5.5f; ++i) Run(0.02);
+  ASSERT_LT(car->SpeedKmh(), 5.5f);
+  Run(2.0);
+  Input::SetKey(Key::kS, false);
+  EXPECT_LT(car->SpeedKmh(), -2.0f);
+}
+
 }  // namespace
 }  // namespace md

@@ -2,6 +2,7 @@
 // by hand, so no display is needed.
 
 #include "platform/input.h"
+#include "platform/key_bindings.h"
 #include "platform/render/ui_focus.h"
 #include "platform/runtime.h"
 #include "platform/sdl/sdl_device.h"
@@ -35,10 +36,16 @@ SDL_Event Mouse(Uint32 type, int x, int y) {
   return e;
 }
 
-SDL_Event KeyEvent(SDL_Keycode key, bool down) {
+// A key as a US keyboard sends it; `code` gives the key's position where the layout differs.
+SDL_Event KeyEvent(SDL_Keycode key, bool down, SDL_Scancode code = SDL_SCANCODE_UNKNOWN) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.keysym.sym = key;
+  if (code == SDL_SCANCODE_UNKNOWN && key >= SDLK_a && key <= SDLK_z)
+    code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - SDLK_a));
+  if (code == SDL_SCANCODE_UNKNOWN && key == SDLK_SPACE) code = SDL_SCANCODE_SPACE;
+  if (code == SDL_SCANCODE_UNKNOWN && key == SDLK_RIGHT) code = SDL_SCANCODE_RIGHT;
+  e.key.keysym.scancode = code;
   return e;
 }
 
@@ -171,6 +178,56 @@ TEST_F(WindowInputTest, KeysMoveTheFocusAndEnterTapsTheFocusedButton) {
 }
 
 // The address reaches the handler as one argument, whatever it holds; no shell reads it.
+TEST_F(WindowInputTest, DrivingKeysGoByPositionAndFollowThePlayersChoice) {
+  // AZERTY: the key where a US keyboard has W types "z" and still accelerates; "w" (at Z) does not.
+  input_.Handle(KeyEvent(SDLK_z, true, SDL_SCANCODE_W));
+  EXPECT_TRUE(Input::GetKey(Key::kW));
+  input_.Handle(KeyEvent(SDLK_z, false, SDL_SCANCODE_W));
+  input_.Handle(KeyEvent(SDLK_w, true, SDL_SCANCODE_Z));
+  EXPECT_FALSE(Input::GetKey(Key::kW));
+  input_.Handle(KeyEvent(SDLK_w, false, SDL_SCANCODE_Z));
+
+  // Accelerate and brake swapped, the handbrake on Left Shift, one name nobody knows.
+  KeyBindings b;
+  b.Set(DriveAction::kAccelerate, "S");
+  b.Set(DriveAction::kBrake, "W");
+  b.Set(DriveAction::kHandbrake, "Left Shift");
+  b.Set(DriveAction::kSteerLeft, "No Such Key");
+  input_.SetBindings(b);
+  struct Case {
+    SDL_Keycode key;
+    SDL_Scancode code;
+    Key drives;  // kCount: nothing
+  };
+  const Case cases[] = {
+      {SDLK_s, SDL_SCANCODE_S, Key::kW},         {SDLK_w, SDL_SCANCODE_W, Key::kS},
+      {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, Key::kSpace}, {SDLK_SPACE, SDL_SCANCODE_SPACE, Key::kCount},
+      {SDLK_a, SDL_SCANCODE_A, Key::kA},         // the unknown name left A where it was
+      {SDLK_UP, SDL_SCANCODE_UP, Key::kUp},      // the arrows always drive
+  };
+  for (const Case& c : cases) {
+    input_.Handle(KeyEvent(c.key, true, c.code));
+    for (int k = 0; k < static_cast<int>(Key::kCount); ++k) {
+      EXPECT_EQ(Input::GetKey(static_cast<Key>(k)), static_cast<Key>(k) == c.drives)
+          << SDL_GetScancodeName(c.code) << " held, key " << KeyName(static_cast<Key>(k));
+    }
+    input_.Handle(KeyEvent(c.key, false, c.code));
+  }
+}
+
+TEST(KeyBindings, ConflictsAndTheStoredChoice) {
+  KeyBindings b;
+  EXPECT_TRUE(b.Conflicts().empty());
+  b.Set(DriveAction::kHandbrake, "W");
+  b.Set(DriveAction::kSteerRight, "W");
+  const std::vector<std::pair<DriveAction, DriveAction>> both{
+      {DriveAction::kAccelerate, DriveAction::kSteerRight}, {DriveAction::kAccelerate, DriveAction::kHandbrake},
+      {DriveAction::kSteerRight, DriveAction::kHandbrake}};
+  EXPECT_EQ(b.Conflicts(), both);
+  EXPECT_EQ(ParseDriveAction("steer_left"), DriveAction::kSteerLeft);
+  EXPECT_FALSE(ParseDriveAction("jump"));
+}
+
 TEST(DesktopDevice, UrlHandlerGetsTheAddressAsOneArgument) {
   testing::TempDir dir;
   const auto script = dir / "handler";

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/services/http.h"
 #include "platform/services/notifications.h"
+#include "platform/sqlite/sqlite_prefs.h"
 #include "platform/ui/toast.h"
 #include "platform/wall_clock.h"
 #include "results/DailyRewardsInterface.h"
@@ -237,6 +238,37 @@ TEST_F(DailyRewardsTest, OneClaimPaysOnceHoweverItIsAskedFor) {
   RunFrames(*rt, 1);
   EXPECT_FALSE(ui::Tap(*rt, kClaim).ok);
   EXPECT_EQ(Balance(), 100);
+}
+
+TEST_F(DailyRewardsTest, AClaimStoppedAtAnyWriteIsSavedWholeOrNotAtAll) {
+  OpenMenu();
+  for (int stop_at = 0;; ++stop_at) {
+    SCOPED_TRACE("stopped at write " + std::to_string(stop_at));
+    testing::TempDir data;
+    auto db = SqlitePrefStore::Open(data.path());
+    db->SetInt("TotalEarning", 1000);
+    db->SetInt("LastReward", 2);
+    db->SetString("LastRewardTime", "2026-12-24T09:00:00.0000000+01:00");
+    Prefs::Bind(db.get());
+    Calendar()->CheckRewards();
+    ASSERT_EQ(Calendar()->availableReward, 3);
+    int writes = 0;
+    db->SetWriteHook([&](std::string_view) { return writes++ < stop_at; });
+    Calendar()->ClaimPrize();  // day 3: 300 coins and vehicle 5
+    const bool stopped = db->Stopped();
+    Prefs::Bind(&store);
+    db.reset();
+    auto again = SqlitePrefStore::Open(data.path());
+    const bool claimed = again->GetInt("LastReward") == 3;
+    EXPECT_EQ(again->GetInt("TotalEarning"), claimed ? 1300 : 1000);
+    EXPECT_EQ(again->GetInt("Vehicle5"), claimed ? 1 : 0);
+    EXPECT_EQ(again->GetString("LastRewardTime") != "2026-12-24T09:00:00.0000000+01:00", claimed);
+    if (!stopped) {
+      EXPECT_TRUE(claimed);
+      break;
+    }
+    ASSERT_LT(stop_at, 50) << "the claim never ends writing";
+  }
 }
 
 TEST_F(DailyRewardsTest, DoubleByVideoPaysTheDayOnceMore) {

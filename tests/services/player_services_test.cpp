@@ -127,6 +127,35 @@ TEST(Analytics, NotInitialisedDropsSilently) {
   EXPECT_FALSE(Analytics::Initialized());
 }
 
+TEST(Analytics, TheFileIsKeptSmallByKeepingOneOlderFileAside) {
+  TempDir dir;
+  const auto lines = [](const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::vector<nlohmann::json> out;
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+  };
+  {
+    FileAnalytics a(dir / FileAnalytics::kFileName);
+    a.SetMaxFileBytes(2000);
+    for (int i = 0; i < 100; ++i) a.LogEvent("MissionStarted_MissionNumber:" + std::to_string(i));
+  }
+  const auto now = lines(dir / FileAnalytics::kFileName);
+  const auto old = lines(dir / FileAnalytics::kOldFileName);
+  EXPECT_LE(std::filesystem::file_size(dir / FileAnalytics::kFileName), 2000u);
+  EXPECT_LE(std::filesystem::file_size(dir / FileAnalytics::kOldFileName), 2000u);
+  ASSERT_FALSE(now.empty());
+  ASSERT_FALSE(old.empty());
+  // Newest events are kept, in order, across the two files.
+  EXPECT_EQ(now.back()["event"], "MissionStarted_MissionNumber:99");
+  EXPECT_EQ(old.back()["seq"].get<int>() + 1, now.front()["seq"].get<int>());
+  // A restart goes on from the file's size, not from zero.
+  FileAnalytics again(dir / FileAnalytics::kFileName);
+  again.SetMaxFileBytes(2000);
+  for (int i = 0; i < 100; ++i) again.LogEvent("x");
+  EXPECT_LE(std::filesystem::file_size(dir / FileAnalytics::kFileName), 2000u);
+}
+
 TEST(AnalyticsCollector, BatchesArriveInOrderOnceAfterAFailedTry) {
   TempDir dir;
   int calls = 0;

@@ -52,6 +52,7 @@ TEST_F(SettingsRestart, WhatWasSavedComesBackAndWhatWasNotDoesNot) {
     {"slide": ")" + p + R"(SteeringSlider", "to": 0.8},
     {"tap": ")" + p + R"(Quality/Right"}, {"tap": ")" + p + R"(Shadows/Right"},
     {"tap": ")" + p + R"(Tilt"}, {"tap": ")" + p + R"(Hand/LeftHand"},
+    {"tap": ")" + p + R"(Language"}, {"tap": ")" + p + R"(Fps"},
     {"tap": ")" + p + R"(Save"},
     {"tap": "Canvas/Settings"}, {"tap": ")" + p + R"(Quality/Left"}, {"tap": ")" + p + R"(Close"},
     {"graphics": {"quality": 1}}
@@ -64,8 +65,9 @@ TEST_F(SettingsRestart, WhatWasSavedComesBackAndWhatWasNotDoesNot) {
     {"mixer": {"SoundVol": -10, "MusicVol": -30}},
     {"expect": {"text": "Rita"}},
     {"expect": {"field": "settingScript.leftRightControlsCount", "equals": 1}},
+    {"shown": {"FpsLabel": true}},
     {"tap": "Canvas/Settings"},
-    {"expect": {"text": "HIGH"}}, {"expect": {"text": "ON"}}
+    {"expect": {"text": "HIGH"}}, {"expect": {"text": "ON"}}, {"expect": {"text": "Español"}}
   )");
 
   Play("Game Play", R"(

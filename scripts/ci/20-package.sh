@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The release build with warnings as errors, its Debian package, and the package installed on a
+# clean Debian 12 (a fresh minimal root made by debootstrap, where apt brings only the declared
+# dependencies) playing the headless smoke scenario from its installed files.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/setup.sh
+
+need=(appstream desktop-file-utils debootstrap)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build=build/package
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMD_WERROR=ON \
+  -DMD_BUILD_TESTS=OFF -DMD_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$build" -j "${MD_JOBS:-$(nproc)}"
+rm -f "$build"/missiondrive_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/missiondrive_*.deb)
+echo "package: $deb ($(du -h "$deb" | cut -f1))"
+dpkg-deb --info "$deb" | sed -n '/Depends/p'
+
+work=$(mktemp -d /tmp/md-package.XXXXXX)
+root=$work/root
+cleanup() {
+  mountpoint -q "$root/proc" 2>/dev/null && umount "$root/proc"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The files as installed: every desktop file valid, the icon and licences where they belong.
+dpkg-deb -x "$deb" "$work/files"
+appstreamcli validate --no-net --pedantic "$work/files/usr/share/metainfo/com.missiondrive.game.metainfo.xml"
+desktop-file-validate "$work/files/usr/share/applications/com.missiondrive.game.desktop"
+for f in usr/bin/missiondrive usr/share/missiondrive/content/scenes/build.json \
+         usr/share/icons/hicolor/256x256/apps/com.missiondrive.game.png \
+         usr/share/doc/missiondrive/copyright usr/share/doc/missiondrive/LICENSE; do
+  [ -e "$work/files/$f" ] || { echo "package: $f is missing"; exit 1; }
+done
+
+# A clean Debian 12: only what the package declares comes in with it.
+debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
+  { tail -20 "$work/debootstrap.log"; exit 1; }
+mount -t proc proc "$root/proc"
+cp "$deb" "$root/tmp/missiondrive.deb"
+cp tests/scenarios/menus_road.json "$root/tmp/smoke.json"
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  /tmp/missiondrive.deb >"$work/apt.log" 2>&1 || { tail -30 "$work/apt.log"; exit 1; }
+chroot "$root" missiondrive --version
+chroot "$root" env HOME=/root missiondrive --headless --script /tmp/smoke.json --data-dir /tmp/md \
+  --config=mission.seed=1 >"$work/report.json" ||
+  { cat "$work/report.json"; echo "package: the smoke scenario failed in the clean system"; exit 1; }
+# A picture through the declared GL drivers (EGL without a display).
+chroot "$root" env HOME=/root missiondrive --headless --screenshot /tmp/shot.png --after 0.5 --data-dir /tmp/md2
+[ -s "$root/tmp/shot.png" ] || { echo "package: no picture from the installed game"; exit 1; }
+# No display: a clear line and the exit code for a game that cannot start.
+set +e
+chroot "$root" env -u DISPLAY -u WAYLAND_DISPLAY HOME=/root missiondrive --data-dir /tmp/md3 2>"$work/nodisplay.txt"
+rc=$?
+set -e
+[ "$rc" -eq 2 ] && grep -q "no display" "$work/nodisplay.txt" ||
+  { cat "$work/nodisplay.txt"; echo "package: without a display the game exited $rc"; exit 1; }
+echo "package: installs on a clean Debian 12 and plays the smoke scenario"

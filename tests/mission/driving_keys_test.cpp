@@ -1,0 +1,93 @@
+// The player's side of a mission once the vehicle is handed over: the keys steer and do not walk
+// the focus over the HUD, the back key pauses and resumes, the speedometer reads the speed, and
+// leaving the world puts the vehicle back on the road.
+
+#include "mission/UIManager.h"
+#include "mission/levelscript.h"
+#include "mission/GamePlayManager.h"
+#include "platform/ads/ad_network.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/render/ui_focus.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/toast.h"
+#include "tests/mission/driving_game_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace md {
+namespace {
+
+using testing::DrivingGame;
+
+bool HandedOver() { return levelscript::instance && levelscript::instance->stationend; }
+
+TEST(DrivingKeys, WhileDrivingTheKeysSteerAndBackPausesAndResumes) {
+  DrivingGame g(1, 1);
+  ASSERT_TRUE(g.started());
+  // Before the hand-over (the opening) the focus still moves: SKIP can be reached by keys.
+  g.Seconds(1.0);
+  UiFocus::Move(g.rt(), FocusMove::kNext);
+  EXPECT_NE(UiFocus::Focused(g.rt()), nullptr);
+  ASSERT_TRUE(g.RunUntil(HandedOver, 40));
+  g.Frames(1);
+  for (FocusMove m : {FocusMove::kDown, FocusMove::kRight, FocusMove::kNext}) UiFocus::Move(g.rt(), m);
+  EXPECT_EQ(UiFocus::Focused(g.rt()), nullptr);
+  EXPECT_FALSE(UiFocus::Confirm(g.rt()));  // Enter presses nothing
+  EXPECT_FALSE(UiFocus::RingVisible(g.rt()));
+
+  UIManager* hud = UIManager::instance;
+  Input::PressBack();
+  g.Frames(2);
+  EXPECT_TRUE(hud->isPause);
+  EXPECT_TRUE(g.Shown("Canvas/PauseMenu"));
+  ads::AdPlatform::CloseShowingAd();  // the pause placement's ad
+  g.Frames(1);
+  // The pause menu gives the keys back to the focus.
+  UiFocus::Move(g.rt(), FocusMove::kDown);
+  EXPECT_NE(UiFocus::Focused(g.rt()), nullptr);
+  Input::PressBack();
+  g.Frames(2);
+  EXPECT_FALSE(hud->isPause);
+  EXPECT_FALSE(g.Shown("Canvas/PauseMenu"));
+}
+
+TEST(DrivingKeys, TheSpeedometerReadsTheVehiclesSpeed) {
+  DrivingGame g(1, 1);
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil(HandedOver, 40));
+  auto* text = g.Find("Canvas/HUD/SpeedPanel/Text")->GetComponent<ui::Text>();
+  g.Frames(2);
+  EXPECT_EQ(text->text, "0 km/h");
+  VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, 0.0f, false});
+  g.Seconds(3.0);
+  const int shown = std::stoi(text->text);
+  const float kmh = g.Player()->GetComponent<VehicleController>()->SpeedKmh();
+  EXPECT_GT(shown, 15);
+  EXPECT_NEAR(shown, kmh, 1.0f);
+}
+
+TEST(DrivingKeys, LeavingTheWorldPutsTheVehicleBackOnTheRoad) {
+  DrivingGame g(1, 1);
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil(HandedOver, 40));
+  GameObject* player = g.Player();
+  const Vec3 start = player->Position();
+  // Past the first right turn and over the rim, with speed on.
+  auto* body = player->GetComponent<Rigidbody>();
+  body->MovePosition(start + Vec3(60.0f, 2.0f, 900.0f), player->Rotation());
+  body->SetVelocity(Vec3(0.0f, 0.0f, 20.0f));
+  ASSERT_TRUE(g.RunUntil([&] { return ui::Toast::Current() == GamePlayManager::kBackOnRoad; }, 3));
+  g.Seconds(1.5);
+  const Vec3 at = player->Position();
+  RaycastHit ground;
+  EXPECT_TRUE(Physics::Raycast(at + Vec3(0, 1, 0), Vec3(0, -1, 0), 5.0f, &ground, body));
+  EXPECT_LT(glm::length(body->velocity()), 2.0f);
+  EXPECT_GT(player->Up().y, 0.95f);
+  // The clock and the hits were not touched; the player drives on.
+  EXPECT_EQ(UIManager::instance->carhit, UIManager::kHitAllowance);
+  EXPECT_FALSE(UIManager::instance->gameOver);
+}
+
+}  // namespace
+}  // namespace md

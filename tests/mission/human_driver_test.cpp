@@ -1,0 +1,88 @@
+// The human-like driver: the route follower with a person's limits (keys on or off, a reaction
+// delay, an unsteady hand). The sweep over traffic seeds and the starting vehicles is the
+// figure for how well a person can drive level 1; it runs under the `long` label.
+
+#include "core/keys.h"
+#include "mission/levelscript.h"
+#include "platform/physics_vehicle.h"
+#include "tests/mission/driving_game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace md {
+namespace {
+
+using testing::DrivingGame;
+
+struct LevelRun {
+  bool completed = false;
+  double seconds = 0.0;  // from the hand-over to the results
+};
+
+// Level 1 from the hand-over to the results screen, driven by the human-like driver.
+LevelRun DriveLevel1(int vehicle, int seed) {
+  DrivingGame g(1, vehicle, seed);
+  LevelRun run;
+  if (!g.started()) return run;
+  if (!g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 40)) return run;
+  VehicleController::SetHumanDriver(static_cast<uint32_t>(seed));
+  const double start = g.Now();
+  g.RunUntil([&] { return g.rt().ActiveSceneName() == "Game Over"; }, 150);
+  run.seconds = g.Now() - start;
+  run.completed = keys::kGameOver.Get() == keys::kLevelCompleted;
+  return run;
+}
+
+TEST(HumanDriverTest, KeysAreOnOrOffAndTheSameSeedDrivesTheSameWay) {
+  auto drive = [](uint32_t seed) {
+    DrivingGame g(1, 1);
+    EXPECT_TRUE(g.started());
+    EXPECT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 40));
+    VehicleController::SetHumanDriver(seed);
+    std::vector<float> steer;
+    VehicleController* car = g.Player()->GetComponent<VehicleController>();
+    for (int i = 0; i < 6 * 60; ++i) {
+      g.Frames(1);
+      const DriveInput& in = car->input();
+      EXPECT_TRUE(in.throttle == 0.0f || in.throttle == 1.0f) << in.throttle;
+      EXPECT_TRUE(in.brake == 0.0f || in.brake == 1.0f) << in.brake;
+      EXPECT_TRUE(in.steer == -1.0f || in.steer == 0.0f || in.steer == 1.0f) << in.steer;
+      steer.push_back(car->steerAngle());
+    }
+    return steer;
+  };
+  const auto a = drive(3), b = drive(3), c = drive(4);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}
+
+TEST(HumanDriverTest, ReactsAQuarterSecondLate) {
+  DrivingGame g(1, 1);
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 40));
+  VehicleController* car = g.Player()->GetComponent<VehicleController>();
+  VehicleController::SetHumanDriver(1);
+  g.Frames(1);
+  const double from = g.Now();
+  ASSERT_TRUE(g.RunUntil([&] { return car->input().throttle > 0.0f; }, 2));
+  EXPECT_NEAR(g.Now() - from, 0.25, 0.05);
+}
+
+// The figure: each starting vehicle finishes level 1 in at least 9 of 10 traffic seeds.
+TEST(HumanDriverSweep, Level1WithTheStartingVehicles) {
+  for (int vehicle = 1; vehicle <= 3; ++vehicle) {
+    int done = 0;
+    for (int seed = 1; seed <= 10; ++seed) {
+      const LevelRun r = DriveLevel1(vehicle, seed);
+      done += r.completed ? 1 : 0;
+      std::printf("vehicle %d seed %2d: %s in %.1f s\n", vehicle, seed, r.completed ? "finished" : "failed", r.seconds);
+    }
+    std::printf("vehicle %d: %d of 10\n", vehicle, done);
+    EXPECT_GE(done, 9) << "vehicle " << vehicle;
+  }
+}
+
+}  // namespace
+}  // namespace md
