@@ -1,5 +1,6 @@
 // Automation steps for the cross promotion (see README "Automation scenarios"):
-//   {"promo_server": {"apps": 6, "version": 5, "video_apps": 3}}
+//   {"promo_server": {"apps": 6, "version": 5, "video_apps": 3, "video_width": 640,
+//                     "video_height": 360, "video_seconds": 6}}
 //        starts the promotion server of tools/promo/ inside this run, on 127.0.0.1 at a free
 //        port, and points every promotion component's configured address at it (components
 //        that start later read it: put the step before the scene that has them)
@@ -56,6 +57,14 @@ StepResult StartServer(Runner& r, const Json& step) {
   options.apps = o.value("apps", options.apps);
   options.version = o.value("version", options.version);
   options.video_apps = o.value("video_apps", options.video_apps);
+  options.video.width = o.value("video_width", options.video.width);
+  options.video.height = o.value("video_height", options.video.height);
+  options.video.seconds = o.value("video_seconds", options.video.seconds);
+  if (options.video.width < 16 || options.video.height < 16 || options.video.width > 1920 ||
+      options.video.height > 1080 || options.video.width % 2 || options.video.height % 2 ||
+      options.video.seconds <= 0 || options.video.seconds > 60) {
+    return {false, "promo_server: video_width and video_height are even, 16..1920 x 16..1080; video_seconds 0..60"};
+  }
   auto& state = r.game().runtime().ModuleState<PromoServerState>();
   state.server.reset();
   state.server = std::make_unique<promo_tool::PromoServer>(options);

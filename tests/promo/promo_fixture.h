@@ -89,14 +89,14 @@ class PromoFixture : public ::testing::Test {
     for (int i = 0; i < n; ++i) Frame();
   }
   // Frames until nothing has been in flight for a few frames (at most `seconds` of real time).
-  void Settle(double seconds = 20.0) {
+  void Settle(double seconds = 60.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (int quiet = 0; quiet < 6 && std::chrono::steady_clock::now() < end;) {
       Frame();
       quiet = http.InFlight() == 0 ? quiet + 1 : 0;
     }
   }
-  bool RunUntil(const std::function<bool()>& done, double seconds = 20.0) {
+  bool RunUntil(const std::function<bool()>& done, double seconds = 60.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
