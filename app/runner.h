@@ -13,7 +13,8 @@
 //   {"expect": COND}
 //   {"press": "GameOver.NoThanksDoubleReward", "arg": 3}   taps the one visible, interactable
 //                                     button bound to that operation (with that argument)
-//   {"call": "OnRewardedComplete.GiveReward", "arg": ...}  calls it on the live component
+//   {"call": "OnRewardedComplete.GiveReward", "arg": ...}  calls it on the live component;
+//                                     "args": [a, b, ...] for an operation taking several
 // COND is one of {"scene": name}, {"text": visible text}, {"pref": key, "equals": value},
 // {"field": "Class.field", "equals": value} (with "on": PATH, the component on that object), or
 // one that a step file adds (app/inspect_steps.cpp: transforms, objects, buttons, device, voices).

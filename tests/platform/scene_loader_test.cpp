@@ -43,12 +43,16 @@ class LoaderTarget : public Component {
   void Ping() { pinged = true; }
   void Add(int n) { total += n; }
   void Say(std::string text) { said = std::move(text); }
+  void SayTimes(const std::string& text, int times, bool shout) {
+    for (int i = 0; i < times; ++i) said += shout ? text + "!" : text;
+  }
 
   static void Describe(ClassBuilder<LoaderTarget>& c) {
     c.Field("total", &LoaderTarget::total);
     c.Op("Ping", &LoaderTarget::Ping);
     c.Op("Add", &LoaderTarget::Add);
     c.Op("Say", &LoaderTarget::Say);
+    c.Op("SayTimes", &LoaderTarget::SayTimes);
   }
 };
 
@@ -211,6 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "arg": "five"}}]}]})",
                   {},
                   {"LoaderProbe.onTap", "takes an integer"}},
+        BadLayout{"BindingToOperationOfSeveralArguments",
+                  R"({"objects": [{"name": "A", "components": [{"type": "LoaderTarget"},
+                       {"type": "LoaderProbe", "onTap": {"target": "A", "call": "LoaderTarget.SayTimes",
+                        "arg": "hi"}}]}]})",
+                  {},
+                  {"LoaderProbe.onTap", "takes 3 arguments; a binding passes one at most"}},
         BadLayout{"BindingToObjectWithoutTheClass",
                   R"({"objects": [{"name": "A", "components": [
                        {"type": "LoaderProbe", "onTap": {"target": "A", "call": "LoaderTarget.Ping"}}]}]})",
@@ -281,6 +291,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"nested more than 256 levels"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An operation of several arguments is described with each argument's kind and takes them in
+// order; the one-argument call path (bindings, delayed calls) refuses it instead of guessing.
+TEST(RegistryOps, SeveralArgumentsArriveInOrder) {
+  const ClassInfo* info = Registry::Global().Find("LoaderTarget");
+  ASSERT_NE(info, nullptr);
+  const OpInfo* op = info->FindOp("SayTimes");
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->args, (std::vector<ArgKind>{ArgKind::kString, ArgKind::kInt, ArgKind::kBool}));
+  EXPECT_TRUE(op->TakesSeveral());
+  EXPECT_FALSE(info->FindOp("Add")->TakesSeveral());
+
+  LoaderTarget target;
+  op->call_args(target, {std::string("ab"), int32_t{2}, true});
+  EXPECT_EQ(target.said, "ab!ab!");
+  info->FindOp("Add")->call_args(target, {int32_t{4}});
+  EXPECT_EQ(target.total, 4);
+  EXPECT_FALSE(CallOperation(target, "SayTimes", std::string("x")));
+  EXPECT_EQ(target.said, "ab!ab!");
+}
 
 TEST(LoaderBuildList, ListProblemsFailEveryLoad) {
   TempContent content;
