@@ -64,6 +64,12 @@ class Runner {
   // and swaps; without one the game steps alone (headless).
   void SetFrameDriver(std::function<void(double dt)> driver) { frame_driver_ = std::move(driver); }
   bool HasFrameDriver() const { return static_cast<bool>(frame_driver_); }
+  // Told when the "quit" and "restart" steps have stopped the game (and started a new one): a
+  // window run points its drawing and input at the new runtime, or lets go of the old one.
+  void SetGameChanged(std::function<void()> hook) { game_changed_ = std::move(hook); }
+  void GameChanged() {
+    if (game_changed_) game_changed_();
+  }
   // Who takes the screenshot step's picture in a window run: the window's own frame, written to
   // the path. Unset (headless), the step draws into an offscreen context of its own.
   using PictureTaker = std::function<StepResult(const std::string& path)>;
@@ -89,6 +95,7 @@ class Runner {
 
   Game& game_;
   std::function<void(double)> frame_driver_;
+  std::function<void()> game_changed_;
   PictureTaker picture_taker_;
 };
 
