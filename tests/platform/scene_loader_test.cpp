@@ -538,6 +538,7 @@ TEST(LoaderTables, FillFieldsFromColumnsAndCells) {
       {"name": "A", "components": [{"type": "LoaderProbe", "steps": {"table": "levels", "column": "time"},
                                     "label": {"table": "levels", "row": 2, "column": "name"},
                                     "count": {"table": "cars", "row": 2, "column": "price"}}]},
+      {"name": "B", "components": [{"type": "LoaderProbe", "count": {"table": "levels", "count": "rows"}}]},
       {"template": "Tile", "overrides": [{"type": "LoaderProbe", "steps": {"table": "cars", "column": "price"}}]}]})");
   LayoutSceneSource source(content.dir());
   auto build = BuildAll(source, "S");
@@ -547,7 +548,8 @@ TEST(LoaderTables, FillFieldsFromColumnsAndCells) {
   EXPECT_EQ(a->steps, (std::vector<int>{120, 130}));
   EXPECT_EQ(a->label, "TWO");
   EXPECT_EQ(a->count, 5);
-  EXPECT_EQ(roots[1]->GetComponent<LoaderProbe>()->steps, (std::vector<int>{0, 5}));
+  EXPECT_EQ(roots[1]->GetComponent<LoaderProbe>()->count, 2);
+  EXPECT_EQ(roots[2]->GetComponent<LoaderProbe>()->steps, (std::vector<int>{0, 5}));
 }
 
 TEST(LoaderTables, BadLookUpsFailTheLoadAndSayWhy) {
@@ -557,6 +559,8 @@ TEST(LoaderTables, BadLookUpsFailTheLoadAndSayWhy) {
       {R"({"table": "levels", "row": 0, "column": "time"})", "has rows 1 to 2, not 0"},
       {R"({"table": "levels", "column": "speed"})", "table \"levels\": row 1 has no \"speed\""},
       {R"({"table": "levels", "row": 2, "col": "time"})", "a table value is"},
+      {R"({"table": "levels", "count": "cells"})", "a table value is"},
+      {R"({"table": "ghost", "count": "rows"})", "tables/ghost.json: cannot read"},
       {R"({"table": "../scenes/build", "column": "time"})", "not a table name"},
       {R"({"table": "broken", "column": "time"})", "tables/broken.json: expected a list of rows"},
       {R"({"table": "levels", "row": 1, "column": "name"})", "LoaderProbe.steps: expected a list"},
