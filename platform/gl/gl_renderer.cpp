@@ -121,7 +121,8 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
   } programs[] = {{&depth_, kDepthVertex, kDepthFragment, "depth"},
                   {&sky_, kSkyVertex, kSkyFragment, "sky"},
                   {&particle_, kParticleVertex, kParticleFragment, "particle"},
-                  {&present_, kPresentVertex, kPresentFragment, "present"}};
+                  {&present_, kPresentVertex, kPresentFragment, "present"},
+                  {&smooth_, kPresentVertex, kSmoothFragment, "edge pass"}};
   for (const auto& p : programs) {
     if (!p.program->Build(options.dialect, p.vs, p.fs, &why)) {
       if (error) *error = std::string(p.name) + " program: " + why;
@@ -702,7 +703,9 @@ void GlRenderer::RenderFrame(int width, int height) {
   GLint max_samples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
   const int samples = std::min(q.msaa_samples, static_cast<int>(max_samples));
-  const bool direct = rw == width && rh == height && samples == 0;
+  // The edge pass reads the view at the output's size, so it runs only where nothing scales it.
+  const bool smooth = q.smooth_edges && rw == width && rh == height && samples == 0;
+  const bool direct = rw == width && rh == height && samples == 0 && !smooth;
   stats_.render_width = rw;
   stats_.render_height = rh;
   stats_.msaa_samples = samples;
@@ -722,7 +725,8 @@ void GlRenderer::RenderFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     GLuint scene_fbo = output_fbo;
-    const bool scaled = rw != width || rh != height || (samples > 0 && options_.dialect == ShaderDialect::kEs300);
+    const bool scaled =
+        rw != width || rh != height || smooth || (samples > 0 && options_.dialect == ShaderDialect::kEs300);
     if (!direct) {
       EnsureTarget(scene_, rw, rh, samples, true, scaled);
       scene_fbo = scene_.fbo;
@@ -810,11 +814,13 @@ void GlRenderer::RenderFrame(int width, int height) {
         src = resolve_.texture;
       }
       // Scaling up by drawing one textured triangle: the software renderer's scaled blit
-      // costs several times as much.
+      // costs several times as much. The edge pass draws the same triangle.
       glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
       glViewport(0, 0, width, height);
-      present_.Use();
-      glUniform1i(present_.Uniform("u_texture"), 0);
+      Program& pass = smooth ? smooth_ : present_;
+      pass.Use();
+      glUniform1i(pass.Uniform("u_texture"), 0);
+      stats_.smooth_edges = smooth;
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, src);
       glBindVertexArray(empty_vao_);

@@ -278,6 +278,34 @@ layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
+// The edge pass of High quality, over the finished 3D view at full size: where the luma of a
+// pixel and its four neighbours differs enough to be an edge, the pixel is blended towards the
+// pair across the edge, by how far it stands out from them. Five reads, no filtering.
+const char* const kSmoothFragment = R"(
+uniform sampler2D u_texture;
+layout(location = 0) out vec4 o_color;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(u_texture, 0) - 1;
+  vec3 m = texelFetch(u_texture, p, 0).rgb;
+  vec3 n = texelFetch(u_texture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec3 s = texelFetch(u_texture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(u_texture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 w = texelFetch(u_texture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lm = Luma(m), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
+  float lo = min(lm, min(min(ln, ls), min(le, lw)));
+  float hi = max(lm, max(max(ln, ls), max(le, lw)));
+  float range = hi - lo;
+  // A horizontal edge has its contrast up and down: blend with the pixels above and below.
+  bool horizontal = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
+  vec3 across = horizontal ? (n + s) * 0.5 : (e + w) * 0.5;
+  float stand_out = clamp(abs((ln + ls + le + lw) * 0.25 - lm) / max(range, 1e-4), 0.0, 1.0);
+  float amount = range < max(0.05, hi * 0.125) ? 0.0 : smoothstep(0.0, 1.0, stand_out) * 0.75;
+  o_color = vec4(mix(m, across, amount), 1.0);
+}
+)";
+
 // UI quads in window pixels. Mode 0: tinted texture; 1: text (coverage in the red channel of the
 // glyph atlas); 2: rounded rectangle drawn from its distance field (panels and buttons without
 // a picture), with `v_rect` holding the size and corner radius; 3: the outline of one.

@@ -60,20 +60,41 @@ TEST_F(GlTest, QualityLevelsChangeWhatIsDrawn) {
   struct Case {
     int level;
     int width;
-    int samples;
+    bool smooth;
     int shadow;
     int culled;
-  } cases[] = {{0, 120, 0, 512, 1}, {1, 160, 0, 1024, 0}, {2, 160, 4, 2048, 0}};
+  } cases[] = {{0, 120, false, 512, 1}, {1, 160, false, 1024, 0}, {2, 160, true, 2048, 0}};
   for (const Case& c : cases) {
     Graphics::SetQualityLevel(c.level);
     const Image img = Render(160, 90);
     EXPECT_EQ(img.width, 160) << "the output keeps the window size";
     EXPECT_EQ(renderer_->stats().render_width, c.width) << "level " << c.level;
-    EXPECT_EQ(renderer_->stats().msaa_samples, c.samples) << "level " << c.level;
+    EXPECT_EQ(renderer_->stats().smooth_edges, c.smooth) << "level " << c.level;
     EXPECT_EQ(renderer_->stats().shadow_resolution, c.shadow) << "level " << c.level;
     EXPECT_EQ(renderer_->stats().culled, c.culled) << "the far box is past Low's draw distance only";
     EXPECT_GT(Pixel(img, 80, 45).r, 0.5f) << "level " << c.level;
   }
+}
+
+// High quality's edge pass: the stair-stepped edges of a box turned against the sky get
+// in-between shades at High, and flat areas keep their colour.
+TEST_F(GlTest, HighQualitySmoothsEdgesAndKeepsFlatAreas) {
+  AddCamera(Vec3(0, 1, -6), Vec3(0, 0, 0));
+  AddSun();
+  AddMesh("Box", Mesh::Box(), Plain(Color(0.95f, 0.95f, 0.95f, 1)), Vec3(0, 1, 0), Vec3(2.0f))
+      ->gameObject().transform().local_rotation = EulerDegrees(Vec3(0, 0, 25));
+  Graphics::SetQualityLevel(1);
+  const Image medium = Render(160, 90);
+  Graphics::SetQualityLevel(2);
+  const Image high = Render(160, 90);
+  EXPECT_TRUE(renderer_->stats().smooth_edges);
+  int changed = 0;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 160; ++x) changed += Luma(Pixel(high, x, y)) != Luma(Pixel(medium, x, y));
+  EXPECT_GT(changed, 20) << "edge pixels are blended";
+  EXPECT_LT(changed, 160 * 90 / 4) << "flat areas are left alone";
+  EXPECT_NEAR(Luma(Pixel(high, 80, 45)), Luma(Pixel(medium, 80, 45)), 0.01f) << "the box's face";
+  EXPECT_NEAR(Luma(Pixel(high, 5, 5)), Luma(Pixel(medium, 5, 5)), 0.01f) << "the sky";
 }
 
 TEST_F(GlTest, ManyObjectsShareOneInstancedDrawAndHiddenOnesAreCulled) {
