@@ -4,6 +4,7 @@
 #include "mission/GamePlayManager.h"
 #include "platform/device.h"
 #include "platform/key_bindings.h"
+#include "platform/physics_copter.h"
 #include "platform/runtime.h"
 #include "platform/ui/graphic.h"
 
@@ -34,6 +35,11 @@ void ControlsHint::OnUpdate() {
       if (mission && mission->AwaitingHandOver()) phase_ = Phase::kWaitingForHandOver;
       return;
     case Phase::kWaitingForHandOver:
+      // The copter flies with buttons of its own: its missions leave the hint for a car's.
+      if (mission && mission->playerPrefab && mission->playerPrefab->GetComponent<CopterController>()) {
+        phase_ = Phase::kDone;
+        return;
+      }
       if (mission && !mission->AwaitingHandOver() &&
           (!mission->vehicleCanvas || mission->vehicleCanvas->ActiveInHierarchy()) &&
           (!after || !after->ActiveInHierarchy()))

@@ -3,7 +3,9 @@
 // opening's texts are gone, a plate under the HUD's top row, above the vehicle, says how to drive in the chosen control mode (tilt, wheel or on-screen
 // buttons) and, where there is a keyboard, which keys drive. GOT IT closes it; so does driving on
 // for kShowSeconds. Either way it is not shown again ("ControlsHintSeen"). A mission quit before
-// that shows it again next time. It takes no taps beyond its own button and the pedals stay free.
+// that shows it again next time, and so does a copter's mission (the copter has controls of its
+// own), which leaves it for the next car's. It takes no taps beyond its own button and the pedals
+// stay free.
 
 #include "platform/registry.h"
 
