@@ -1,7 +1,7 @@
 #include "settings/ControlsHint.h"
 
 #include "core/keys.h"
-#include "mission/GamePlayManager.h"
+#include "mission/setup/GamePlayManager.h"
 #include "platform/device.h"
 #include "platform/key_bindings.h"
 #include "platform/physics_copter.h"
