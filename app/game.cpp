@@ -2,7 +2,9 @@
 
 #include "platform/config.h"
 #include "platform/data_dir.h"
+#include "core/keys.h"
 #include "platform/device.h"
+#include "platform/display.h"
 #include "platform/headless/headless_device.h"
 #include "platform/instance_lock.h"
 #include "platform/input.h"
@@ -11,6 +13,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/log.h"
 #include "platform/render/assets.h"
+#include "platform/render/perf_overlay.h"
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
 #include "platform/ui/toast.h"
@@ -185,6 +188,13 @@ bool Game::Start() {
   if (language.empty()) language = Config::GetString("app.language", std::string(Strings::kSourceLanguage));
   if (!Strings::Use(*runtime_, content / "lang", language, &why))
     Log::Warn("Language \"{}\": {}; the texts stay in English", language, why);
+  // The stored display settings; a window loop puts in what its window really has.
+  WindowSettings& display = DisplayControl::Of(*runtime_).current;
+  display.size = {keys::kWindowWidth.Get(), keys::kWindowHeight.Get()};
+  display.fullscreen = keys::kFullscreen.Get() == 1;
+  display.vsync = keys::kVSync.Get() != 0;
+  display.frame_cap = keys::kFrameCap.Get();
+  PerfOverlay::Of(*runtime_).shown = keys::kPerfOverlay.Get() == 1;
   services_->scenes = std::make_unique<LayoutSceneSource>(content);
   runtime_->SetSceneSource(services_->scenes.get());
   const std::string first = runtime_->SceneNameAt(0);

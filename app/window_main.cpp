@@ -11,6 +11,8 @@
 #include "app/window_steps.h"
 #include "platform/audio/mixer.h"
 #include "platform/device.h"
+#include "platform/display.h"
+#include "platform/render/perf_overlay.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
@@ -73,12 +75,17 @@ int RunHeadlessPicture(Game& game) {
   ui::Screen::SetSize(game.runtime(), w, h);
   WireUi(*renderer, game);
   game.runtime().on_draw = [&] { renderer->RenderFrame(w, h); };
+  PerfOverlay& overlay = PerfOverlay::Of(game.runtime());
+  auto last = Clock::now();
   const double dt = o.frame_step;
   const auto frames = static_cast<long>(o.screenshot_after / dt + 0.5);
   for (long f = 0; f <= frames; ++f) {
     game.Frame(dt);
     // Each frame finishes before the next starts, as a window's swap would see to.
     glFinish();
+    const auto now = Clock::now();
+    overlay.frames.Record(std::chrono::duration<double>(now - last).count());
+    last = now;
     if (f == 0) Log::Info("First frame drawn {:.3f} s after start", ProcessAgeSeconds());
     if (Device::Get().QuitRequested()) break;
   }
@@ -103,10 +110,18 @@ struct WindowFrame {
     window.WindowSize(ww, wh);
     input.SetSizes(ww, wh, dw, dh);
     ui::Screen::SetSize(game.runtime(), dw, dh);
+    // A window dragged to another size is where the settings' size arrows start from.
+    if (DisplayControl& d = DisplayControl::Of(game.runtime()); d.has_window && !window.fullscreen())
+      d.current.size = {ww, wh};
   }
 
   void Run(double dt) {
     Runtime& rt = game.runtime();
+    // The overlay's frame times are the wall clock's, start to start, whatever step the game takes.
+    const auto now = Clock::now();
+    if (started) PerfOverlay::Of(rt).frames.Record(std::chrono::duration<double>(now - last_start).count());
+    last_start = now;
+    started = true;
     if (script) script->BeforeFrame(rt);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -133,6 +148,8 @@ struct WindowFrame {
   }
 
   sdl::AppFocus focus;
+  Clock::time_point last_start{};
+  bool started = false;
 };
 
 int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, const std::string& path) {
@@ -211,6 +228,40 @@ int RunWindow(Game& game) {
               pacing.cap > 0 ? std::to_string(pacing.cap) : std::string("none"));
   }
 
+  // What the settings screens may change, and how the window follows them.
+  DisplayControl& display = DisplayControl::Of(rt);
+  display.has_window = true;
+  {
+    WindowSettings& now = display.current;
+    window->WindowSize(now.size.width, now.size.height);
+    now.fullscreen = window->fullscreen();
+    now.vsync = pacing.vsync;
+    now.frame_cap = pacing.cap;
+    int sw = 0, sh = 0;
+    window->UsableScreenSize(sw, sh);
+    display.sizes = OfferedWindowSizes({sw, sh}, now.size);
+  }
+  display.apply = [&window, &pacing](const WindowSettings& want) {
+    if (want.fullscreen != window->fullscreen()) window->SetFullscreen(want.fullscreen);
+    if (!window->fullscreen()) {
+      int ww = 0, wh = 0;
+      window->WindowSize(ww, wh);
+      if (ww != want.size.width || wh != want.size.height) window->SetSize(want.size.width, want.size.height);
+    }
+    if (want.vsync != window->vsync() || want.vsync != pacing.vsync) window->SetVsync(want.vsync);
+    pacing.vsync = want.vsync;
+    pacing.cap = want.frame_cap;
+    Log::Info("Display: {}x{}{}, vsync {}, frame cap {}", want.size.width, want.size.height,
+              want.fullscreen ? " (fullscreen)" : "", want.vsync ? "on" : "off",
+              want.frame_cap > 0 ? std::to_string(want.frame_cap) : std::string("none"));
+  };
+  display.rebind = [&input](const KeyBindings& keys) { input.SetBindings(keys); };
+  // The hooks hold the window and the input: they go before those do, on every way out.
+  struct Unhook {
+    DisplayControl& d;
+    ~Unhook() { d = DisplayControl{}; }
+  } unhook{display};
+
   WindowFrame frame{game, *window, input};
   frame.Sizes();
   WireUi(*renderer, game);
@@ -219,6 +270,7 @@ int RunWindow(Game& game) {
   sdl::ConnectUi(input, rt);
   input.on_fullscreen = [&] {
     window->SetFullscreen(!window->fullscreen());
+    display.current.fullscreen = window->fullscreen();
     if (!o.script) keys::kFullscreen.Set(window->fullscreen() ? 1 : 0);
   };
   bool shot_requested = false;

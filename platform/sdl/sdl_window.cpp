@@ -102,6 +102,17 @@ int Window::RefreshRate() const {
   return 60;
 }
 
+void Window::UsableScreenSize(int& width, int& height) const {
+  SDL_Rect r{0, 0, 0, 0};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+    SDL_GetWindowSize(window_, &width, &height);
+    return;
+  }
+  width = r.w;
+  height = r.h;
+}
+
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 void Window::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 void Window::Swap() { SDL_GL_SwapWindow(window_); }

@@ -41,6 +41,8 @@ class Window {
   void SetSize(int width, int height);
   // The refresh rate of the screen the window is on, in Hz (60 when the screen does not say).
   int RefreshRate() const;
+  // The usable area of the screen the window is on (without panels and docks), in screen units.
+  void UsableScreenSize(int& width, int& height) const;
   bool fullscreen() const { return fullscreen_; }
   // Size of what is drawn, in pixels (larger than the window size on high-density screens).
   void DrawableSize(int& width, int& height) const;
