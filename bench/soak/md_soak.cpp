@@ -112,11 +112,11 @@ class Soak {
  private:
   SqlitePrefStore& Store() { return dynamic_cast<SqlitePrefStore&>(game_->prefs()); }
 
-  // With the kill chance, stops the store at one of its next few writes.
-  void MaybeArmKill() {
-    armed_ = std::bernoulli_distribution(o_.kill_chance)(rng_);
-    if (!armed_) return;
-    const int at = std::uniform_int_distribution<int>(0, 12)(rng_);
+  // With the kill chance, stops the store at one of its next `writes` writes.
+  void MaybeArmKill(int writes_ahead) {
+    if (armed_ || !std::bernoulli_distribution(o_.kill_chance)(rng_)) return;
+    armed_ = true;
+    const int at = std::uniform_int_distribution<int>(0, writes_ahead)(rng_);
     auto writes = std::make_shared<int>(0);
     Store().SetWriteHook([writes, at](std::string_view) { return (*writes)++ < at; });
   }
@@ -160,6 +160,7 @@ class Soak {
 
   void Count(int64_t coins) {
     expected_ += coins;
+    if (coins < 0) ++purchases_;
     (coins >= 0 ? credited_ : spent_) += coins >= 0 ? coins : -coins;
   }
 
@@ -184,12 +185,14 @@ class Soak {
       }
     }
     VehicleController::SetAutopilot(true);  // the runtime's own: a restart sets it back
-    MaybeArmKill();
+    // Half the kills land somewhere in the mission, half in the results screen's commit.
+    MaybeArmKill(12);
     // Every mission ends by its time limit at the latest (140 s), after an opening of a few.
     if (!Frames(400.0, [&] { return rt.ActiveSceneName() == "Game Over"; })) {
       std::fprintf(stderr, "md_soak: mission %d (level %d) never ended\n", m, level);
       return false;
     }
+    MaybeArmKill(6);  // the screen is loaded; it commits in its first frame
     // What the results screen credits (5 coins a second left), and the frames it needs to.
     const int64_t credit = std::max(0, game_->prefs().GetInt("Earning")) + 5LL * std::max(0, game_->prefs().GetInt("Time"));
     if (game_->prefs().GetString("GameOver") == "LevelCompleted") ++completed_;
@@ -199,7 +202,7 @@ class Soak {
 
   bool Purchase() {
     Runtime& rt = game_->runtime();
-    MaybeArmKill();
+    MaybeArmKill(6);
     if (!rt.LoadSceneNow("Vehicle Selection")) return false;
     Frames(0.1, [] { return false; });
     RobotSelection* shop = RobotSelection::instance;
@@ -220,8 +223,7 @@ class Soak {
     if (!RobotSelection::instance) return false;
     RobotSelection::instance->Buy_Player();
     Frames(0.1, [] { return false; });
-    if (game_->prefs().GetInt("Vehicle" + std::to_string(pick + 1)) == 1) ++purchases_;
-    else return Settle(0, "a refused purchase");
+    if (game_->prefs().GetInt("Vehicle" + std::to_string(pick + 1)) != 1) return Settle(0, "a refused purchase");
     return Settle(-price, "a purchase");
   }
 
