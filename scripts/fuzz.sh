@@ -9,7 +9,8 @@
 #   scripts/fuzz.sh 3600 image gltf   an hour each for two of them
 #
 # Harnesses: remote_settings, config, image, gltf, prefs_db, audio (WAV and Ogg clips),
-# time_answer (the time service's answer), layout (scenes, templates, levels).
+# time_answer (the time service's answer), layout (scenes, templates, levels), script
+# (automation scripts against the headless game).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -26,11 +27,12 @@ done
 build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMD_FUZZ=ON -DMD_BUILD_TESTS=OFF -DMD_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target md_fuzzers -j "$(nproc)"
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  names=(remote_settings config image gltf prefs_db audio time_answer layout)
+  names=(remote_settings config image gltf prefs_db audio time_answer layout script)
 fi
+# Only the harnesses asked for: `script` alone needs the whole game built.
+cmake --build "$build" --target "${names[@]/#/md_fuzz_}" -j "$(nproc)"
 parallel=${MD_FUZZ_PARALLEL:-$(( $(nproc) / 2 ))}
 [ "$parallel" -ge 1 ] || parallel=1
 mkdir -p "$build/crashes"
