@@ -15,6 +15,7 @@
 #include "platform/render/perf_overlay.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
+#include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/render/ui_draw.h"
 #include "platform/sdl/sdl_app_focus.h"
@@ -41,6 +42,10 @@ namespace md {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a second copy waits for the first to come forward: the first answers between two
+// frames, and one still loading its first scene answers when that is done.
+constexpr double kOwnerAnswerSeconds = 10.0;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -192,6 +197,23 @@ int RunWindow(Game& game) {
   wo.vsync = !o.script;  // a script runs at its own fixed step, as fast as it can draw
   std::string why;
   const bool player_run = !o.script;  // a player is in front of it: errors come in a box too
+  // The folder is taken before a window opens: a player who starts the game a second time gets
+  // the first window brought forward, not a second one (an unattended script run is refused).
+  if (!game.ClaimDataFolder()) {
+    if (player_run && game.taken_by() >= 0) {
+      const auto answer = InstanceLock::AskOwnerToShow(game.data_dir(), game.taken_by(), kOwnerAnswerSeconds);
+      if (answer == InstanceLock::Answer::kShown) {
+        const std::string said = "the game is already running on the data folder " + game.data_dir().string() +
+                                 "; its window was brought to the front";
+        std::fprintf(stderr, "missiondrive: %s\n", said.c_str());
+        Log::SetConsoleEnabled(false);  // said once on stderr; the log file still gets it
+        Log::Info("Not started: {}", said);
+        Log::SetConsoleEnabled(true);
+        return kExitOk;
+      }
+    }
+    return ShowFatalError(game.error(), player_run);
+  }
   auto window = sdl::Window::Create(wo, &why);
   if (!window) return ShowFatalError(why + " (--headless runs without a window)", player_run);
   gl::RendererOptions ro;
@@ -206,6 +228,15 @@ int RunWindow(Game& game) {
     return ShowFatalError(game.error(), player_run);
   }
   Runtime& rt = game.runtime();
+  game.OnShowRequest([&window] {
+    Log::Info("Another copy of the game was started on this data folder; this window comes to the front");
+    window->Raise();
+    return true;
+  });
+  struct ForgetWindow {
+    Game& game;
+    ~ForgetWindow() { game.OnShowRequest(nullptr); }
+  } forget_window{game};
   // The saved display settings; a script keeps its fixed size and draws as fast as it can.
   FramePacing pacing;
   pacing.refresh_hz = window->RefreshRate();

@@ -115,6 +115,11 @@ void Window::UsableScreenSize(int& width, int& height) const {
 
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 void Window::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+void Window::Raise() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 void Window::Refresh() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 

@@ -49,6 +49,8 @@ class Window {
   // Window size in the units of mouse and touch events.
   void WindowSize(int& width, int& height) const;
   void Swap();
+  // Brings the window to the front with the input focus (restored first when minimised).
+  void Raise();
   // After a resize: makes the context take up the drawable's new size.
   void Refresh();
   gl::ShaderDialect dialect() const { return dialect_; }
