@@ -286,7 +286,19 @@ TEST_F(Showcase, EveryVehicleOnTheTurntableIsDrawnAsItself) {
     EXPECT_EQ(body->GetComponent<VehicleModel>()->model, p.model);
     EXPECT_TRUE(Drawn(body));
     EXPECT_TRUE(Drawn(body->FindChild("Glass")));
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Drawn(shown->FindChild("Wheel" + std::to_string(i) + "/Tyre"))) << i;
+    // The copter stands on its skids, as it does in the mission; everything else on four wheels.
+    const bool flies = std::string_view(p.model) == "copter";
+    if (flies) {
+      EXPECT_TRUE(Drawn(body->FindChild("Skids")));
+    }
+    for (int i = 0; i < 4; ++i) {
+      GameObject* tyre = shown->FindChild("Wheel" + std::to_string(i) + "/Tyre");
+      if (flies) {
+        EXPECT_EQ(tyre, nullptr) << i;
+      } else {
+        EXPECT_TRUE(Drawn(tyre)) << i;
+      }
+    }
     // Nothing of another vehicle is drawn beside it.
     for (GameObject* other : s->playerList) {
       if (other != shown) {

@@ -100,8 +100,10 @@ def show_vehicle(v, first):
          "color": list(v["paint"]) + [1]}]}
     if parts:
         body["children"] = parts
-    wheels = [{"name": "Wheel%d" % i, "position": rounded([x, 0, z]), "children": wheel_meshes(v["radius"])}
-              for i, (x, z) in enumerate(v["wheels"])]
+    # A vehicle with a rotor flies on its skids (copter.py takes its wheels off in the mission too).
+    wheels = [] if v["rotor"] else [
+        {"name": "Wheel%d" % i, "position": rounded([x, 0, z]), "children": wheel_meshes(v["radius"])}
+        for i, (x, z) in enumerate(v["wheels"])]
     o = {"name": v["name"]}
     if not first:
         o["active"] = False
