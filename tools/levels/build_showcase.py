@@ -26,10 +26,10 @@ STAND_TOP = 0.3
 FIT = 5.4            # metres: a longer vehicle is shown scaled down to this length,
 FIT_HEIGHT = 3.5     # and a taller one to this height
 YAW = 145            # degrees: each vehicle shows its front three-quarter at first
-FOV = 34
+FOV = 60             # where the drag-to-turn camera (CamRotate) rests; a drag narrows it to 50
 # Where on the 1280 x 720 reference screen the turntable's axis appears, and from how far.
 SCREEN = (426, 380)
-DISTANCE = 19.0
+DISTANCE = 10.1      # the vehicle as big on screen as from 19 m at 34 degrees
 PITCH = 11           # degrees down
 AIM_HEIGHT = 1.25    # metres above the floor
 
@@ -145,7 +145,8 @@ def camera():
             "components": [
                 {"type": "Camera", "fieldOfView": FOV, "nearClipPlane": 0.5, "farClipPlane": 120,
                  "clearFlags": "SolidColor", "backgroundColor": [0.07, 0.085, 0.12, 1]},
-                {"type": "MenuCamRotate", "vehicleRoot": "/Showcase/Turntable", "cameraRotateSpeed": 20}],
+                # It circles by itself; a finger (or the mouse) dragged across the screen turns it faster.
+                {"type": "CamRotate", "vehicleRoot": "/Showcase/Turntable", "cameraRotateSpeed": 10}],
             "children": [key]}
 
 
