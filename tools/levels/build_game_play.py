@@ -111,10 +111,15 @@ def fire_zone(name, position, size, rotation=None, steam=(0, 1, 20), crew_view=T
     comps = [box(size, trigger=True), {"type": "firefightertrigger"}]
     children = None
     if crew_view:
-        comps.append({"type": "CutSceneFinishPoint", "partical": name + "/Steam", "VehicleCamera": "/VehicleCameraRig"})
-        children = [obj("Steam", steam, (-90, 0, 0), active=False, components=[
-            {"type": "ParticleSystem", "preset": "Smoke", "emissionRate": 24, "startLifetime": 3.5, "startSpeed": 2.5,
-             "startSize": 3, "spread": 25, "maxParticles": 90}])]
+        # Only as high as a vehicle on the road: a copter hovering over the fire keeps flying
+        # (its engine stops once it has set down).
+        children = [
+            obj("CrewView", (0, -position[1], 0), components=[
+                box((size[0], 3, size[2]), (0, 1.5, 0), trigger=True),
+                {"type": "CutSceneFinishPoint", "partical": name + "/Steam", "VehicleCamera": "/VehicleCameraRig"}]),
+            obj("Steam", steam, (-90, 0, 0), active=False, components=[
+                {"type": "ParticleSystem", "preset": "Smoke", "emissionRate": 24, "startLifetime": 3.5,
+                 "startSpeed": 2.5, "startSize": 3, "spread": 25, "maxParticles": 90}])]
     return obj(name, position, rotation, components=comps, children=children)
 
 
