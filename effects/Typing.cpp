@@ -11,6 +11,7 @@ void Typing::Describe(ClassBuilder<Typing>& c) {
   c.Field("startdelay", &Typing::startdelay);
   c.Field("typingDelay", &Typing::typingDelay);
   c.Op("TypeMessage", &Typing::TypeMessage);
+  c.Op("Typer", &Typing::Typer);
   c.Op("TypeOff", &Typing::TypeOff);
   c.Op("clearText", &Typing::clearText);
 }

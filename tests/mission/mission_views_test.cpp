@@ -1,11 +1,11 @@
 // The driving camera's other views on the shipped "Game Play" scene: the VIEW button's three
 // views, the circling view of a wreck, and the view from above where a fire crew takes over.
 
-#include "mission/CameraShake.h"
-#include "mission/GamPlayCamRotate.h"
-#include "mission/MenuCamRotate.h"
-#include "mission/SmoothFollowCamera.h"
-#include "mission/levelscript.h"
+#include "mission/cameras/CameraShake.h"
+#include "mission/cameras/GamPlayCamRotate.h"
+#include "mission/cameras/MenuCamRotate.h"
+#include "mission/cameras/SmoothFollowCamera.h"
+#include "mission/setup/levelscript.h"
 #include "platform/physics.h"
 #include "platform/physics_camera.h"
 #include "platform/physics_vehicle.h"
