@@ -400,10 +400,11 @@ Program* GlRenderer::LitVariant(uint32_t key) {
   if (it != lit_variants_.end()) return it->second.get();
   std::string defines;
   if (key & kLitTextured) defines += "#define TEXTURED 1\n";
+  if (key & kLitTiled) defines += "#define TILED 1\n";
   if (key & kLitUnlit) defines += "#define UNLIT 1\n";
   if (key & kLitSpecular) defines += "#define SPECULAR 1\n";
   if (key & kLitSpecularVertex) defines += "#define SPECULAR_VERTEX 1\n";
-  if (!(key & (kLitTextured | kLitUnlit | kLitSpecular | kLitShadow1 | kLitShadow4))) defines += "#define LIT_PER_VERTEX 1\n";
+  if (!(key & (kLitUnlit | kLitSpecular | kLitShadow1 | kLitShadow4))) defines += "#define LIT_PER_VERTEX 1\n";
   if (key & kLitShadow1) defines += "#define SHADOW_TAPS 1\n";
   if (key & kLitShadow4) defines += "#define SHADOW_TAPS 4\n";
   if (key & kLitFog) defines += "#define FOG_MODE " + std::to_string((key >> kLitFogModeShift) & 3) + "\n";
@@ -450,7 +451,11 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
     if (b.transparent != transparent_pass) continue;
     const Material& m = *b.material;
     uint32_t key = 0;
-    if (m.mainTexture) key |= kLitTextured;
+    // Scenery detail that the quality level leaves out draws in the material's plain colour.
+    const bool textured = m.mainTexture && Graphics::QualityLevel() >= m.GetFloat("_MinQuality", 0.0f);
+    if (textured) key |= kLitTextured;
+    const float tile_metres = textured ? m.GetFloat("_TileMetres", 0.0f) : 0.0f;
+    if (tile_metres > 0.0f) key |= kLitTiled;
     if (m.shader == ShaderKind::kUnlit) {
       key |= kLitUnlit;
     } else {
@@ -471,12 +476,15 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
       }
     }
     if (b.material != bound_material) {
-      SetVec4(p->Uniform("u_color"), m.color);
-      glUniform4f(p->Uniform("u_uv_transform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
-                  m.mainTextureOffset.y);
+      // "_TextureGain" makes up for a texture's mean brightness, so both looks have one colour.
+      const float gain = textured ? m.GetFloat("_TextureGain", 1.0f) : 1.0f;
+      SetVec4(p->Uniform("u_color"), Color(m.color.r * gain, m.color.g * gain, m.color.b * gain, m.color.a));
+      const float per_metre = tile_metres > 0.0f ? 1.0f / tile_metres : 1.0f;
+      glUniform4f(p->Uniform("u_uv_transform"), m.mainTextureScale.x * per_metre, m.mainTextureScale.y * per_metre,
+                  m.mainTextureOffset.x, m.mainTextureOffset.y);
       glUniform1f(p->Uniform("u_gloss"), m.GetFloat("_Glossiness", 0.0f));
       glUniform1f(p->Uniform("u_emission"), m.GetFloat("_Emission", 0.0f));
-      if (m.mainTexture) {
+      if (textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Upload(*m.mainTexture, serial_));
       }
@@ -514,7 +522,8 @@ float ValueNoise(glm::vec2 p) {
 
 void GlRenderer::BuildDome() {
   // The dome: a sphere seen from inside. Its uv runs around it (u) and from the zenith down (v).
-  auto dome = Mesh::Sphere(1.0f, 16, 32);
+  // Fine enough that the clouds, worked out at its corners, stay soft round blobs.
+  auto dome = Mesh::Sphere(1.0f, 24, 48);
   glGenVertexArrays(1, &dome_vao_);
   glGenBuffers(1, &dome_vbo_);
   glGenBuffers(1, &dome_ibo_);
@@ -554,7 +563,8 @@ void GlRenderer::BuildDome() {
     }
   }
   clouds_ = Texture::FromImage("clouds", std::move(img));
-  clouds_->mipmaps = false;  // seen large and soft: plain bilinear reads are cheaper
+  // Read at the dome's corners only: a level as coarse as the dome keeps them from flickering.
+  clouds_->mipmaps = true;
 }
 
 void GlRenderer::DrawSky(const Camera& camera, float aspect) {

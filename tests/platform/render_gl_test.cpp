@@ -155,6 +155,33 @@ TEST_F(GlTest, FogTextureOffsetAndSkyRotationShowInThePicture) {
   EXPECT_GT(changed, 3);
 }
 
+TEST_F(GlTest, ATiledTextureKeepsItsSizeInMetresHoweverTheBoxIsStretched) {
+  AddCamera(Vec3(0, 1, -10));
+  // A red and a blue stripe, 2 m the pair: a wall 2 m wide shows one pair, one 4 m wide two.
+  Image two;
+  two.width = 2;
+  two.height = 1;
+  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+  auto tex = Texture::FromImage("two", two);
+  tex->linear_filter = false;
+  tex->mipmaps = false;
+  auto tiled = Plain(Color(1.0f), ShaderKind::kUnlit);
+  tiled->mainTexture = tex;
+  tiled->SetFloat("_TileMetres", 2.0f);
+  AddMesh("Narrow", Mesh::Box(), tiled, Vec3(-2.5f, 1, 0), Vec3(2, 2, 0.2f));
+  AddMesh("Wide", Mesh::Box(), tiled, Vec3(2.0f, 1, 0), Vec3(4, 2, 0.2f));
+  const Image img = Render();
+  int runs = 0;
+  char last = ' ';
+  for (int x = 0; x < 160; ++x) {
+    const Vec3 p = Pixel(img, x, 40);
+    const char c = p.r > 0.8f && p.b < 0.2f ? 'r' : p.b > 0.8f && p.r < 0.2f ? 'b' : ' ';
+    if (c != ' ' && c != last) ++runs;
+    last = c;
+  }
+  EXPECT_EQ(runs, 6);  // red, blue | red, blue, red, blue
+}
+
 TEST_F(GlTest, FireParticlesBrightenTheirPlace) {
   AddCamera(Vec3(0, 1, -6));
   auto* cam = Camera::main();
