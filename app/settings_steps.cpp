@@ -128,7 +128,7 @@ StepResult StepListener(Runner&, const Json& step) {
   }
   if (l.contains("music")) {
     const SoundManager* sm = SoundManager::instance;
-    const bool playing = sm && sm->MusicAudiosource && sm->MusicAudiosource->isPlaying();
+    const bool playing = sm && sm->MusicAudiosource && sm->MusicAudiosource->IsPlaying();
     if (playing != l["music"].get<bool>()) return {false, playing ? "music is playing" : "no music is playing"};
   }
   return {true, "listener " + l.dump()};

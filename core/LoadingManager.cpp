@@ -36,7 +36,7 @@ void LoadingManager::OnStart() {
 
 void LoadingManager::LoadLevel(std::string name) {
   auto op = Runtime::Current().LoadSceneAsync(name);
-  op->allowSceneActivation = false;
+  op->allow_scene_activation = false;
   operation = op;
   StartRoutine(Load(std::move(op)));
 }
@@ -78,7 +78,7 @@ void LoadingManager::Fail(const SceneLoadOperation& op) {
 }
 
 void LoadingManager::SwitchScene() {
-  if (operation) operation->allowSceneActivation = true;
+  if (operation) operation->allow_scene_activation = true;
 }
 
 double LoadingManager::ScheduledRestart() const {

@@ -9,7 +9,7 @@ void Splash::OnStart() { StartRoutine(WaitAndLoad()); }
 Routine Splash::WaitAndLoad() {
   co_await WaitSeconds{kWaitSeconds};
   auto op = Runtime::Current().LoadSceneAsync(kScene);
-  op->allowSceneActivation = true;
+  op->allow_scene_activation = true;
   // A failed load never completes: stop waiting for it instead of polling forever. (A frame
   // loop rather than WaitUntil: g++ 12 mishandles a capturing temporary awaited here.)
   while (!op->IsDone() && !op->Failed()) co_await NextFrame{};

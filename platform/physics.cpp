@@ -96,7 +96,7 @@ void Rigidbody::SetVelocity(const Vec3& v) {
   if (PhysicsWorld* w = Physics::ExistingWorld(); w && handle_) w->SetVelocity(*this, v);
 }
 
-Vec3 Rigidbody::angularVelocity() const {
+Vec3 Rigidbody::angular_velocity() const {
   PhysicsWorld* w = Physics::ExistingWorld();
   return w && handle_ ? w->AngularVelocity(*this) : Vec3(0.0f);
 }

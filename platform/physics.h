@@ -170,7 +170,7 @@ class Rigidbody : public Component {
   void SetKinematic(bool kinematic);
   Vec3 velocity() const;
   void SetVelocity(const Vec3& v);
-  Vec3 angularVelocity() const;
+  Vec3 angular_velocity() const;
   void SetAngularVelocity(const Vec3& w);
   void AddForce(const Vec3& force);
   void AddImpulse(const Vec3& impulse);

@@ -274,7 +274,7 @@ void VehicleController::OnFixedUpdate() {
   const Vec3 up = gameObject().Up();
   body_->AddForce(-up * downforce * speed * speed);
   if (WheelsOnGround() == 0) {
-    const Vec3 w = body_->angularVelocity();
+    const Vec3 w = body_->angular_velocity();
     const Vec3 fwd = gameObject().Forward();
     const float roll = glm::dot(w, fwd);
     body_->SetAngularVelocity(w - fwd * roll * 0.04f);

@@ -768,7 +768,7 @@ void Runtime::StepBackgroundLoads() {
       continue;
     }
     op->progress_ = built ? 0.9f : std::min(0.9f, 0.9f * op->build_->Progress());
-    if (built && op->allowSceneActivation && !activating_load_) {
+    if (built && op->allow_scene_activation && !activating_load_) {
       activating_load_ = op;
       background_loads_.erase(background_loads_.begin() + static_cast<std::ptrdiff_t>(i));
       continue;

@@ -68,7 +68,7 @@ class SceneLoadOperation final : public AsyncOperation {
  public:
   bool IsDone() const override { return done_; }
   float Progress() const override { return progress_; }
-  bool allowSceneActivation = true;
+  bool allow_scene_activation = true;
   const std::string& scene() const { return scene_; }
   // The scene could not be built (the error is logged); such a load never becomes done.
   bool Failed() const { return failed_; }

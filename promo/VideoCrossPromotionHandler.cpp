@@ -135,7 +135,7 @@ void VideoCrossPromotionHandler::OnUpdate() {
   }
   // The player's frame number passes the last picture once the video has played to its end.
   if (FullScreenPromoPlayer->frame() >= static_cast<int64_t>(FullScreenPromoPlayer->frameCount()) ||
-      (!FullScreenPromoPlayer->isPlaying() && !FullScreenPromoPlayer->isPrepared())) {
+      (!FullScreenPromoPlayer->IsPlaying() && !FullScreenPromoPlayer->isPrepared())) {
     VideoCompleted();
   }
 }

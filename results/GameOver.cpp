@@ -462,7 +462,7 @@ void GameOver::SetTick(const ui::Text* line, bool on) {
 bool GameOver::Ticking(const ui::Text* line) const {
   if (!line) return false;
   const auto* tick = line->gameObject().GetComponent<AudioSource>();
-  return tick && tick->IsActiveAndEnabled() && tick->isPlaying();
+  return tick && tick->IsActiveAndEnabled() && tick->IsPlaying();
 }
 
 MD_COMPONENT(GameOver);

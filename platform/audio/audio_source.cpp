@@ -56,7 +56,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> one_shot, float volume_
   if (id) shots_.push_back({id, scale});
 }
 
-bool AudioSource::isPlaying() const { return voice_ && Audio::Mixer().IsPlaying(voice_); }
+bool AudioSource::IsPlaying() const { return voice_ && Audio::Mixer().IsPlaying(voice_); }
 double AudioSource::time() const { return voice_ ? Audio::Mixer().Time(voice_) : 0.0; }
 
 void AudioSource::OnUpdate() { Sync(); }

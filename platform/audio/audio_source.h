@@ -31,7 +31,7 @@ class AudioSource : public Component {
   void UnPause();
   // Plays `one_shot` once over whatever else plays, at volume × volume_scale.
   void PlayOneShot(std::shared_ptr<AudioClip> one_shot, float volume_scale = 1.0f);
-  bool isPlaying() const;
+  bool IsPlaying() const;
   double time() const;
 
   void OnCreate() override;

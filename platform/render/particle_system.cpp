@@ -52,7 +52,7 @@ void ParticleSystem::Play() {
 void ParticleSystem::Stop() { playing_ = false; }
 void ParticleSystem::Clear() { particles_.clear(); }
 
-bool ParticleSystem::isEmitting() const { return playing_ && (looping || time_ < duration); }
+bool ParticleSystem::IsEmitting() const { return playing_ && (looping || time_ < duration); }
 
 void ParticleSystem::Emit(int count) {
   for (int k = 0; k < count; ++k) Spawn();
@@ -88,7 +88,7 @@ void ParticleSystem::OnUpdate() { Simulate(static_cast<float>(Time::Delta())); }
 void ParticleSystem::Simulate(float dt) {
   if (dt <= 0.0f) return;
   time_ += dt;
-  if (isEmitting()) {
+  if (IsEmitting()) {
     emit_debt_ += emissionRate * dt;
     const int n = static_cast<int>(emit_debt_);
     emit_debt_ -= static_cast<float>(n);

@@ -49,8 +49,8 @@ class ParticleSystem : public Component {
   void Stop();   // stops emitting; live particles finish their lives
   void Clear();  // removes every particle at once
   void Emit(int count);
-  bool isPlaying() const { return playing_; }
-  bool isEmitting() const;
+  bool IsPlaying() const { return playing_; }
+  bool IsEmitting() const;
 
   const std::vector<Particle>& particles() const { return particles_; }
   // Colour of a particle at its age (premultiplied for additive presets).

@@ -26,7 +26,7 @@ class Sprite {
   const std::shared_ptr<Texture>& texture() const { return texture_; }
   Rect rect() const { return rect_; }
   Vec2 pivot() const { return pivot_; }
-  float pixelsPerUnit() const { return pixels_per_unit_; }
+  float pixels_per_unit() const { return pixels_per_unit_; }
 
  private:
   Sprite() = default;

@@ -43,12 +43,12 @@ struct Painter {
       if (k.width <= 0 || k.height <= 0) return;
       const Vec2 du = (uv1 - uv0) / Vec2(r.width, r.height);
       const Vec2 n0 = uv0 + Vec2(k.x - r.x, k.y - r.y) * du;
-      const Vec2 n1 = uv0 + Vec2(k.xMax() - r.x, k.yMax() - r.y) * du;
+      const Vec2 n1 = uv0 + Vec2(k.x_max() - r.x, k.y_max() - r.y) * du;
       r = k;
       uv0 = n0;
       uv1 = n1;
     }
-    Vec2 p[4] = {{r.x, r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.y}, {r.x, r.y}};  // bl br tr tl
+    Vec2 p[4] = {{r.x, r.y_max()}, {r.x_max(), r.y_max()}, {r.x_max(), r.y}, {r.x, r.y}};  // bl br tr tl
     const Vec2 uv[4] = {{uv0.x, uv1.y}, uv1, {uv1.x, uv0.y}, uv0};
     Turn(p, 4, degrees, pivot);
     Vec2 q[4];
@@ -70,7 +70,7 @@ struct Painter {
   void Round(ui::Rect r, Color c, float radius, const ui::Rect& clip) {
     const ui::Rect k = r.Intersect(clip);
     if (k.width <= 0 || k.height <= 0) return;
-    batch.RoundRect(Flip(Vec2(k.x, k.yMax())), Flip(Vec2(k.xMax(), k.y)), c, radius);
+    batch.RoundRect(Flip(Vec2(k.x, k.y_max())), Flip(Vec2(k.x_max(), k.y)), c, radius);
   }
 };
 
@@ -98,7 +98,7 @@ void LinearFill(const ui::Image& img, ui::Rect& r, Vec2& uv0, Vec2& uv1) {
   if (img.fillMethod == ui::FillMethod::Horizontal) {
     const float w = r.width * f;
     if (img.fillOrigin == 1) {  // from the right
-      r.x = r.xMax() - w;
+      r.x = r.x_max() - w;
       uv0.x = uv1.x - (uv1.x - uv0.x) * f;
     } else {
       uv1.x = uv0.x + (uv1.x - uv0.x) * f;
@@ -109,7 +109,7 @@ void LinearFill(const ui::Image& img, ui::Rect& r, Vec2& uv0, Vec2& uv1) {
     if (img.fillOrigin == 1) {  // from the top
       uv1.y = uv0.y + (uv1.y - uv0.y) * f;
     } else {  // from the bottom (screen y grows down, picture v too)
-      r.y = r.yMax() - h;
+      r.y = r.y_max() - h;
       uv0.y = uv1.y - (uv1.y - uv0.y) * f;
     }
     r.height = h;
@@ -211,7 +211,7 @@ void FocusRing(Painter& pt, Runtime& rt) {
   if (!r) return;
   const float pad = 5.0f;
   const float radius = o->GetComponent<ui::Image>() ? kButtonRadius + pad : pad;
-  pt.batch.RoundRing(pt.Flip(Vec2(r->x - pad, r->yMax() + pad)), pt.Flip(Vec2(r->xMax() + pad, r->y - pad)), kFocusColor,
+  pt.batch.RoundRing(pt.Flip(Vec2(r->x - pad, r->y_max() + pad)), pt.Flip(Vec2(r->x_max() + pad, r->y - pad)), kFocusColor,
                      radius);
 }
 

@@ -97,7 +97,7 @@ void InputField::SetText(std::string value) {
   Refresh();
 }
 
-bool InputField::isFocused() const {
+bool InputField::IsFocused() const {
   const Runtime* rt = Runtime::CurrentOrNull();
   return rt && Owner().field == this;
 }
@@ -136,7 +136,7 @@ bool InputField::PointerWentDownOutside() const {
 }
 
 void InputField::OnUpdate() {
-  if (isFocused()) {
+  if (IsFocused()) {
     const std::string_view typed = Input::TypedText();
     if (!typed.empty()) text = Apply(std::move(text), typed, characterLimit);
     if (Input::GetKeyDown(Key::kEnter) || PointerWentDownOutside()) DeactivateInputField();
@@ -145,7 +145,7 @@ void InputField::OnUpdate() {
 }
 
 void InputField::Refresh() {
-  const bool focused = isFocused();
+  const bool focused = IsFocused();
   if (textComponent) {
     const bool caret_on = focused && std::fmod(Time::UnscaledNow(), kCaretPeriod) < kCaretPeriod / 2;
     textComponent->text = caret_on ? text + "|" : text;

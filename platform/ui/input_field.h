@@ -29,7 +29,7 @@ class InputField : public Component {
   void ActivateInputField();
   void DeactivateInputField();
   void SetText(std::string value);  // limited like typing, control characters dropped
-  bool isFocused() const;
+  bool IsFocused() const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -24,9 +24,9 @@ std::optional<float> AlongDirection(const Rect& r, Direction d, Vec2 p) {
     case Direction::LeftToRight:
       return (p.x - r.x) / extent;
     case Direction::RightToLeft:
-      return (r.xMax() - p.x) / extent;
+      return (r.x_max() - p.x) / extent;
     case Direction::BottomToTop:
-      return (r.yMax() - p.y) / extent;  // screen y grows downwards
+      return (r.y_max() - p.y) / extent;  // screen y grows downwards
     case Direction::TopToBottom:
       return (p.y - r.y) / extent;
   }

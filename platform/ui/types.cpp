@@ -8,8 +8,8 @@ namespace md::ui {
 Rect Rect::Intersect(const Rect& o) const {
   const float x0 = std::max(x, o.x);
   const float y0 = std::max(y, o.y);
-  const float x1 = std::min(xMax(), o.xMax());
-  const float y1 = std::min(yMax(), o.yMax());
+  const float x1 = std::min(x_max(), o.x_max());
+  const float y1 = std::min(y_max(), o.y_max());
   return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 

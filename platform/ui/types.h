@@ -27,8 +27,8 @@ struct Rect {
   float width = 0.0f;
   float height = 0.0f;
 
-  float xMax() const { return x + width; }
-  float yMax() const { return y + height; }
+  float x_max() const { return x + width; }
+  float y_max() const { return y + height; }
   Vec2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   // Half-open, so two elements that share an edge never both take a tap on it.
   bool Contains(Vec2 p) const {
@@ -36,7 +36,7 @@ struct Rect {
   }
   // Closed, so a zero-sized element inside `o` still overlaps it.
   bool Overlaps(const Rect& o) const {
-    return x <= o.xMax() && o.x <= xMax() && y <= o.yMax() && o.y <= yMax();
+    return x <= o.x_max() && o.x <= x_max() && y <= o.y_max() && o.y <= y_max();
   }
   Rect Intersect(const Rect& o) const;
   bool operator==(const Rect&) const = default;

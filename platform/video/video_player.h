@@ -40,7 +40,7 @@ class VideoPlayer : public Component {
   void Play();
   void Stop();  // back to the start; the texture keeps the last picture
   void Pause();
-  bool isPlaying() const { return playing_; }
+  bool IsPlaying() const { return playing_; }
   bool isPrepared() const { return file_ != nullptr; }
   double time() const { return time_; }
   int64_t frame() const { return frame_; }

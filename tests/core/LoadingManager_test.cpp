@@ -100,7 +100,7 @@ TEST_F(LoadingScreenTest, PlayShowsTheOverlayWhoseManagerIsRegisteredAndNotReady
   EXPECT_EQ(LoadingManager::instance, manager);
   ASSERT_NE(manager->operation, nullptr);
   EXPECT_EQ(manager->operation->scene(), "Vehicle Selection");
-  EXPECT_FALSE(manager->operation->allowSceneActivation);
+  EXPECT_FALSE(manager->operation->allow_scene_activation);
   EXPECT_EQ(Percent(), "0 %");
   EXPECT_FALSE(Ready());
   EXPECT_TRUE(manager->lod->activeSelf());

@@ -174,7 +174,7 @@ TEST_F(MainMenuTest, AnEmptyNameIsNeverStored) {
   const std::string d = kDialog;
   EXPECT_TRUE(Tap(d + "/NameField").ok);
   auto* field = Obj(d + "/NameField")->GetComponent<ui::InputField>();
-  EXPECT_TRUE(field->isFocused());
+  EXPECT_TRUE(field->IsFocused());
   Type("A");
   EXPECT_EQ(field->text, "A");
   EXPECT_TRUE(Interactable(d + "/OK"));

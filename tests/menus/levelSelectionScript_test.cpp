@@ -54,7 +54,7 @@ class LevelSelection : public MenuSceneTest {
   bool InView(int level) {
     const auto tile = ui::ScreenRect(*Obj(LevelPath(level)));
     const auto view = ui::ScreenRect(*Obj("Canvas/Level Row"));
-    return tile->x >= view->x - 0.5f && tile->xMax() <= view->xMax() + 0.5f;
+    return tile->x >= view->x - 0.5f && tile->x_max() <= view->x_max() + 0.5f;
   }
   bool RecordShown(const levelSelectionScript& s) {
     const bool time = s.yourTimeObject->ActiveInHierarchy();

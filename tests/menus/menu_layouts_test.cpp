@@ -76,8 +76,8 @@ TEST_F(MenuLayouts, EveryButtonIsThumbSizedAndOnScreen) {
       if (o.parent()->name() == "Levels") continue;  // the level tiles scroll
       EXPECT_GE(r->x, 32.0f - 0.5f) << scene << ": " << o.Path();
       EXPECT_GE(r->y, 32.0f - 0.5f) << scene << ": " << o.Path();
-      EXPECT_LE(r->xMax(), ui::Screen::Width() - 32.0f + 0.5f) << scene << ": " << o.Path();
-      EXPECT_LE(r->yMax(), ui::Screen::Height() - 32.0f + 0.5f) << scene << ": " << o.Path();
+      EXPECT_LE(r->x_max(), ui::Screen::Width() - 32.0f + 0.5f) << scene << ": " << o.Path();
+      EXPECT_LE(r->y_max(), ui::Screen::Height() - 32.0f + 0.5f) << scene << ": " << o.Path();
     }
   }
 }

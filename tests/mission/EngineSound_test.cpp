@@ -40,7 +40,7 @@ TEST(EngineSoundTest, TheVehiclesEngineIdlesRevsWithTheDriveAndFallsSilentWhenSt
   auto* engine = g.Player()->GetComponent<EngineSound>();
   ASSERT_NE(engine, nullptr);
   ASSERT_NE(engine->source(), nullptr);
-  EXPECT_TRUE(engine->source()->isPlaying()) << "idling since the opening";
+  EXPECT_TRUE(engine->source()->IsPlaying()) << "idling since the opening";
   g.Seconds(1.0);
   const float idle = engine->source()->pitch;
   EXPECT_NEAR(idle, engine->idlePitch, 0.05f);

@@ -62,7 +62,7 @@ TEST(GamePlayManagerTest, TheCutscenesOwnTheScreenUntilTheStationCutsceneHandsOv
   EXPECT_TRUE(g.Shown("Levels/Level2/FirstCutScene"));
   auto* siren = g.Find("Player/SirenLight")->GetComponent<AudioSource>();
   ASSERT_NE(siren, nullptr);
-  EXPECT_FALSE(siren->isPlaying());
+  EXPECT_FALSE(siren->IsPlaying());
   // The first cutscene's end is handled once; a fire level is no car level, so it vibrates.
   const int before = g.device().vibrations();
   ASSERT_TRUE(g.RunUntil([&] { return ls->firstend; }, 10));
@@ -72,10 +72,10 @@ TEST(GamePlayManagerTest, TheCutscenesOwnTheScreenUntilTheStationCutsceneHandsOv
   EXPECT_FALSE(g.Shown("Levels/Level2/StationCutScene"));
   g.Seconds(1.1);  // +2 s: the overlay
   EXPECT_TRUE(g.Shown("Canvas/StationOverlay"));
-  EXPECT_FALSE(siren->isPlaying());
+  EXPECT_FALSE(siren->IsPlaying());
   g.Seconds(1.0);  // +3 s: the station cutscene, and the siren with it
   EXPECT_TRUE(g.Shown("Levels/Level2/StationCutScene"));
-  EXPECT_TRUE(siren->isPlaying());
+  EXPECT_TRUE(siren->IsPlaying());
   EXPECT_FALSE(g.Shown("Levels/Level2/FirstCutScene/Rig/Camera"));
   EXPECT_FALSE(g.Shown("Canvas/Controls"));
   ASSERT_TRUE(g.RunUntil([&] { return Ended(ls); }, 10));

@@ -167,21 +167,21 @@ TEST(AudioSource, PlaysThroughTheGameMixerAndStopsWhenDisabled) {
   source->Play();
   source->PlayOneShot(Sine(0.2f), 0.1f);
   source->PlayOneShot(Sine(0.2f), 1.0f);
-  EXPECT_TRUE(source->isPlaying());
+  EXPECT_TRUE(source->IsPlaying());
   EXPECT_EQ(mixer.VoiceCount(), 3u);
   // Without an audio device the voices keep time with the frames.
   for (int i = 0; i < 20; ++i) rt.Frame(1.0 / 60);
   EXPECT_EQ(mixer.VoiceCount(), 1u) << "the one-shots ended after 0.33 s";
   source->SetEnabled(false);
-  EXPECT_FALSE(source->isPlaying());
+  EXPECT_FALSE(source->IsPlaying());
   EXPECT_EQ(mixer.VoiceCount(), 0u);
   source->Play();
-  EXPECT_FALSE(source->isPlaying()) << "a disabled player stays silent";
+  EXPECT_FALSE(source->IsPlaying()) << "a disabled player stays silent";
   source->SetEnabled(true);
   source->loop = true;
   source->Play();
   for (int i = 0; i < 60; ++i) rt.Frame(1.0 / 60);
-  EXPECT_TRUE(source->isPlaying()) << "looping past its clip";
+  EXPECT_TRUE(source->IsPlaying()) << "looping past its clip";
   Destroy(o);
   rt.Frame(1.0 / 60);
   EXPECT_EQ(mixer.VoiceCount(), 0u);

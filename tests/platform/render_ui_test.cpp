@@ -57,8 +57,8 @@ TEST_F(GlTest, StartupSceneShowsItsLayout) {
     const auto* text = dynamic_cast<const ui::Text*>(item.graphic);
     if (!text || text->text.empty()) continue;
     int inked = 0;
-    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(img.height, static_cast<int>(r.yMax())); ++y) {
-      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(img.width, static_cast<int>(r.xMax())); ++x) {
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(img.height, static_cast<int>(r.y_max())); ++y) {
+      for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(img.width, static_cast<int>(r.x_max())); ++x) {
         if (Near(Pixel(img, x, y), Vec3(item.color), 0.1f)) ++inked;
       }
     }
@@ -163,8 +163,8 @@ TEST_F(UiPictureTest, GroupAlphaTintsRawImagesSpritesAndTheToast) {
     const auto* t = dynamic_cast<const ui::Text*>(item.graphic);
     if (!t || t->text != "Saved") continue;
     int inked = 0;
-    for (int y = static_cast<int>(item.rect.y); y < static_cast<int>(item.rect.yMax()); ++y)
-      for (int x = static_cast<int>(item.rect.x); x < static_cast<int>(item.rect.xMax()); ++x)
+    for (int y = static_cast<int>(item.rect.y); y < static_cast<int>(item.rect.y_max()); ++y)
+      for (int x = static_cast<int>(item.rect.x); x < static_cast<int>(item.rect.x_max()); ++x)
         if (Near(Pixel(img, x, y), Vec3(item.color), 0.1f)) ++inked;
     toast = inked > 20;
   }

@@ -602,7 +602,7 @@ TEST_F(RuntimeTest, BackgroundLoadHoldsAtNinetyPercentUntilReleased) {
       },
       4);
   auto op = rt.LoadSceneAsync("Next");
-  op->allowSceneActivation = false;
+  op->allow_scene_activation = false;
   std::vector<float> progress;
   for (int i = 0; i < 8; ++i) {
     rt.Frame(kStep);
@@ -612,7 +612,7 @@ TEST_F(RuntimeTest, BackgroundLoadHoldsAtNinetyPercentUntilReleased) {
   EXPECT_FLOAT_EQ(progress.back(), 0.9f);
   EXPECT_FALSE(op->IsDone());
   EXPECT_NE(rt.ActiveSceneName(), "Next");
-  op->allowSceneActivation = true;
+  op->allow_scene_activation = true;
   rt.Frame(kStep);
   EXPECT_TRUE(op->IsDone());
   EXPECT_FLOAT_EQ(op->Progress(), 1.0f);

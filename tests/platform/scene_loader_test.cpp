@@ -586,7 +586,7 @@ TEST_F(GoodLayout, BackgroundLoadSpreadsOverFramesAndWaitsForRelease) {
   ASSERT_TRUE(rt.LoadSceneNow("Good"));
   const int created = LoaderProbe::created;
   auto op = rt.LoadSceneAsync("Second Scene");
-  op->allowSceneActivation = false;
+  op->allow_scene_activation = false;
   std::vector<float> progress;
   for (int i = 0; i < 12; ++i) {
     rt.Frame(kStep);
@@ -602,7 +602,7 @@ TEST_F(GoodLayout, BackgroundLoadSpreadsOverFramesAndWaitsForRelease) {
   EXPECT_EQ(rt.ActiveSceneName(), "Good");
   EXPECT_EQ(LoaderProbe::created, created);  // nothing of the new scene is alive yet
 
-  op->allowSceneActivation = true;
+  op->allow_scene_activation = true;
   rt.Frame(kStep);
   EXPECT_TRUE(op->IsDone());
   EXPECT_EQ(rt.ActiveSceneName(), "Second Scene");

@@ -91,12 +91,12 @@ TEST_F(InputFieldFocus, OnlyTheActiveFieldTakesTypingUntilEnterATapElsewhereOrHi
   Frame("Bo");
   EXPECT_EQ(a->text, "Ann");
   EXPECT_EQ(b->text, "Bo");
-  EXPECT_FALSE(a->isFocused());
+  EXPECT_FALSE(a->IsFocused());
 
   Input::SetKey(Key::kEnter, true);
   Frame();
   Input::SetKey(Key::kEnter, false);
-  EXPECT_FALSE(b->isFocused());
+  EXPECT_FALSE(b->IsFocused());
   EXPECT_EQ(b->textComponent->text, "Bo") << "no caret once the entry ended";
 
   b->ActivateInputField();
@@ -105,11 +105,11 @@ TEST_F(InputFieldFocus, OnlyTheActiveFieldTakesTypingUntilEnterATapElsewhereOrHi
   Input::SetMouseButton(MouseButton::kLeft, true);
   Frame();
   Input::SetMouseButton(MouseButton::kLeft, false);
-  EXPECT_FALSE(b->isFocused());
+  EXPECT_FALSE(b->IsFocused());
 
   b->ActivateInputField();
   b->gameObject().SetActive(false);
-  EXPECT_FALSE(b->isFocused());
+  EXPECT_FALSE(b->IsFocused());
   Frame("x");
   EXPECT_EQ(b->text, "Bo");
 }

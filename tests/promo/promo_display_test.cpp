@@ -174,7 +174,7 @@ TEST_F(Video, PlaysEveryPictureIntoItsTextureAndEnds) {
   p->loopPointReached = [&] { ++ends; };
   Frames(1);
   p->Play();
-  ASSERT_TRUE(p->isPlaying()) << p->error();
+  ASSERT_TRUE(p->IsPlaying()) << p->error();
   EXPECT_EQ(p->frameCount(), 15u);
   EXPECT_EQ(p->frame(), 0);
   EXPECT_EQ(p->width(), 160);
@@ -184,11 +184,11 @@ TEST_F(Video, PlaysEveryPictureIntoItsTextureAndEnds) {
   EXPECT_LT(Pixel(*p, 150, 94)[1], 120);
   EXPECT_GT(Audio::Mixer().VoiceCount(), 0u) << "the sound plays through the mixer";
   int64_t last = -1;
-  while (p->isPlaying() && p->time() < 3.0) {
+  while (p->IsPlaying() && p->time() < 3.0) {
     last = p->frame();
     Frames(1);
   }
-  EXPECT_FALSE(p->isPlaying());
+  EXPECT_FALSE(p->IsPlaying());
   EXPECT_EQ(last, 14);
   EXPECT_EQ(p->frame(), 15) << "past the last picture once the video ended";
   EXPECT_NEAR(p->time(), 1.0, 0.1);
@@ -207,7 +207,7 @@ TEST_F(Video, LoopsRestartsAndRefusesWhatIsNoVideo) {
   Frames(1);
   p->Play();
   Frames(100);  // 1.67 s
-  EXPECT_TRUE(p->isPlaying());
+  EXPECT_TRUE(p->IsPlaying());
   EXPECT_EQ(loops, 1);
   EXPECT_LT(p->frame(), 15);
   p->Stop();
@@ -218,11 +218,11 @@ TEST_F(Video, LoopsRestartsAndRefusesWhatIsNoVideo) {
   std::ofstream(dir.path() / "junk.mp4") << "not a video at all";
   auto* bad = Player((dir.path() / "junk.mp4").string());
   bad->Play();
-  EXPECT_FALSE(bad->isPlaying());
+  EXPECT_FALSE(bad->IsPlaying());
   EXPECT_FALSE(bad->error().empty());
   auto* missing = Player((dir.path() / "none.mp4").string());
   missing->Play();
-  EXPECT_FALSE(missing->isPlaying());
+  EXPECT_FALSE(missing->IsPlaying());
 }
 
 class VideoPromo : public PromoFixture {
@@ -262,7 +262,7 @@ TEST_F(VideoPromo, FullScreenVideoSkipClosingPictureAndClose) {
   // The small video shows an app not kept for the full-screen one, and opens its page.
   EXPECT_NE(h->randomNumberofApps, 0);
   EXPECT_TRUE(h->PromoVideoImage->gameObject().activeSelf());
-  EXPECT_TRUE(h->CrossPromoVideoPlayer->isPlaying());
+  EXPECT_TRUE(h->CrossPromoVideoPlayer->IsPlaying());
   EXPECT_EQ(h->PromoVideoImage->texture, h->CrossPromoVideoPlayer->textureName());
   ButtonOf(h->PromoVideoImage).Press();
   ASSERT_EQ(device.opened_urls().size(), 1u);

@@ -45,7 +45,7 @@ class SoundManagerTest : public SettingsSceneTest {
   // Measures the music now playing against the clip alone: the gain the mix applies to it.
   double MusicGain(SoundManager& sm) {
     AudioSource* music = sm.MusicAudiosource;
-    EXPECT_TRUE(music && music->isPlaying());
+    EXPECT_TRUE(music && music->IsPlaying());
     if (!music || !music->clip) return -1.0;
     music->clip->WaitUntilDecoded();
     // Nothing but the music in the measurement: effects (a mission's engine) silenced, and one
@@ -111,7 +111,7 @@ TEST_F(SoundManagerTest, NothingPlaysBeforeThePlayersExistAndABadTrackOnlySilenc
   EXPECT_EQ(Audio::Mixer().VoiceCount(), engine);
   Frames(3);
   ASSERT_NE(sm->SoundsAudiosource, nullptr);
-  EXPECT_FALSE(sm->MusicAudiosource->isPlaying());
+  EXPECT_FALSE(sm->MusicAudiosource->IsPlaying());
   const size_t before = Audio::Mixer().VoiceCount();
   sm->PlayFail();
   EXPECT_EQ(Audio::Mixer().VoiceCount(), before + 1);
