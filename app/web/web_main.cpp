@@ -232,7 +232,11 @@ int main(int argc, char** argv) {
   md::Runtime& rt = app->game.runtime();
   app->Sizes();
   app->renderer->build_ui = [app](md::UiBatch& batch, int w, int h) { md::DrawUi(app->game.runtime(), batch, w, h); };
-  rt.on_draw = [app] { app->renderer->RenderFrame(app->dw, app->dh); };
+  // A script's frames run inside one call and the page shows none of them, so they are not
+  // drawn: the browser would queue every one for its rasterizer and catch up long after.
+  rt.on_draw = [app] {
+    if (!app->script) app->renderer->RenderFrame(app->dw, app->dh);
+  };
   md::sdl::ConnectUi(app->input, rt);
   md::g_app = app;
   // The browser calls us once per display frame; main returns and the page lives on.
