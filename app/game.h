@@ -58,6 +58,7 @@ class Game {
   Runtime& runtime() { return *runtime_; }
   PrefStore& prefs() { return *prefs_; }
   const AppOptions& options() const { return options_; }
+  const GameBackends& backends() const { return backends_; }
   const std::string& error() const { return error_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 

@@ -5,7 +5,6 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/registry.h"
-#include "platform/sqlite/sqlite_prefs.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/automation.h"
 
@@ -466,7 +465,7 @@ nlohmann::ordered_json Runner::Report(bool passed, const nlohmann::ordered_json&
   Ordered prefs = Ordered::object();
   // A script that ends after "quit" reports what the game saved as it quit.
   std::unique_ptr<PrefStore> reopened;
-  if (!game_.running()) reopened = SqlitePrefStore::Open(game_.data_dir());
+  if (!game_.running()) reopened = game_.backends().open_prefs(game_.data_dir());
   const PrefStore& store = reopened ? *reopened : game_.prefs();
   for (const auto& [key, value] : store.Entries()) {
     prefs[key] = {{"type", PrefTypeName(TypeOf(value))}, {"value", PrefToJson(value)}};

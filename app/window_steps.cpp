@@ -172,7 +172,10 @@ StepResult StepPad(Runner& r, const Json& step) {
   const Json& p = step["pad"];
   if (!p.is_object()) return {false, "pad takes {\"left_x\": -1..1, \"right_trigger\": 0..1, \"a\": true, ...}"};
   // Check everything first, so a bad step moves nothing.
-  for (const auto& [key, value] : p.items()) {
+  for (const auto& item : p.items()) {
+    // Plain names, not a structured binding: the browser build's compiler cannot capture those.
+    const std::string& key = item.key();
+    const Json& value = item.value();
     const bool axis = std::any_of(kAxes.begin(), kAxes.end(), [&](const auto& a) { return key == a.first; });
     const bool button =
         std::any_of(kButtons.begin(), kButtons.end(), [&](const auto& b) { return key == b.first; });

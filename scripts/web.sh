@@ -10,8 +10,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${MD_WEB_BUILD:-$root/build/web}"
-jobs="${MD_WEB_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
-deps="$out/deps"
+jobs="${MD_WEB_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}"
+deps="${MD_WEB_DEPS:-$out/deps}"
 src="$deps/src"
 
 "$root/scripts/setup.sh" --web
@@ -39,23 +39,29 @@ for h in nlohmann spdlog fmt glm stb CLI tiny_gltf.h; do
   [ -e "$inc/$h" ] || ln -s "/usr/include/$h" "$inc/$h"
 done
 
-# --- SDL2 for WebAssembly (its configure checks are most of the time) ----------------------------
-if [ ! -f "$deps/prefix/lib/libSDL2.a" ]; then
-  echo "web: building SDL2 for WebAssembly"
-  rm -rf "$deps/sdl2-build"
-  emcmake cmake -S "$sdl_src" -B "$deps/sdl2-build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DCMAKE_INSTALL_PREFIX="$deps/prefix" \
-    >"$deps/sdl2-config.log" 2>&1 || { tail -30 "$deps/sdl2-config.log"; exit 1; }
-  cmake --build "$deps/sdl2-build" -j"$jobs" >"$deps/sdl2-build.log" 2>&1 || { tail -30 "$deps/sdl2-build.log"; exit 1; }
-  cmake --install "$deps/sdl2-build" >/dev/null
+# --- the libraries, built for WebAssembly once and kept -----------------------------------------
+# The prefix is rebuilt when web/deps/CMakeLists.txt or a source package changes; a CI cache
+# can keep build/web/deps (or MD_WEB_DEPS) between runs.
+stamp_want="$( (cat "$root/web/deps/CMakeLists.txt"; ls "$src"/*.dsc; emcc --version | sed -n 1p) | sha256sum | cut -c1-16)"
+if [ "$(cat "$deps/prefix/.stamp" 2>/dev/null)" != "$stamp_want" ]; then
+  echo "web: building SDL2, Bullet, libogg and libvorbis for WebAssembly"
+  t0=$SECONDS
+  rm -rf "$deps/build" "$deps/prefix"
+  emcmake cmake -S "$root/web/deps" -B "$deps/build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DMD_DEPS_SRC="$src" -DCMAKE_INSTALL_PREFIX="$deps/prefix" \
+    >"$deps/config.log" 2>&1 || { tail -30 "$deps/config.log"; exit 1; }
+  cmake --build "$deps/build" -j"$jobs" >"$deps/build.log" 2>&1 || { tail -30 "$deps/build.log"; exit 1; }
+  cmake --install "$deps/build" >/dev/null
+  echo "$stamp_want" >"$deps/prefix/.stamp"
+  echo "web: libraries built in $((SECONDS - t0)) s"
 fi
 
 # --- the game -----------------------------------------------------------------------------------
 echo "web: building the game"
 emcmake cmake -S "$root/web" -B "$out/game" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DMD_DEPS_SRC="$src" -DMD_DEPS_PREFIX="$deps/prefix" -DMD_DEPS_INCLUDE="$inc" \
+  -DMD_DEPS_PREFIX="$deps/prefix" -DMD_DEPS_INCLUDE="$inc" \
   -DMD_WERROR="${MD_WERROR:-ON}" >"$out/game-config.log" 2>&1 || { tail -30 "$out/game-config.log"; exit 1; }
 cmake --build "$out/game" -j"$jobs"
 

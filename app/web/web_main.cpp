@@ -151,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_run_script(const char* script_text) {
 }
 
 // Where an object is on the page, for a driver that taps it with a real touch:
-// {"found": bool, "x", "y", "width", "height"} in CSS pixels of the canvas, y down.
+// {"found": bool, "shown": bool, "x", "y", "width", "height"} in CSS pixels of the canvas, y down.
 EMSCRIPTEN_KEEPALIVE const char* md_web_locate(const char* path) {
   static std::string out;
   nlohmann::json j = {{"found", false}};
@@ -163,7 +163,8 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_locate(const char* path) {
         app.window->WindowSize(ww, wh);
         const float sx = app.dw > 0 ? static_cast<float>(ww) / static_cast<float>(app.dw) : 1.0f;
         const float sy = app.dh > 0 ? static_cast<float>(wh) / static_cast<float>(app.dh) : 1.0f;
-        j = {{"found", true}, {"x", r->x * sx}, {"y", r->y * sy}, {"width", r->width * sx}, {"height", r->height * sy}};
+        j = {{"found", true},         {"shown", o->ActiveInHierarchy()}, {"x", r->x * sx},
+             {"y", r->y * sy},        {"width", r->width * sx},          {"height", r->height * sy}};
       }
     }
   }
@@ -171,8 +172,8 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_locate(const char* path) {
   return out.c_str();
 }
 
-// What the page and its driver watch: the scene, frames so far, the first frame's time and the
-// mean time spent in a frame since the previous call.
+// What the page and its driver watch: the scene, frames so far, the first frame's time, the
+// mean time spent in a frame since the previous call and where the player's vehicle is.
 EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
   static std::string out;
   nlohmann::json j = {{"started", md::g_app != nullptr}};
@@ -184,6 +185,10 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
     j["frame_ms"] = app.frame_ms_count > 0 ? app.frame_ms_sum / static_cast<double>(app.frame_ms_count) : 0.0;
     j["drawable"] = {app.dw, app.dh};
     j["audio"] = app.audio != nullptr;
+    if (md::GameObject* player = app.game.runtime().Find("Player")) {
+      const glm::vec3 p = player->Position();
+      j["player"] = {p.x, p.y, p.z};
+    }
     app.frame_ms_sum = 0.0;
     app.frame_ms_count = 0;
   }
@@ -197,6 +202,9 @@ int main(int argc, char** argv) {
   md::AppOptions options;
   if (auto exit_code = md::ParseOptions(argc, argv, options)) return *exit_code;
   if (options.content_dir.empty()) options.content_dir = MD_CONTENT_DIR;
+  // The page's own folder: it names the preference store's entry in localStorage ("/data/prefs");
+  // the other files the game keeps there live for the visit only.
+  if (!options.data_dir) options.data_dir = "/data";
   md::Log::SetConsoleLevel(options.verbose ? md::LogLevel::kDebug : md::LogLevel::kInfo);
 
   auto* app = new md::WebApp(options);  // lives as long as the page
@@ -224,7 +232,11 @@ int main(int argc, char** argv) {
   md::Runtime& rt = app->game.runtime();
   app->Sizes();
   app->renderer->build_ui = [app](md::UiBatch& batch, int w, int h) { md::DrawUi(app->game.runtime(), batch, w, h); };
-  rt.on_draw = [app] { app->renderer->RenderFrame(app->dw, app->dh); };
+  // A script's frames run inside one call and the page shows none of them, so they are not
+  // drawn: the browser would queue every one for its rasterizer and catch up long after.
+  rt.on_draw = [app] {
+    if (!app->script) app->renderer->RenderFrame(app->dw, app->dh);
+  };
   md::sdl::ConnectUi(app->input, rt);
   md::g_app = app;
   // The browser calls us once per display frame; main returns and the page lives on.

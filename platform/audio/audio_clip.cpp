@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <system_error>
 
 namespace md {
 
@@ -179,8 +180,15 @@ std::shared_ptr<AudioClip> AudioClip::DecodeOgg(std::vector<uint8_t> bytes, std:
   clip->ready_frames_ = 0;
   if (background) {
     AudioClip* raw = clip.get();
-    clip->decoder_ = std::thread([raw, s = std::move(stream)]() mutable { raw->DecodeRest(std::move(s)); });
-    return clip;
+    OggStream* held = stream.release();  // the decoder thread owns it once it runs
+    try {
+      clip->decoder_ = std::thread([raw, held] { raw->DecodeRest(std::unique_ptr<OggStream>(held)); });
+      return clip;
+    } catch (const std::system_error& e) {
+      // No thread to be had (the browser build has none): decode it here instead.
+      Log::Debug("audio: {}: decoding in the foreground ({})", clip->name(), e.what());
+      stream.reset(held);
+    }
   }
   clip->DecodeRest(std::move(stream));
   if (!clip->Decoded()) {

@@ -26,8 +26,9 @@ class Motion {
   // True once a reading with gravity has arrived; `out` is the latest in the game's frame.
   bool Latest(glm::vec3& out) const;
 
+  struct State;  // what the page's event handler fills in (web_motion.cpp)
+
  private:
-  struct State;
   State* state_;
 };
 

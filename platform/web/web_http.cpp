@@ -27,6 +27,8 @@ struct WebHttpClient::Transfer {
   emscripten_fetch_t* fetch = nullptr;
 };
 
+WebHttpClient::WebHttpClient() = default;
+
 WebHttpClient::~WebHttpClient() {
   // Closing a fetch that is still running aborts it; its callbacks never run.
   for (auto& [id, t] : transfers_) {

@@ -16,7 +16,7 @@ namespace md {
 
 class WebHttpClient final : public HttpClient {
  public:
-  WebHttpClient() = default;
+  WebHttpClient();
   ~WebHttpClient() override;
   WebHttpClient(const WebHttpClient&) = delete;
   WebHttpClient& operator=(const WebHttpClient&) = delete;

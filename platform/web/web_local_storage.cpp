@@ -2,7 +2,6 @@
 #include "platform/web/web_prefs.h"
 
 #include <emscripten.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 
@@ -21,15 +20,14 @@ EM_JS(int, md_ls_available, (), {
   }
 });
 
-// Every entry under the prefix as one JSON object (malloc'ed; the caller frees it).
-EM_JS(char*, md_ls_load, (const char* prefix_ptr), {
-  const prefix = UTF8ToString(prefix_ptr);
-  const out = {};
-  for (let i = 0; i < window.localStorage.length; i++) {
-    const name = window.localStorage.key(i);
-    if (name !== null && name.startsWith(prefix)) out[name] = window.localStorage.getItem(name);
+// The entry's text (malloc'ed; the caller frees it), or 0 when there is none.
+EM_JS(char*, md_ls_get, (const char* name_ptr), {
+  let text = null;
+  try {
+    text = window.localStorage.getItem(UTF8ToString(name_ptr));
+  } catch (e) {
   }
-  const text = JSON.stringify(out);
+  if (text === null) return 0;
   const size = lengthBytesUTF8(text) + 1;
   const ptr = _malloc(size);
   stringToUTF8(text, ptr, size);
@@ -37,11 +35,9 @@ EM_JS(char*, md_ls_load, (const char* prefix_ptr), {
 });
 
 // 0 on success, else a malloc'ed message.
-EM_JS(char*, md_ls_set, (const char* name_ptr, const char* value_ptr, int remove), {
+EM_JS(char*, md_ls_set, (const char* name_ptr, const char* value_ptr), {
   try {
-    const name = UTF8ToString(name_ptr);
-    if (remove) window.localStorage.removeItem(name);
-    else window.localStorage.setItem(name, UTF8ToString(value_ptr));
+    window.localStorage.setItem(UTF8ToString(name_ptr), UTF8ToString(value_ptr));
     return 0;
   } catch (e) {
     const text = String(e && e.name ? e.name + ": " + e.message : e);
@@ -63,24 +59,16 @@ class LocalStorageArea final : public KeyValueArea {
  public:
   bool Available() override { return md_ls_available() != 0; }
 
-  std::vector<std::pair<std::string, std::string>> Load(const std::string& prefix) override {
-    char* text = md_ls_load(prefix.c_str());
-    std::vector<std::pair<std::string, std::string>> out;
-    const auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  std::optional<std::string> Get(const std::string& name) override {
+    char* text = md_ls_get(name.c_str());
+    if (!text) return std::nullopt;
+    std::string out(text);
     std::free(text);
-    if (!j.is_object()) return out;
-    for (const auto& [name, value] : j.items()) {
-      if (value.is_string()) out.emplace_back(name, value.get<std::string>());
-    }
     return out;
   }
 
   bool Set(const std::string& name, const std::string& value, std::string* why) override {
-    return Report(md_ls_set(name.c_str(), value.c_str(), 0), why);
-  }
-
-  bool Remove(const std::string& name, std::string* why) override {
-    return Report(md_ls_set(name.c_str(), nullptr, 1), why);
+    return Report(md_ls_set(name.c_str(), value.c_str()), why);
   }
 };
 

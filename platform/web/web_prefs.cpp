@@ -3,11 +3,22 @@
 #include "platform/log.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdlib>
 
 namespace md {
+namespace {
+
+// What the player reads after "Progress not saved: ".
+std::string Reason(const std::string& why) {
+  if (why.find("Quota") != std::string::npos || why.find("quota") != std::string::npos)
+    return "browser storage is full";
+  return "browser storage refused the change";
+}
+
+}  // namespace
 
 std::string WebPrefStore::Encode(const PrefValue& value) {
   switch (TypeOf(value)) {
@@ -45,71 +56,108 @@ bool WebPrefStore::Decode(std::string_view text, PrefValue& out) {
 
 std::unique_ptr<WebPrefStore> WebPrefStore::Open(std::unique_ptr<KeyValueArea> area,
                                                  const std::string& name_space) {
-  std::string prefix = name_space + "/prefs/";
+  std::string entry = name_space + "/prefs";
   if (!area || !area->Available()) {
     Log::Error("prefs: the browser's storage is not available; this run's preferences live in memory only");
-    return std::unique_ptr<WebPrefStore>(new WebPrefStore(nullptr, std::move(prefix)));
+    auto store = std::unique_ptr<WebPrefStore>(new WebPrefStore(nullptr, std::move(entry)));
+    store->problem_ = "browser storage is switched off";
+    return store;
   }
-  auto store = std::unique_ptr<WebPrefStore>(new WebPrefStore(std::move(area), prefix));
-  auto& values = store->MutableValues();
-  int skipped = 0;
-  for (const auto& [name, text] : store->area_->Load(prefix)) {
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    PrefValue v;
-    if (!Decode(text, v)) {
-      if (++skipped == 1) Log::Error("prefs: entry \"{}\" is not a saved preference; it is left as it is", name);
-      continue;
-    }
-    values[name.substr(prefix.size())] = std::move(v);
+  auto store = std::unique_ptr<WebPrefStore>(new WebPrefStore(std::move(area), std::move(entry)));
+  if (!store->Load()) {
+    store->area_.reset();
+    store->problem_ = "browser storage holds a damaged save";
   }
-  if (skipped > 1) Log::Error("prefs: {} entries under \"{}\" were not saved preferences", skipped, prefix);
   return store;
 }
 
-WebPrefStore::~WebPrefStore() {
-  if (area_ && !unsaved_.empty()) RetryUnsaved();
-  if (!unsaved_.empty()) {
-    std::string keys;
-    for (const std::string& k : unsaved_) keys += fmt::format("{}\"{}\"", keys.empty() ? "" : ", ", k);
-    Log::Error("prefs: closing with {} unsaved changes: {}", unsaved_.size(), keys);
-  }
-}
-
-bool WebPrefStore::Write(std::string_view key, const PrefValue* value, std::string* why) {
-  const std::string name = prefix_ + std::string(key);
-  return value ? area_->Set(name, Encode(*value), why) : area_->Remove(name, why);
-}
-
-void WebPrefStore::Changed(std::string_view key, const PrefValue* value) {
-  if (!area_) return;
-  std::string why;
-  if (Write(key, value, &why)) {
-    if (!unsaved_.empty()) {
-      if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
-      RetryUnsaved();
+bool WebPrefStore::Load() {
+  const std::optional<std::string> text = area_->Get(entry_);
+  if (!text) return true;
+  const auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  const bool usable = doc.is_object() && doc.contains("version") && doc["version"].is_number_integer() &&
+                      doc["version"].get<int64_t>() == kVersion && doc.contains("prefs") && doc["prefs"].is_object();
+  if (!usable) {
+    // Keep it where a person can still get at it; never write over it.
+    const std::string aside = entry_ + ".damaged";
+    std::string why;
+    if (!area_->Set(aside, *text, &why)) {
+      Log::Error("prefs: \"{}\" is not a saved store and could not be copied aside ({}); this run's preferences "
+                 "live in memory only",
+                 entry_, why);
+      return false;
     }
+    Log::Error("prefs: \"{}\" is not a saved store; it was copied to \"{}\" and a fresh store starts", entry_,
+               aside);
+    return true;
+  }
+  auto& values = MutableValues();
+  for (const auto& [key, value] : doc["prefs"].items()) {
+    PrefValue v;
+    if (value.is_string() && Decode(value.get_ref<const std::string&>(), v)) {
+      values[key] = std::move(v);
+    } else {
+      if (unreadable_.empty()) Log::Error("prefs: \"{}\" in \"{}\" is not a saved preference; it is kept as it is", key, entry_);
+      unreadable_[key] = value.dump();
+    }
+  }
+  if (unreadable_.size() > 1) Log::Error("prefs: {} values in \"{}\" are not saved preferences", unreadable_.size(), entry_);
+  return true;
+}
+
+std::string WebPrefStore::Document() const {
+  nlohmann::json prefs = nlohmann::json::object();
+  for (const auto& [key, text] : unreadable_) {
+    prefs[key] = nlohmann::json::parse(text, nullptr, false);
+  }
+  for (const auto& [key, value] : Entries()) prefs[key] = Encode(value);
+  // Invalid UTF-8 in a string value is written as U+FFFD rather than failing the whole save.
+  return nlohmann::json{{"version", kVersion}, {"prefs", std::move(prefs)}}.dump(
+      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+WebPrefStore::~WebPrefStore() {
+  if (area_ && unsaved_) Save();
+  if (unsaved_) Log::Error("prefs: closing with unsaved changes in \"{}\" ({})", entry_, problem_);
+}
+
+void WebPrefStore::Save() {
+  if (!area_) {
+    unsaved_ = true;
     return;
   }
-  // Once per key: a screen that keeps writing into a full storage must not flood the log.
-  if (unsaved_.emplace(key).second) {
-    Log::Error("prefs: could not save \"{}\" in the browser's storage: {}; the new value holds for this run", key,
-               why);
+  std::string why;
+  if (area_->Set(entry_, Document(), &why)) {
+    if (unsaved_) Log::Info("prefs: the browser's storage takes writes again; earlier unsaved changes are saved");
+    unsaved_ = false;
+    problem_.clear();
+    return;
   }
+  // Once until it works again: a screen that keeps writing into a full storage must not flood the log.
+  if (!unsaved_) Log::Error("prefs: could not save \"{}\" in the browser's storage: {}; the new values hold for this run", entry_, why);
+  unsaved_ = true;
+  problem_ = Reason(why);
 }
 
-void WebPrefStore::RetryUnsaved() {
-  const auto& values = Entries();
-  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-    auto found = values.find(*it);
-    std::string why;
-    if (!Write(*it, found == values.end() ? nullptr : &found->second, &why)) return;
-    it = unsaved_.erase(it);
-  }
-  Log::Info("prefs: the browser's storage takes writes again; earlier unsaved changes are saved");
+void WebPrefStore::RetrySaving() {
+  if (area_ && unsaved_) Save();
 }
 
-void WebPrefStore::Persist(std::string_view key, const PrefValue& value) { Changed(key, &value); }
+void WebPrefStore::Persist(std::string_view key, const PrefValue&) {
+  if (auto it = unreadable_.find(key); it != unreadable_.end()) unreadable_.erase(it);
+  Save();
+}
 
-void WebPrefStore::Erase(std::string_view key) { Changed(key, nullptr); }
+void WebPrefStore::Erase(std::string_view key) {
+  if (auto it = unreadable_.find(key); it != unreadable_.end()) unreadable_.erase(it);
+  Save();
+}
+
+void WebPrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
+  for (const PendingWrite& w : writes) {
+    if (auto it = unreadable_.find(w.key); it != unreadable_.end()) unreadable_.erase(it);
+  }
+  Save();
+}
 
 }  // namespace md
