@@ -231,7 +231,7 @@ int DrawPerfOverlay(Painter& pt, const PerfOverlay& overlay, int width, int heig
                                 ui::Rect{plate.x + pad, plate.y + pad * 0.5f, w - 2.0f * pad, text_px * 1.4f},
                                 ui::TextAnchor::MiddleLeft, false, Color{1.0f, 1.0f, 1.0f, 1.0f}, screen, 0.0f, none);
   constexpr double kTop = 0.050;  // seconds at the top of the graph
-  const float base = plate.yMax() - pad;
+  const float base = plate.y_max() - pad;
   const FrameTimes& f = overlay.frames;
   const float first = plate.x + pad + bar * static_cast<float>(FrameTimes::kHistory - f.Count());
   for (std::size_t i = 0; i < f.Count(); ++i) {
