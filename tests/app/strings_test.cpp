@@ -87,7 +87,7 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
   ASSERT_GE(scenes.size(), 4u);
 
   // Texts the code writes (labels that follow a choice, toasts) besides what the scenes hold.
-  std::set<std::string> texts{"LOW", "MEDIUM", "HIGH", "ON", "OFF", "LEVEL {}", "No Internet Connection",
+  std::set<std::string> texts{"LOW", "MEDIUM", "HIGH", "ON", "OFF", "BARRIERS", "RESPAWN", "READY", "LEVEL {}", "No Internet Connection",
                               "Sorry! No Video Available."};
   std::string overflows;
   int checked = 0;
