@@ -388,7 +388,8 @@ void RouteFollower::Measure(const VehicleController& vehicle) {
 }
 
 DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRoute& route) {
-  const RoutePlan plan = Plan(vehicle, route);
+  last_plan_ = Plan(vehicle, route);
+  const RoutePlan& plan = last_plan_;
   DriveInput in = plan.input;
   if (route.points.empty()) return in;
   const float v = std::max(0.0f, vehicle.SpeedKmh() / kKmh);
@@ -530,7 +531,12 @@ RoutePlan RouteFollower::Plan(const VehicleController& vehicle, const DrivingRou
     const Vec3 ab = b - a;
     const float len2 = glm::dot(ab, ab);
     const float t = len2 > 1e-4f ? std::clamp(glm::dot(flat(pos) - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    plan.off_route = std::min(plan.off_route, glm::length(flat(pos) - (a + ab * t)));
+    const Vec3 off = flat(pos) - (a + ab * t);
+    const float d = glm::length(off);
+    if (d < plan.off_route) {
+      plan.off_route = d;
+      plan.lateral = glm::dot(off, Vec3(ab.z, 0.0f, -ab.x)) >= 0.0f ? d : -d;
+    }
   }
   if (n == 1) plan.off_route = glm::length(flat(route.WorldPoint(0) - pos));
   return plan;
@@ -564,6 +570,10 @@ DriveInput HumanDriver::Next(const VehicleController& vehicle, const DrivingRout
   const float dt = static_cast<float>(Time::Delta());
   clock_ += dt;
   DriveInput want = follower_.Next(vehicle, route);
+  // A person also watches their lane: drifting off it they steer back, more than the point ahead
+  // alone would ask for.
+  const RoutePlan& seen = follower_.last_plan();
+  if (seen.off_route < 8.0f && vehicle.SpeedKmh() > 5.0f) want.steer -= std::clamp(seen.lateral * 0.08f, -0.3f, 0.3f);
   // The hand's error wanders with a time constant of about half a second.
   const float pull = std::min(1.0f, dt / 0.5f);
   wander_ += (-wander_) * pull + steer_noise_ * std::sqrt(2.0f * pull) * Gaussish(rng_);

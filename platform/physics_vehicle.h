@@ -44,6 +44,7 @@ struct RoutePlan {
   DriveInput input;
   float target_speed = 0.0f;  // m/s: the route's speed here, slowed for corners and what is ahead
   float off_route = 0.0f;     // metres from the route's line
+  float lateral = 0.0f;       // the same, signed: positive right of the line (in its direction)
   bool ahead = false;         // the point aimed at lies ahead of the vehicle's nose
   bool blocked = false;       // something stands close in front
 };
@@ -56,6 +57,7 @@ class RouteFollower {
   // This frame's decision without backing out of a stall (the assists' guide).
   RoutePlan Plan(const VehicleController& vehicle, const DrivingRoute& route);
   size_t target() const { return target_; }
+  const RoutePlan& last_plan() const { return last_plan_; }  // the plan behind the last Next
   void Reset() { target_ = 0; }
 
  private:
@@ -67,6 +69,7 @@ class RouteFollower {
   const DrivingRoute* route_ = nullptr;
   float stuck_ = 0.0f;    // seconds of throttle without moving
   float backing_ = 0.0f;  // seconds left of backing out
+  RoutePlan last_plan_;
   // Something stands close behind the vehicle (what a driver checks before backing out).
   bool BlockedBehind(const VehicleController& vehicle) const;
   float held_ = 0.0f;     // seconds standing behind something in the way

@@ -144,6 +144,9 @@ TEST(ScreenLayout, EveryScreenInEveryShapeHasNoOverlapsNothingOffScreenAndTextsT
   Game game(o);
   ASSERT_TRUE(game.Start()) << game.error();
   Runtime& rt = game.runtime();
+  // The widest name the profile dialog lets a player type, shown on the profile card.
+  game.prefs().SetString("playerName", "WWWWWWWWWWWWWWWW");
+  game.prefs().SetInt("login", 1);
   // The screens a player sees (the ad test panels are QA's own).
   const std::vector<std::string> scenes = {"Start", "Menu", "Vehicle Selection", "Level Selection", "Game Play", "Game Over"};
   std::string problems;
