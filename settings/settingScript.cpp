@@ -9,8 +9,8 @@
 #include "platform/runtime.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/strings.h"
-#include "mission/GamePlayManager.h"
-#include "mission/MobileVehicleControls.h"
+#include "mission/setup/GamePlayManager.h"
+#include "mission/vehicle/MobileVehicleControls.h"
 
 #include <algorithm>
 #include <cmath>

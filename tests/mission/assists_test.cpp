@@ -1,7 +1,7 @@
 // The driving assists on the player's own input, on level 1's first street and its first right
 // turn (at z = 140): each one does its part, and none touches a script's input.
 
-#include "mission/levelscript.h"
+#include "mission/setup/levelscript.h"
 #include "platform/input.h"
 #include "tests/mission/driving_game_fixture.h"
 

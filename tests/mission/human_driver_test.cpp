@@ -3,8 +3,8 @@
 // figure for how well a person can drive level 1; it runs under the `long` label.
 
 #include "core/keys.h"
-#include "mission/UIManager.h"
-#include "mission/levelscript.h"
+#include "mission/hud/UIManager.h"
+#include "mission/setup/levelscript.h"
 #include "platform/physics_vehicle.h"
 #include "tests/mission/driving_game_fixture.h"
 

@@ -3,9 +3,9 @@
 
 #include "settings/settingScript.h"
 
-#include "mission/GamePlayManager.h"
-#include "mission/MobileVehicleControls.h"
-#include "mission/UIManager.h"
+#include "mission/hud/UIManager.h"
+#include "mission/setup/GamePlayManager.h"
+#include "mission/vehicle/MobileVehicleControls.h"
 #include "settings/settingGamePlay.h"
 #include "tests/settings/settings_fixture.h"
 
