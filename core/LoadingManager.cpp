@@ -20,6 +20,7 @@ void LoadingManager::Describe(ClassBuilder<LoadingManager>& c) {
   c.Field("loadingImages", &LoadingManager::loadingImages);
   c.Field("loadingBar", &LoadingManager::loadingBar);
   c.Field("loadingText", &LoadingManager::loadingText);
+  c.Field("loadingTitle", &LoadingManager::loadingTitle);
   c.Field("LoadButton", &LoadingManager::LoadButton);
   c.Field("lod", &LoadingManager::lod);
   c.Op("LoadLevel", &LoadingManager::LoadLevel);
@@ -66,6 +67,7 @@ void LoadingManager::ShowProgress(float raw_progress) {
       if (GameObject* first = LoadButton->gameObject().Child(0)) first->SetActive(true);
     }
     if (lod) lod->SetActive(false);
+    if (loadingTitle) loadingTitle->text = kReadyTitle;
   }
 }
 

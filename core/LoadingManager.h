@@ -36,10 +36,12 @@ class LoadingManager : public Component {
   static constexpr double kMarksPeriod = 2.0;
   static constexpr double kMarkStep = 0.5;
   static constexpr const char* kFailedToast = "Loading failed. Please try again.";
+  static constexpr const char* kReadyTitle = "READY";
 
   std::vector<ui::Image*> loadingImages;  // the loading marks, revealed one after another
   ui::Slider* loadingBar = nullptr;
   ui::Text* loadingText = nullptr;
+  ui::Text* loadingTitle = nullptr;  // "LOADING" while it loads, kReadyTitle once it can be entered
   ui::Button* LoadButton = nullptr;
   GameObject* lod = nullptr;  // the wait indicator, hidden once the scene is ready
   std::shared_ptr<SceneLoadOperation> operation;

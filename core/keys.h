@@ -183,6 +183,15 @@ inline constexpr IntKey kControls{"Controls", 2};           // 0 tilt, 1 wheel, 
 inline constexpr IntKey kControlLeftRight{"ControlLeftRight", 0};  // 0 right hand, 1 left
 inline constexpr IntKey kParticels{"Particels", 0};         // music track; no writer
 inline constexpr IntKey kDayNight{"DayNight", 0};           // written by a level's DayNightSetting
+// Driving assists (1 on, 0 off); absent reads as what a new player needs: the steering and
+// braking help on, driving on by itself off.
+inline constexpr IntKey kAssistAccelerate{"AssistAccelerate", 0};
+inline constexpr IntKey kAssistSteering{"AssistSteering", 1};
+inline constexpr IntKey kAssistBraking{"AssistBraking", 1};
+// The world's edge: 0 a vehicle over the rim comes back on the road, 1 walls round the ground.
+inline constexpr int kWorldEdgeRespawn = 0;
+inline constexpr int kWorldEdgeBarriers = 1;
+inline constexpr IntKey kWorldEdge{"WorldEdge", kWorldEdgeRespawn};
 
 // Display (the desktop window and the frame pacing; a phone keeps the frame cap only).
 // kShowFps absent: the configuration's "debug.show_fps" decides.

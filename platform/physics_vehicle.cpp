@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace md {
 namespace {
@@ -19,6 +20,7 @@ struct DrivingState {
   bool autopilot = false;
   std::optional<uint32_t> human;
   float steering_response = 1.0f;
+  DrivingAssists assists;
 };
 
 DrivingState& State() { return Runtime::Current().ModuleState<DrivingState>(); }
@@ -85,6 +87,8 @@ void VehicleController::SetSteeringResponse(float factor) {
   State().steering_response = std::isfinite(factor) ? std::clamp(factor, 0.25f, 2.0f) : 1.0f;
 }
 float VehicleController::SteeringResponse() { return State().steering_response; }
+void VehicleController::SetAssists(const DrivingAssists& assists) { State().assists = assists; }
+DrivingAssists VehicleController::Assists() { return State().assists; }
 
 // --- the controller ---------------------------------------------------------------------------------
 
@@ -175,6 +179,38 @@ DriveInput VehicleController::PlayerInput() const {
   return Sanitised(in);
 }
 
+DrivingRoute* VehicleController::Route() {
+  // The level's route lives as long as the scene; look it up again only once it is hidden.
+  if (!route_ || route_->IsDestroyed() || !route_->IsActiveAndEnabled()) {
+    route_ = Runtime::Current().FindObjectOfType<DrivingRoute>();
+  }
+  return route_;
+}
+
+DriveInput VehicleController::Assisted(DriveInput in) {
+  const DrivingAssists a = Assists();
+  if (!a.accelerate && !a.steering && !a.braking) return in;
+  const DrivingRoute* route = Route();
+  RoutePlan plan;
+  const bool guided = route && !route->points.empty();
+  if (guided) plan = guide_.Plan(*this, *route);
+  const bool on_road = guided && plan.off_route <= kAssistReach && plan.ahead;
+  const float v = SpeedKmh() / kKmh;  // m/s, forward positive
+  const bool pedals = in.throttle > 0.05f || in.brake > 0.05f;
+  if (a.accelerate && !pedals && !in.handbrake && !reversing_) {
+    // The road's pace where there is a road, a town pace elsewhere.
+    const float pace = on_road ? plan.target_speed : 40.0f / kKmh;
+    in.throttle = std::clamp((pace - v) * 0.25f + 0.15f, 0.0f, 1.0f);
+  }
+  if (a.steering && on_road && std::abs(in.steer) < 0.05f && v > 1.0f) in.steer = plan.input.steer;
+  if (a.braking && on_road && v > 3.0f && v > plan.target_speed + 1.5f) {
+    // Only while going forward, so a held brake never turns into reversing.
+    in.brake = std::max(in.brake, std::clamp((v - plan.target_speed) * 0.15f, 0.0f, 1.0f));
+    in.throttle = 0.0f;
+  }
+  return in;
+}
+
 void VehicleController::OnUpdate() {
   DriveInput in;
   player_steered_ = false;
@@ -182,20 +218,14 @@ void VehicleController::OnUpdate() {
     if (auto scripted = ScriptedInput()) {
       in = *scripted;
     } else if (const auto seed = HumanDriverSeed()) {
-      if (!route_ || route_->IsDestroyed() || !route_->IsActiveAndEnabled()) {
-        route_ = Runtime::Current().FindObjectOfType<DrivingRoute>();
-      }
       if (!human_ || human_->seed() != *seed) human_.emplace(*seed);
-      if (route_) in = human_->Next(*this, *route_);
+      DrivingRoute* route = Route();
+      if (route) in = Assisted(human_->Next(*this, *route));
       player_steered_ = true;
     } else if (Autopilot()) {
-      // The level's route lives as long as the scene; look it up again only once it is hidden.
-      if (!route_ || route_->IsDestroyed() || !route_->IsActiveAndEnabled()) {
-        route_ = Runtime::Current().FindObjectOfType<DrivingRoute>();
-      }
-      if (route_) in = autopilot_.Next(*this, *route_);
+      if (DrivingRoute* route = Route()) in = autopilot_.Next(*this, *route);
     } else {
-      in = PlayerInput();
+      in = Assisted(PlayerInput());
       player_steered_ = true;
     }
   }
@@ -342,6 +372,7 @@ void RouteFollower::Measure(const VehicleController& vehicle) {
   measured_ = &vehicle;
   if (const auto bounds = SolidBoxBounds(vehicle.gameObject())) {
     nose_ = bounds->max.z;
+    tail_ = bounds->min.z;
     half_width_ = std::max(std::abs(bounds->min.x), std::abs(bounds->max.x));
   }
   // Wheelbase: from the steered wheels to the others.
@@ -357,10 +388,54 @@ void RouteFollower::Measure(const VehicleController& vehicle) {
 }
 
 DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRoute& route) {
-  DriveInput in;
+  last_plan_ = Plan(vehicle, route);
+  const RoutePlan& plan = last_plan_;
+  DriveInput in = plan.input;
+  if (route.points.empty()) return in;
+  const float v = std::max(0.0f, vehicle.SpeedKmh() / kKmh);
+  // Stuck against something: back out with the wheels turned the other way, then go on; never
+  // into what stands behind (a driver looks back first and stops backing when it gets close).
+  const float dt = static_cast<float>(Time::Delta());
+  if (backing_ > 0) {
+    backing_ -= dt;
+    if (BlockedBehind(vehicle)) {
+      backing_ = 0.0f;
+      return DriveInput{0.0f, 0.0f, in.steer, true};
+    }
+    return DriveInput{0.0f, 1.0f, -in.steer, false};
+  }
+  stuck_ = in.throttle > 0.3f && v < 0.8f ? stuck_ + dt : 0.0f;
+  // Standing behind something that does not move off (traffic waiting for us, a car across the
+  // road): back off and try again, as a driver would, rather than wait for ever.
+  held_ = plan.blocked && v < 0.5f ? held_ + dt : 0.0f;
+  if (stuck_ > 2.0f || held_ > 3.0f) {
+    stuck_ = held_ = 0;
+    if (!BlockedBehind(vehicle)) backing_ = 1.5f;
+  }
+  return in;
+}
+
+bool RouteFollower::BlockedBehind(const VehicleController& vehicle) const {
+  const GameObject& car = vehicle.gameObject();
+  const Vec3 back = -car.Forward();
+  const Vec3 tail = car.Position() + Vec3(0, 0.9f, 0) + back * (-tail_ + 0.3f);
+  const float edge = std::max(0.3f, half_width_ - 0.2f);
+  RaycastHit hit;
+  for (float side : {-edge, 0.0f, edge}) {
+    if (Physics::Raycast(tail + car.Right() * side, back, 4.0f, &hit, vehicle.body()) && hit.object &&
+        !hit.object->CompareTag("Ground")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+RoutePlan RouteFollower::Plan(const VehicleController& vehicle, const DrivingRoute& route) {
+  RoutePlan plan;
+  DriveInput& in = plan.input;
   if (measured_ != &vehicle) Measure(vehicle);
   const size_t n = route.points.size();
-  if (n == 0) return in;
+  if (n == 0) return plan;
   if (route_ != &route) {
     route_ = &route;
     target_ = 0;
@@ -417,7 +492,11 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
     const float to_end = glm::length(flat(route.WorldPoint(n - 1) - pos)) +
                          (target_ + 1 < n ? 1000.0f : 0.0f);
     target_speed = std::min(target_speed, std::sqrt(2.0f * 3.0f * std::max(0.0f, to_end - 1.0f)));
-    if (target_ + 1 >= n && to_end < 1.5f) return DriveInput{0.0f, 0.0f, 0.0f, true};
+    if (target_ + 1 >= n && to_end < 1.5f) {
+      in = DriveInput{0.0f, 0.0f, 0.0f, true};
+      plan.target_speed = 0.0f;
+      return plan;
+    }
   }
   target_speed *= std::clamp(1.0f - std::abs(alpha) * 0.6f, 0.35f, 1.0f);
   // Slow for whatever stands in the way: a car ahead, a pedestrian on the road.
@@ -442,22 +521,25 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
   in.throttle = std::clamp(err * 0.25f + 0.15f, 0.0f, 1.0f);
   in.brake = err < -1.5f ? std::clamp(-err * 0.15f, 0.0f, 1.0f) : 0.0f;
   if (in.brake > 0) in.throttle = 0;
-
-  // Stuck against something: back out with the wheels turned the other way, then go on.
-  const float dt = static_cast<float>(Time::Delta());
-  if (backing_ > 0) {
-    backing_ -= dt;
-    return DriveInput{0.0f, 1.0f, -in.steer, false};
+  plan.target_speed = target_speed;
+  plan.blocked = blocked;
+  plan.ahead = local.z > 0.0f;
+  // How far the vehicle is from the route's line (the nearest of the segments around the target).
+  plan.off_route = std::numeric_limits<float>::max();
+  for (size_t i = target_ > 0 ? target_ - 1 : 0; i + 1 < n && i <= target_ + 1; ++i) {
+    const Vec3 a = flat(route.WorldPoint(i)), b = flat(route.WorldPoint(i + 1));
+    const Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 1e-4f ? std::clamp(glm::dot(flat(pos) - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const Vec3 off = flat(pos) - (a + ab * t);
+    const float d = glm::length(off);
+    if (d < plan.off_route) {
+      plan.off_route = d;
+      plan.lateral = glm::dot(off, Vec3(ab.z, 0.0f, -ab.x)) >= 0.0f ? d : -d;
+    }
   }
-  stuck_ = in.throttle > 0.3f && v < 0.8f ? stuck_ + dt : 0.0f;
-  // Standing behind something that does not move off (traffic waiting for us, a car across the
-  // road): back off and try again, as a driver would, rather than wait for ever.
-  held_ = blocked && v < 0.5f ? held_ + dt : 0.0f;
-  if (stuck_ > 2.0f || held_ > 3.0f) {
-    stuck_ = held_ = 0;
-    backing_ = 1.5f;
-  }
-  return in;
+  if (n == 1) plan.off_route = glm::length(flat(route.WorldPoint(0) - pos));
+  return plan;
 }
 
 // --- the human-like driver ---------------------------------------------------------------------------
@@ -488,6 +570,10 @@ DriveInput HumanDriver::Next(const VehicleController& vehicle, const DrivingRout
   const float dt = static_cast<float>(Time::Delta());
   clock_ += dt;
   DriveInput want = follower_.Next(vehicle, route);
+  // A person also watches their lane: drifting off it they steer back, more than the point ahead
+  // alone would ask for.
+  const RoutePlan& seen = follower_.last_plan();
+  if (seen.off_route < 8.0f && vehicle.SpeedKmh() > 5.0f) want.steer -= std::clamp(seen.lateral * 0.08f, -0.3f, 0.3f);
   // The hand's error wanders with a time constant of about half a second.
   const float pull = std::min(1.0f, dt / 0.5f);
   wander_ += (-wander_) * pull + steer_noise_ * std::sqrt(2.0f * pull) * Gaussish(rng_);

@@ -39,23 +39,39 @@ struct DriveInput {
 class VehicleController;
 class DrivingRoute;
 
+// What the route follower would do now, and why.
+struct RoutePlan {
+  DriveInput input;
+  float target_speed = 0.0f;  // m/s: the route's speed here, slowed for corners and what is ahead
+  float off_route = 0.0f;     // metres from the route's line
+  float lateral = 0.0f;       // the same, signed: positive right of the line (in its direction)
+  bool ahead = false;         // the point aimed at lies ahead of the vehicle's nose
+  bool blocked = false;       // something stands close in front
+};
+
 // Drives a vehicle along a DrivingRoute with pure pursuit: steer towards a point ahead on the
 // route, throttle to the route's speed, brake ahead of slow points.
 class RouteFollower {
  public:
   DriveInput Next(const VehicleController& vehicle, const DrivingRoute& route);
+  // This frame's decision without backing out of a stall (the assists' guide).
+  RoutePlan Plan(const VehicleController& vehicle, const DrivingRoute& route);
   size_t target() const { return target_; }
+  const RoutePlan& last_plan() const { return last_plan_; }  // the plan behind the last Next
   void Reset() { target_ = 0; }
 
  private:
   // The vehicle's own size, measured once: where its nose is, how wide it is, its wheelbase.
   void Measure(const VehicleController& vehicle);
   const VehicleController* measured_ = nullptr;
-  float nose_ = 2.1f, half_width_ = 0.9f, wheelbase_ = 2.8f;
+  float nose_ = 2.1f, tail_ = -2.1f, half_width_ = 0.9f, wheelbase_ = 2.8f;
   size_t target_ = 0;
   const DrivingRoute* route_ = nullptr;
   float stuck_ = 0.0f;    // seconds of throttle without moving
   float backing_ = 0.0f;  // seconds left of backing out
+  RoutePlan last_plan_;
+  // Something stands close behind the vehicle (what a driver checks before backing out).
+  bool BlockedBehind(const VehicleController& vehicle) const;
   float held_ = 0.0f;     // seconds standing behind something in the way
 };
 
@@ -84,8 +100,26 @@ class HumanDriver {
   double clock_ = 0.0;
 };
 
+// The player's driving assists (the settings switch each one). They help the player's own
+// input only, never a script's or the autopilot's, and take the level's route as the road:
+//  - accelerate: with neither pedal held the vehicle drives on by itself, at the road's pace;
+//  - steering: with no steering held the wheels turn towards the road ahead;
+//  - braking: coming into a corner (or up to something in the way) faster than it can be taken,
+//    the brakes come on by themselves.
+// Away from the road (more than kAssistReach metres) steering and braking leave the player alone.
+struct DrivingAssists {
+  bool accelerate = false;
+  bool steering = false;
+  bool braking = false;
+  bool operator==(const DrivingAssists&) const = default;
+};
+
 class VehicleController : public Component {
  public:
+  static constexpr float kAssistReach = 12.0f;
+  static void SetAssists(const DrivingAssists& assists);
+  static DrivingAssists Assists();
+
   static void Describe(ClassBuilder<VehicleController>& c);
 
   // The global mobile-control mode.
@@ -160,6 +194,9 @@ class VehicleController : public Component {
 
  private:
   DriveInput PlayerInput() const;
+  // The player's input with the assists switched on applied.
+  DriveInput Assisted(DriveInput in);
+  DrivingRoute* Route();
   bool EnsureVehicle();
   void PlaceWheels();
 
@@ -175,6 +212,7 @@ class VehicleController : public Component {
   bool reversing_ = false;
   bool player_steered_ = false;  // this frame's input came from the player
   RouteFollower autopilot_;
+  RouteFollower guide_;  // the assists' idea of the road
   std::optional<HumanDriver> human_;
   DrivingRoute* route_ = nullptr;  // the route the autopilot follows
 };

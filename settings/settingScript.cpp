@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/strings.h"
+#include "mission/setup/GamePlayManager.h"
 #include "mission/vehicle/MobileVehicleControls.h"
 
 #include <algorithm>
@@ -63,6 +64,11 @@ void settingScript::Describe(ClassBuilder<settingScript>& c) {
   c.Field("fpsLabel", &settingScript::fpsLabel);
   c.Field("fpsText", &settingScript::fpsText);
   c.Field("languageText", &settingScript::languageText);
+  c.Field("accelerateAssistText", &settingScript::accelerateAssistText);
+  c.Field("steeringAssistText", &settingScript::steeringAssistText);
+  c.Field("brakingAssistText", &settingScript::brakingAssistText);
+  c.Field("worldEdgeText", &settingScript::worldEdgeText);
+  c.Field("worldEdgeCount", &settingScript::worldEdgeCount);
   c.Field("saves", &settingScript::saves);
 
   c.Op("defaultSettings", &settingScript::defaultSettings);
@@ -81,6 +87,10 @@ void settingScript::Describe(ClassBuilder<settingScript>& c) {
   c.Op("LefthandBtn", &settingScript::LefthandBtn);
   c.Op("LanguageLeftRightBtn", &settingScript::LanguageLeftRightBtn);
   c.Op("FpsLeftRightBtn", &settingScript::FpsLeftRightBtn);
+  c.Op("AccelerateAssistBtn", &settingScript::AccelerateAssistBtn);
+  c.Op("SteeringAssistBtn", &settingScript::SteeringAssistBtn);
+  c.Op("BrakingAssistBtn", &settingScript::BrakingAssistBtn);
+  c.Op("WorldEdgeBtn", &settingScript::WorldEdgeBtn);
   c.Op("saveButtonClicked", &settingScript::saveButtonClicked);
 }
 
@@ -111,6 +121,9 @@ void settingScript::OnStart() {
   }
   ShowLanguage();
   ShowFps(keys::kShowFps.Has() ? keys::kShowFps.Get() == 1 : Config::GetBool("debug.show_fps", false));
+  ShowAssists({keys::kAssistAccelerate.Get() == 1, keys::kAssistSteering.Get() == 1, keys::kAssistBraking.Get() == 1});
+  worldEdgeCount = keys::kWorldEdge.Get() == keys::kWorldEdgeBarriers ? keys::kWorldEdgeBarriers : keys::kWorldEdgeRespawn;
+  SetText(worldEdgeText, worldEdgeCount == keys::kWorldEdgeBarriers ? "BARRIERS" : "RESPAWN");
   defaultSettings();
 }
 
@@ -317,6 +330,41 @@ void settingScript::ShowFps(bool shown) {
 
 void settingScript::FpsLeftRightBtn() { ShowFps(!(fpsLabel && fpsLabel->activeSelf())); }
 
+void settingScript::ShowAssists(const DrivingAssists& assists) {
+  VehicleController::SetAssists(assists);
+  SetText(accelerateAssistText, assists.accelerate ? "ON" : "OFF");
+  SetText(steeringAssistText, assists.steering ? "ON" : "OFF");
+  SetText(brakingAssistText, assists.braking ? "ON" : "OFF");
+}
+
+void settingScript::AccelerateAssistBtn() {
+  DrivingAssists a = VehicleController::Assists();
+  a.accelerate = !a.accelerate;
+  ShowAssists(a);
+}
+
+void settingScript::SteeringAssistBtn() {
+  DrivingAssists a = VehicleController::Assists();
+  a.steering = !a.steering;
+  ShowAssists(a);
+}
+
+void settingScript::ShowWorldEdge(int edge) {
+  worldEdgeCount = edge;
+  SetText(worldEdgeText, edge == keys::kWorldEdgeBarriers ? "BARRIERS" : "RESPAWN");
+  if (GamePlayManager::instance) GamePlayManager::instance->SetEdgeBarriers(edge == keys::kWorldEdgeBarriers);
+}
+
+void settingScript::WorldEdgeBtn() {
+  ShowWorldEdge(worldEdgeCount == keys::kWorldEdgeBarriers ? keys::kWorldEdgeRespawn : keys::kWorldEdgeBarriers);
+}
+
+void settingScript::BrakingAssistBtn() {
+  DrivingAssists a = VehicleController::Assists();
+  a.braking = !a.braking;
+  ShowAssists(a);
+}
+
 void settingScript::saveButtonClicked() {
   PrefTransaction save;  // one save, one commit: never half the old settings, half the new
   keys::kQuality.Set(qualityCount);
@@ -330,6 +378,11 @@ void settingScript::saveButtonClicked() {
   // Without a slider on screen the sensitivity in effect is the stored one.
   keys::kSenstivity.Set(SenstivitySlider ? SenstivitySlider->Value() : keys::kSenstivity.Get());
   if (fpsLabel) keys::kShowFps.Set(fpsLabel->activeSelf() ? 1 : 0);
+  const DrivingAssists assists = VehicleController::Assists();
+  keys::kAssistAccelerate.Set(assists.accelerate ? 1 : 0);
+  keys::kAssistSteering.Set(assists.steering ? 1 : 0);
+  keys::kAssistBraking.Set(assists.braking ? 1 : 0);
+  keys::kWorldEdge.Set(worldEdgeCount);
   keys::kLanguage.Set(Strings::Current(Runtime::Current()));
   if (isGamePlay) RebindControls();
   ++saves;

@@ -72,6 +72,14 @@ class settingScript : public Component {
   // language's own name. The arrows switch the texts at once; the choice is stored under
   // "Language" with the other settings, and in a mission at once.
   ui::Text* languageText = nullptr;
+  // The driving assists' switches (their texts read ON or OFF); stored with the other settings,
+  // in effect at once.
+  ui::Text* accelerateAssistText = nullptr;
+  ui::Text* steeringAssistText = nullptr;
+  ui::Text* brakingAssistText = nullptr;
+  // The world's edge: its text reads BARRIERS or RESPAWN; a running mission follows at once.
+  ui::Text* worldEdgeText = nullptr;
+  int worldEdgeCount = 0;
   int saves = 0;  // how many times the settings were saved (the HUD's Resume and Restart)
 
   // The controller's mode for a control mode of the settings; nullopt for an unknown number.
@@ -102,6 +110,10 @@ class settingScript : public Component {
   void LefthandBtn();
   void LanguageLeftRightBtn(std::string Btnname);
   void FpsLeftRightBtn();
+  void AccelerateAssistBtn();
+  void SteeringAssistBtn();
+  void BrakingAssistBtn();
+  void WorldEdgeBtn();
   // Stores every setting now in effect under its key.
   void saveButtonClicked();
 
@@ -113,6 +125,8 @@ class settingScript : public Component {
   void RebindControls();
   void ShowFps(bool shown);
   void ShowLanguage();
+  void ShowAssists(const DrivingAssists& assists);
+  void ShowWorldEdge(int edge);
 };
 
 }  // namespace md

@@ -5,6 +5,8 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/physics_vehicle.h"
+#include "platform/render/assets.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/runtime.h"
 #include "platform/ui/toast.h"
 
@@ -68,6 +70,65 @@ void GamePlayManager::OnStart() {
     }
   }
   Invoke("HideDrivingView", 0.1);
+  SetEdgeBarriers(keys::kWorldEdge.Get() == keys::kWorldEdgeBarriers);
+}
+
+void GamePlayManager::SetEdgeBarriers(bool on) {
+  if (edge_barriers_ && !edge_barriers_->IsDestroyed()) Runtime::Current().Destroy(edge_barriers_);
+  edge_barriers_ = nullptr;
+  if (!on || !levelPrefab) return;
+  // The box round every piece of ground of the level, in the world.
+  Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (const BoxCollider* box : levelPrefab->GetComponentsInChildren<BoxCollider>()) {
+    if (box->isTrigger || !box->gameObject().CompareTag("Ground")) continue;
+    const glm::mat4 m = box->gameObject().LocalToWorld();
+    for (int corner = 0; corner < 8; ++corner) {
+      const Vec3 c = box->center + box->size * 0.5f *
+                                       Vec3(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);
+      const Vec3 w(m * glm::vec4(c, 1.0f));
+      lo = glm::min(lo, w);
+      hi = glm::max(hi, w);
+    }
+  }
+  if (lo.x > hi.x) {
+    Log::Warn("GamePlayManager: level {} has no ground to put barriers round", levelPrefab->name());
+    return;
+  }
+  edge_barriers_ = Runtime::Current().CreateObject("EdgeBarriers");
+  edge_barriers_->SetParent(levelPrefab);
+  const auto mesh = Assets::GetMesh("Cube");
+  const auto material = Assets::GetMaterial("materials/building.json");
+  // Low walls standing on the rim, a metre thick, just inside it so a wheel cannot slip past.
+  constexpr float kHeight = 1.6f, kThick = 1.0f;
+  const Vec3 size(hi.x - lo.x, kHeight, hi.z - lo.z);
+  const Vec3 mid((lo.x + hi.x) * 0.5f, hi.y + kHeight * 0.5f, (lo.z + hi.z) * 0.5f);
+  const struct {
+    const char* name;
+    Vec3 at, extent;
+  } walls[] = {
+      {"North", {mid.x, mid.y, hi.z - kThick * 0.5f}, {size.x, kHeight, kThick}},
+      {"South", {mid.x, mid.y, lo.z + kThick * 0.5f}, {size.x, kHeight, kThick}},
+      {"East", {hi.x - kThick * 0.5f, mid.y, mid.z}, {kThick, kHeight, size.z}},
+      {"West", {lo.x + kThick * 0.5f, mid.y, mid.z}, {kThick, kHeight, size.z}},
+  };
+  for (const auto& w : walls) {
+    GameObject* wall = Runtime::Current().CreateObject(w.name);
+    wall->SetParent(edge_barriers_);
+    wall->SetPosition(w.at);
+    auto* collider = wall->AddComponent<BoxCollider>();
+    collider->size = w.extent;
+    collider->Changed();
+    GameObject* look = Runtime::Current().CreateObject("Mesh");
+    look->SetParent(wall);
+    look->SetPosition(w.at);
+    look->transform().local_scale = w.extent;
+    auto* r = look->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->material = material;
+    r->color = Color(0.95f, 0.55f, 0.15f, 1.0f);
+    r->isStatic = true;
+  }
+  Log::Info("GamePlayManager: barriers round the ground from ({:.0f}, {:.0f}) to ({:.0f}, {:.0f})", lo.x, lo.z, hi.x, hi.z);
 }
 
 void GamePlayManager::OnUpdate() {

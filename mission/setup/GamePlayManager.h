@@ -45,11 +45,18 @@ class GamePlayManager : public Component {
   // where it last had ground under it, facing along the route, standing.
   void ReturnToRoad();
 
+  // The world's edge as the player chose it ("WorldEdge"): walls round the level's ground, or
+  // none (then a vehicle over the rim comes back on the road, which also stays as the fallback
+  // for one that gets past a wall). Takes effect at once.
+  void SetEdgeBarriers(bool on);
+  bool EdgeBarriers() const { return edge_barriers_ != nullptr; }
+
   static constexpr float kVoidSeconds = 0.4f;  // this long with nothing below: off the world
   static constexpr std::string_view kBackOnRoad = "Off the map! Back on the road";
 
  private:
   bool awaiting_hand_over_ = false;
+  GameObject* edge_barriers_ = nullptr;
   Vec3 last_ground_{0.0f};
   bool has_ground_ = false;
   float in_void_ = 0.0f;  // seconds the vehicle has had nothing below it

@@ -89,8 +89,8 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
   ASSERT_GE(scenes.size(), 4u);
 
   // Texts the code writes (labels that follow a choice, toasts) besides what the scenes hold.
-  std::set<std::string> texts{"LOW", "MEDIUM", "HIGH", "ON", "OFF", "LEVEL {}", "No Internet Connection",
-                              "Sorry! No Video Available.", "{} x {}", "Space",
+  std::set<std::string> texts{"LOW", "MEDIUM", "HIGH", "ON", "OFF", "BARRIERS", "RESPAWN", "READY", "LEVEL {}",
+                              "No Internet Connection", "Sorry! No Video Available.", "{} x {}", "Space",
                               KeyBindingSettings::kChooseHint, KeyBindingSettings::kWaitHint,
                               KeyBindingSettings::kRefusedHint, KeyBindingSettings::kClashHint,
                               ControlsHint::kTiltText, ControlsHint::kWheelText, ControlsHint::kButtonsText};

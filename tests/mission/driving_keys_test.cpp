@@ -89,5 +89,34 @@ TEST(DrivingKeys, LeavingTheWorldPutsTheVehicleBackOnTheRoad) {
   EXPECT_FALSE(UIManager::instance->gameOver);
 }
 
+// With barriers chosen the rim is a wall: a vehicle driven at it stops there, still on the ground;
+// switched off in the mission, the wall goes at once.
+TEST(DrivingKeys, BarriersKeepTheVehicleOnTheGround) {
+  DrivingGame g(1, 1);
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil(HandedOver, 40));
+  GamePlayManager* game = GamePlayManager::instance;
+  ASSERT_FALSE(game->EdgeBarriers());  // a new player's edge returns the vehicle to the road
+  game->SetEdgeBarriers(true);
+  g.Frames(1);
+  ASSERT_TRUE(game->EdgeBarriers());
+  GameObject* player = g.Player();
+  auto* body = player->GetComponent<Rigidbody>();
+  // The ground of level 1 ends at z = 290: start 30 m short of it, heading for it at speed.
+  body->MovePosition(Vec3(3.5f, 0.6f, 260.0f), player->Rotation());
+  body->SetVelocity(Vec3(0.0f, 0.0f, 20.0f));
+  VehicleController::SetScriptedInput(DriveInput{1.0f, 0.0f, 0.0f, false});
+  g.Seconds(4.0);
+  EXPECT_LT(player->Position().z, 290.0f);
+  EXPECT_NE(ui::Toast::Current(), GamePlayManager::kBackOnRoad);
+  RaycastHit ground;
+  EXPECT_TRUE(Physics::Raycast(player->Position() + Vec3(0, 1, 0), Vec3(0, -1, 0), 5.0f, &ground, body));
+
+  game->SetEdgeBarriers(false);
+  g.Seconds(3.0);
+  EXPECT_FALSE(game->EdgeBarriers());
+  EXPECT_EQ(ui::Toast::Current(), GamePlayManager::kBackOnRoad);
+}
+
 }  // namespace
 }  // namespace md

@@ -3,6 +3,7 @@
 // figure for how well a person can drive level 1; it runs under the `long` label.
 
 #include "core/keys.h"
+#include "mission/hud/UIManager.h"
 #include "mission/setup/levelscript.h"
 #include "platform/physics_vehicle.h"
 #include "tests/mission/driving_game_fixture.h"
@@ -21,15 +22,31 @@ struct LevelRun {
   double seconds = 0.0;  // from the hand-over to the results
 };
 
-// Level 1 from the hand-over to the results screen, driven by the human-like driver.
-LevelRun DriveLevel1(int vehicle, int seed) {
+// Level 1 from the hand-over to the results screen, driven by the human-like driver with the
+// assists given.
+LevelRun DriveLevel1(int vehicle, int seed, const DrivingAssists& assists) {
   DrivingGame g(1, vehicle, seed);
   LevelRun run;
   if (!g.started()) return run;
   if (!g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 40)) return run;
+  VehicleController::SetAssists(assists);
   VehicleController::SetHumanDriver(static_cast<uint32_t>(seed));
   const double start = g.Now();
-  g.RunUntil([&] { return g.rt().ActiveSceneName() == "Game Over"; }, 150);
+  // Each counted hit is printed with where it happened, to see what a failed run ran into.
+  int hits = UIManager::instance ? UIManager::instance->carhit : 0;
+  g.RunUntil(
+      [&] {
+        if (g.rt().ActiveSceneName() == "Game Over") return true;
+        if (UIManager::instance && UIManager::instance->carhit < hits) {
+          hits = UIManager::instance->carhit;
+          auto* car = g.Player() ? g.Player()->GetComponent<VehicleController>() : nullptr;
+          const Vec3 at = car ? car->gameObject().Position() : Vec3(0.0f);
+          std::printf("  hit at %.1f s, (%.0f, %.0f), %.0f km/h\n", g.Now() - start, at.x, at.z,
+                      car ? car->SpeedKmh() : 0.0f);
+        }
+        return false;
+      },
+      150);
   run.seconds = g.Now() - start;
   run.completed = keys::kGameOver.Get() == keys::kLevelCompleted;
   return run;
@@ -40,6 +57,7 @@ TEST(HumanDriverTest, KeysAreOnOrOffAndTheSameSeedDrivesTheSameWay) {
     DrivingGame g(1, 1);
     EXPECT_TRUE(g.started());
     EXPECT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 40));
+    VehicleController::SetAssists({});  // the driver's own keys, unassisted
     VehicleController::SetHumanDriver(seed);
     std::vector<float> steer;
     VehicleController* car = g.Player()->GetComponent<VehicleController>();
@@ -70,17 +88,25 @@ TEST(HumanDriverTest, ReactsAQuarterSecondLate) {
   EXPECT_NEAR(g.Now() - from, 0.25, 0.05);
 }
 
-// The figure: each starting vehicle finishes level 1 in at least 9 of 10 traffic seeds.
+// The figure: each starting vehicle finishes level 1 in at least 9 of 10 traffic seeds, with the
+// assists off and with all of them on.
 TEST(HumanDriverSweep, Level1WithTheStartingVehicles) {
-  for (int vehicle = 1; vehicle <= 3; ++vehicle) {
-    int done = 0;
-    for (int seed = 1; seed <= 10; ++seed) {
-      const LevelRun r = DriveLevel1(vehicle, seed);
-      done += r.completed ? 1 : 0;
-      std::printf("vehicle %d seed %2d: %s in %.1f s\n", vehicle, seed, r.completed ? "finished" : "failed", r.seconds);
+  const struct {
+    const char* name;
+    DrivingAssists assists;
+  } settings[] = {{"assists off", {}}, {"assists on", {true, true, true}}};
+  for (const auto& setting : settings) {
+    for (int vehicle = 1; vehicle <= 3; ++vehicle) {
+      int done = 0;
+      for (int seed = 1; seed <= 10; ++seed) {
+        const LevelRun r = DriveLevel1(vehicle, seed, setting.assists);
+        done += r.completed ? 1 : 0;
+        std::printf("%s, vehicle %d seed %2d: %s in %.1f s\n", setting.name, vehicle, seed,
+                    r.completed ? "finished" : "failed", r.seconds);
+      }
+      std::printf("%s, vehicle %d: %d of 10\n", setting.name, vehicle, done);
+      EXPECT_GE(done, 9) << setting.name << ", vehicle " << vehicle;
     }
-    std::printf("vehicle %d: %d of 10\n", vehicle, done);
-    EXPECT_GE(done, 9) << "vehicle " << vehicle;
   }
 }
 

@@ -3,8 +3,9 @@
 
 #include "settings/settingScript.h"
 
-#include "mission/vehicle/MobileVehicleControls.h"
 #include "mission/hud/UIManager.h"
+#include "mission/setup/GamePlayManager.h"
+#include "mission/vehicle/MobileVehicleControls.h"
 #include "settings/settingGamePlay.h"
 #include "tests/settings/settings_fixture.h"
 
@@ -129,6 +130,33 @@ TEST_F(MenuSettings, EveryChoiceActsAtOnceAndOnlySaveStoresIt) {
   EXPECT_FALSE(Shown("Canvas/SettingsPanel"));
 }
 
+// The driving help: a new player starts with the steering and braking help on and driving on by
+// itself off; each switch acts at once and reaches the store with the others on SAVE.
+TEST_F(MenuSettings, TheDrivingHelpSwitchesActAtOnceAndAreStoredOnSave) {
+  OpenPanel();
+  EXPECT_EQ(VehicleController::Assists(), (DrivingAssists{false, true, true}));
+  Tap(Panel("Driving"));
+  ASSERT_TRUE(Shown("Canvas/SettingsPanel/DrivingHelp"));
+  const std::string help = "Canvas/SettingsPanel/DrivingHelp/Dialog/";
+  EXPECT_EQ(TextAt(help + "Accelerate/Value"), "OFF");
+  EXPECT_EQ(TextAt(help + "Steering/Value"), "ON");
+  EXPECT_EQ(TextAt(help + "WorldEdge/Value"), "RESPAWN");
+  store.writes.clear();
+  for (const char* toggle : {"Accelerate", "Steering", "Braking", "WorldEdge"}) Tap(help + toggle);
+  EXPECT_EQ(VehicleController::Assists(), (DrivingAssists{true, false, false}));
+  EXPECT_EQ(TextAt(help + "Accelerate/Value"), "ON");
+  EXPECT_EQ(TextAt(help + "Braking/Value"), "OFF");
+  EXPECT_EQ(TextAt(help + "WorldEdge/Value"), "BARRIERS");
+  EXPECT_TRUE(store.writes.empty());
+  Tap(help + "Done");
+  EXPECT_FALSE(Shown("Canvas/SettingsPanel/DrivingHelp"));
+  Tap(Panel("Save"));
+  EXPECT_EQ(store.GetInt("AssistAccelerate"), 1);
+  EXPECT_EQ(store.GetInt("AssistSteering"), 0);
+  EXPECT_EQ(store.GetInt("AssistBraking"), 0);
+  EXPECT_EQ(store.GetInt("WorldEdge"), 1);
+}
+
 TEST_F(MenuSettings, StoredValuesOutsideTheirRangesChangeOnlyWhatTheRulesSay) {
   store.SetFloat("Sound", -20.0f);
   store.SetInt("Quality", 7);
@@ -222,6 +250,19 @@ TEST_F(PauseSettings, AControlModeChosenInThePauseMenuActsOnTheControlsAndIsStor
   EXPECT_FALSE(controls->rightButton->activeSelf()) << "tilting needs no steer buttons";
   EXPECT_EQ(store.GetInt("Controls"), 0);
   EXPECT_EQ(s->saves, 1);
+}
+
+TEST_F(PauseSettings, TheWorldEdgeChosenInThePauseMenuChangesTheRunningMission) {
+  store.SetInt("WorldEdge", 1);
+  StartMission();
+  ASSERT_NE(GamePlayManager::instance, nullptr);
+  EXPECT_TRUE(GamePlayManager::instance->EdgeBarriers());
+  OpenSettingsTab();
+  Tap(Panel("Driving"));
+  Tap("Canvas/PauseMenu/DrivingHelp/Dialog/WorldEdge");
+  EXPECT_FALSE(GamePlayManager::instance->EdgeBarriers());
+  EXPECT_EQ(TextAt("Canvas/PauseMenu/DrivingHelp/Dialog/WorldEdge/Value"), "RESPAWN");
+  EXPECT_EQ(store.GetInt("WorldEdge"), 1) << "stored on resume, with the rest";
 }
 
 TEST_F(PauseSettings, AStoredHandOutsideZeroAndOneLeavesGroupsAndBindingAlone) {

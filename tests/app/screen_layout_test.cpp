@@ -1,0 +1,180 @@
+// Every screen of the game in the three screen shapes a phone comes in (16:9, 19.5:9, 4:3), with
+// each of its dialogs and pages open in turn: the controls a finger can reach do not overlap one
+// another, nothing a player reads or taps lies off the screen, and every text fits its box.
+
+#include "app/game.h"
+#include "platform/render/font.h"
+#include "platform/runtime.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/navigation.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/tree.h"
+#include "tests/platform/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace md {
+namespace {
+
+struct Shape {
+  const char* name;
+  int width, height;
+};
+constexpr Shape kShapes[] = {{"16:9", 1280, 720}, {"19.5:9", 1560, 720}, {"4:3", 960, 720}};
+
+// One state of a screen: these objects shown (with their parents), those hidden.
+struct ScreenState {
+  std::string name;
+  std::vector<std::string> show, hide;
+};
+
+// Pages and panels that no back key closes, so they are not found as dialogs.
+const std::map<std::string, std::vector<ScreenState>> kPages = {
+    {"Game Play",
+     {{"driving", {"Canvas/HUD", "Canvas/Controls", "Canvas/Minimap"}, {"Canvas/Opening"}},
+      {"pause menu", {"Canvas/PauseMenu"}, {}},
+      {"pause settings", {"Canvas/PauseMenu", "Canvas/PauseMenu/Dialog/SettingsPage"}, {"Canvas/PauseMenu/Dialog/General"}},
+      {"pause driving help",
+       {"Canvas/PauseMenu", "Canvas/PauseMenu/Dialog/SettingsPage", "Canvas/PauseMenu/DrivingHelp"},
+       {"Canvas/PauseMenu/Dialog/General"}}}},
+};
+
+std::string Str(const ui::Rect& r) {
+  return "[" + std::to_string(static_cast<int>(r.x)) + "," + std::to_string(static_cast<int>(r.y)) + " " +
+         std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height)) + "]";
+}
+
+ui::Rect Intersect(const ui::Rect& a, const ui::Rect& b) {
+  const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::max(0.0f, std::min(a.xMax(), b.xMax()) - x), std::max(0.0f, std::min(a.yMax(), b.yMax()) - y)};
+}
+
+bool IsAncestor(const GameObject* a, const GameObject* of) {
+  for (const GameObject* p = of->parent(); p; p = p->parent())
+    if (p == a) return true;
+  return false;
+}
+
+bool Fits(const ui::Text& text, const ui::Rect& box, float px) {
+  auto font = Font::Get(text.font);
+  if (!font) return false;
+  if (!text.wrap) return font->Measure(text.text, px) <= box.width + 1.0f;
+  const TextLayout l = font->Layout(text.text, px, Vec2(0.0f), Vec2(box.width, box.height), 0, 0, true);
+  if (l.size.y > box.height + 2.0f || l.size.x > box.width + 1.0f) return false;
+  for (size_t a = 0, b; a < text.text.size(); a = b + 1) {  // no word broken in the middle
+    b = std::min(text.text.find(' ', a), text.text.size());
+    if (font->Measure(text.text.substr(a, b - a), px) > box.width + 1.0f) return false;
+  }
+  return true;
+}
+
+// What is wrong with the screen as it stands now.
+std::string Problems(Runtime& rt, const std::string& where) {
+  std::string out;
+  const ui::Rect screen{0.0f, 0.0f, static_cast<float>(ui::Screen::Width()), static_cast<float>(ui::Screen::Height())};
+  struct Control {
+    GameObject* object;
+    ui::Rect seen;  // its rectangle inside its clip
+  };
+  std::vector<Control> controls;
+  std::set<const GameObject*> looked_at;
+  for (const ui::DrawItem& item : ui::BuildDrawList(rt)) {
+    GameObject* o = const_cast<GameObject*>(item.object);
+    const ui::Rect seen = Intersect(item.rect, item.clip);
+    const bool scrolled_out = seen.width < 1.0f || seen.height < 1.0f;
+    const auto* text = dynamic_cast<const ui::Text*>(item.graphic);
+    if (text && !text->text.empty() && item.color.a > 0.01f && !scrolled_out) {
+      if (!Fits(*text, item.rect, static_cast<float>(text->fontSize) * item.scale))
+        out += "\n  " + where + ": \"" + text->text + "\" does not fit " + o->Path() + " " + Str(item.rect);
+      if (Intersect(seen, screen).width + 1.0f < seen.width || Intersect(seen, screen).height + 1.0f < seen.height)
+        out += "\n  " + where + ": text " + o->Path() + " " + Str(seen) + " runs off the screen";
+    }
+    const auto* selectable = o->GetComponent<ui::Selectable>();
+    const bool control = (selectable && selectable->enabled()) || o->GetComponent<ui::InputField>();
+    if (!control || scrolled_out || !looked_at.insert(o).second) continue;
+    if (Intersect(seen, screen).width + 1.0f < seen.width || Intersect(seen, screen).height + 1.0f < seen.height) {
+      out += "\n  " + where + ": " + o->Path() + " " + Str(seen) + " is off the screen";
+    }
+    // A finger reaches it: the topmost target at its centre is it or part of it.
+    bool reached = false;
+    for (GameObject* a = ui::HitTest(rt, seen.Center()); a && !reached; a = a->parent()) reached = a == o;
+    if (reached) controls.push_back({o, seen});
+  }
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const Control &a = controls[i], &b = controls[j];
+      if (IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
+      const ui::Rect both = Intersect(a.seen, b.seen);
+      if (both.width > 1.0f && both.height > 1.0f) {
+        out += "\n  " + where + ": " + a.object->Path() + " " + Str(a.seen) + " overlaps " + b.object->Path() + " " +
+               Str(b.seen);
+      }
+    }
+  }
+  return out;
+}
+
+void SetShown(Runtime& rt, const std::string& path, bool shown) {
+  GameObject* o = rt.Find(path);
+  ASSERT_NE(o, nullptr) << path;
+  if (shown) {
+    std::vector<GameObject*> chain;
+    for (GameObject* p = o; p; p = p->parent()) chain.push_back(p);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->SetActive(true);
+  } else {
+    o->SetActive(false);
+  }
+}
+
+TEST(ScreenLayout, EveryScreenInEveryShapeHasNoOverlapsNothingOffScreenAndTextsThatFit) {
+  testing::TempDir data;
+  AppOptions o;
+  o.headless = true;
+  o.content_dir = MD_CONTENT_DIR;
+  o.data_dir = data.path().string();
+  Game game(o);
+  ASSERT_TRUE(game.Start()) << game.error();
+  Runtime& rt = game.runtime();
+  // The widest name the profile dialog lets a player type, shown on the profile card.
+  game.prefs().SetString("playerName", "WWWWWWWWWWWWWWWW");
+  game.prefs().SetInt("login", 1);
+  // The screens a player sees (the ad test panels are QA's own).
+  const std::vector<std::string> scenes = {"Start", "Menu", "Vehicle Selection", "Level Selection", "Game Play", "Game Over"};
+  std::string problems;
+  int states = 0;
+  for (const Shape& shape : kShapes) {
+    ui::Screen::SetSize(rt, shape.width, shape.height);
+    for (const std::string& scene : scenes) {
+      // The dialogs: every panel the back key closes, found once on a fresh copy of the screen.
+      ASSERT_TRUE(rt.LoadSceneNow(scene)) << scene;
+      std::vector<ScreenState> list = {{"as it opens", {}, {}}};
+      for (ui::BackKeyTarget* d : rt.FindObjectsOfType<ui::BackKeyTarget>(true)) {
+        if (!d->gameObject().activeSelf()) list.push_back({d->gameObject().name(), {d->gameObject().Path()}, {}});
+      }
+      if (auto pages = kPages.find(scene); pages != kPages.end())
+        list.insert(list.end(), pages->second.begin(), pages->second.end());
+      for (const ScreenState& state : list) {
+        ASSERT_TRUE(rt.LoadSceneNow(scene)) << scene;
+        game.Frame(1.0 / 60);  // starts run: screens fill their texts and pick what to show
+        for (const std::string& path : state.hide) SetShown(rt, path, false);
+        for (const std::string& path : state.show) SetShown(rt, path, true);
+        problems += Problems(rt, scene + " " + shape.name + " (" + state.name + ")");
+        ++states;
+      }
+    }
+  }
+  EXPECT_GE(states, 3 * 20);
+  EXPECT_TRUE(problems.empty()) << problems;
+}
+
+}  // namespace
+}  // namespace md
