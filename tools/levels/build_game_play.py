@@ -125,7 +125,7 @@ def lane_marks(name, points, y=0.02):
 def checkpoint(name, position, yaw=0):
     return obj(name, position, (0, yaw, 0),
                components=[box((14, 5, 1.5), (0, 2.5, 0), trigger=True), {"type": "TrackCheckPoints"}],
-               children=[mesh("Cube", "neon", (0.2, 0.9, 1.0), static=False, name="Arch",
+               children=[mesh("Cube", "glow", (0.2, 0.9, 1.0), static=False, name="Arch",
                               position=(0, 5.2, 0), scale=(14, 0.4, 0.4))])
 
 
@@ -387,7 +387,7 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
             components=[{"type": "AudioSource", "clip": "audio/siren.wav", "loop": True, "volume": 0.3,
                          "playOnAwake": True, "enabled": False}],
             children=[obj("Beacon", components=[{"type": "trucklightsonoff"}], children=[
-                mesh("Cube", "neon", (0.2, 0.4, 1.0), static=False, name="Lamp", scale=(0.9, 0.15, 0.25),
+                mesh("Cube", "glow", (0.2, 0.4, 1.0), static=False, name="Lamp", scale=(0.9, 0.15, 0.25),
                      shadows=False)])]),
     ])
 
@@ -399,11 +399,12 @@ def night_lights(chassis, radius):
     half = chassis[1][0] / 2 - 0.3
     kids = []
     for side, nm in ((-1, "L"), (1, "R")):
-        kids.append(mesh("Cube", "neon", (1.0, 0.97, 0.85), static=False, name="Lamp" + nm,
+        kids.append(mesh("Cube", "glow", (1.0, 0.97, 0.85), static=False, name="Lamp" + nm,
                          position=(side * half, y, front + 0.02), scale=(0.35, 0.18, 0.05), shadows=False))
-        # A flat beam on the road ahead, brighter near the lamp.
+        # A flat beam on the road ahead. The body rides lower than the wheel centres at rest (the
+        # springs settle), so the beam sits 15 cm over their ground line to stay above the road.
         kids.append(mesh("Cylinder", "beam", static=False, name="Beam" + nm,
-                         position=(side * half * 0.6, 0.05 - radius, front + 9), scale=(3.2, 0.01, 18), shadows=False))
+                         position=(side * half * 0.6, 0.15 - radius, front + 9), scale=(3.2, 0.01, 18), shadows=False))
     return obj("NightLights", components=[{"type": "jeeplightscript"}], children=kids)
 
 

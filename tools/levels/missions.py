@@ -126,9 +126,9 @@ def build(b, number):
     if spec.get("checkpoints"):
         # The arrow over the vehicle points the way to the finish.
         pieces.append(b.obj("Arrow", components=[{"type": "ArrowFollowTarget", "Target": "/Finish"}],
-                            children=[b.mesh("Cube", "neon", (1.0, 0.78, 0.2), static=False, name="Shaft",
+                            children=[b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Shaft",
                                              position=(0, 1.8, 0.2), scale=(0.25, 0.12, 1.2), shadows=False),
-                                      b.mesh("Cube", "neon", (1.0, 0.78, 0.2), static=False, name="Head",
+                                      b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Head",
                                              position=(0, 1.8, 0.9), rotation=(0, 45, 0),
                                              scale=(0.6, 0.12, 0.6), shadows=False)]))
 
@@ -224,7 +224,7 @@ def _lamp(b, name, pos, yaw, night):
                    scale=(0.18, 6, 0.18)),
             b.mesh("Cube", "paint", (0.25, 0.26, 0.28), name="Arm", position=(0, 6, 0.9),
                    scale=(0.12, 0.12, 1.8)),
-            b.mesh("Cube", "neon", (1.0, 0.86, 0.55) if night else (0.75, 0.75, 0.7), name="Lamp",
+            b.mesh("Cube", "glow", (1.0, 0.86, 0.55) if night else (0.75, 0.75, 0.7), name="Lamp",
                    position=(0, 5.9, 1.7), scale=(0.5, 0.15, 0.7), shadows=False)]
     if night:
         # The light the lamp throws on the road: an additive pool, one draw for every lamp.
@@ -255,7 +255,7 @@ def _building(b, name, pos, size, yaw, color, night, roof=True):
     floors = max(1, int((h - 1.5) // 3.2))
     step = 1 if floors <= 6 else 2
     win = (1.0, 0.85, 0.5) if night else (0.35, 0.45, 0.55)
-    mat = "neon" if night else "glass"
+    mat = "glow" if night else "glass"
     for f in range(0, floors, step):
         y = -h / 2 + 1.9 + f * 3.2
         kids.append(b.mesh("Cube", mat, win, name="Windows%d" % f, position=(0, y, 0),
@@ -375,9 +375,9 @@ def _dress(b, road, spec, dist, rng, p):
             kids.append(b.obj("TrafficLight%d" % i, (tx, 0, tz), (0, _yaw(d) + 180, 0), children=[
                 b.mesh("Cylinder", "paint", (0.2, 0.2, 0.22), name="Post", position=(0, 2, 0), scale=(0.2, 4, 0.2)),
                 b.mesh("Cube", "paint", (0.12, 0.12, 0.13), name="Head", position=(0, 4.4, 0), scale=(0.45, 1.3, 0.35)),
-                b.mesh("Sphere", "neon", (1.0, 0.2, 0.15), name="Red", position=(0, 4.8, 0.2), scale=(0.26, 0.26, 0.1),
+                b.mesh("Sphere", "glow", (1.0, 0.2, 0.15), name="Red", position=(0, 4.8, 0.2), scale=(0.26, 0.26, 0.1),
                        shadows=False),
-                b.mesh("Sphere", "neon", (0.2, 1.0, 0.35), name="Green", position=(0, 4.0, 0.2),
+                b.mesh("Sphere", "glow", (0.2, 1.0, 0.35), name="Green", position=(0, 4.0, 0.2),
                        scale=(0.26, 0.26, 0.1), shadows=False)]))
     # Terrain that is not a plane: mounds and dunes back from the road.
     if spec.get("mounds") or spec.get("dunes") or kind in ("forest", "hills", "desert"):
