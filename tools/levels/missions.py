@@ -172,6 +172,10 @@ def build(b, number):
 
     if spec.get("night"):
         pieces.append(_night_look(b))
+        # Searchlights sweeping the sky over the route, seen from far down the road.
+        for k, f in enumerate((0.2, 0.6)):
+            pt, dd = road.along(total * f, -(KERB + 3.5) if k == 0 else KERB + 3.5)
+            pieces.append(_searchlight(b, "Searchlight%d" % k, (pt[0], 0, pt[1]), _yaw(dd) + 90 * (1 - 2 * k)))
     pieces.append(b.obj("DayNight", components=[{"type": "DayNightSetting", "night": bool(spec.get("night"))}]))
 
     cuts = _cuts(b, road, start, finish, spec, dist)
@@ -645,6 +649,17 @@ def _rooftop(b, pieces, road, route, speeds):
     speeds = speeds[:-1] + [30, 26, 20]
     finish = (deck_c[0] + d[0] * 4, top_h, deck_c[1] + d[1] * 4)
     return finish, route, speeds
+
+
+def _searchlight(b, name, pos, yaw):
+    """A lamp on a post whose beam leans out of it and swings to and fro (LightMovement)."""
+    return b.obj(name, pos, (0, yaw, 0), children=[
+        b.mesh("Cylinder", "paint", (0.22, 0.22, 0.24), name="Post", position=(0, 1, 0), scale=(0.6, 2, 0.6)),
+        b.obj("Head", (0, 2.2, 0), (25, -35, 0), components=[{"type": "LightMovement", "axis": [25, 35, 0]}],
+              children=[b.mesh("Cylinder", "glow", (1.0, 0.95, 0.8), static=False, name="Lens",
+                               scale=(0.9, 0.4, 0.9), shadows=False),
+                        b.mesh("Cylinder", "beam", static=False, name="Beam", position=(0, 30, 0),
+                               scale=(2.2, 60, 2.2), shadows=False)])])
 
 
 def _night_look(b):
