@@ -195,6 +195,12 @@ def level_object(number, start, start_yaw, finish, finish_yaw, pieces, route, sp
     return obj(name, tag="Level", active=False, components=[script], children=children)
 
 
+def place_cuts(corners, start, finish, **spec):
+    """The three cutscenes of a level laid out here, framed like the designed ones (missions.py):
+    `corners` is the road's centre line, `spec` the district and what the level's cutscenes change."""
+    return missions._cuts(sys.modules[__name__], missions.Road(corners), start, finish, spec, None)
+
+
 def default_cuts(start, start_yaw, finish):
     sx, sy, sz = start
     fx, fy, fz = finish
@@ -248,7 +254,9 @@ def city_level():
     route = [(3.5, 0, 0), (3.5, 0, 140), (6, 0, 150), (16, 0, 156.5), (140, 0, 156.5),
              (150, 0, 154), (156.5, 0, 146), (156.5, 0, 20)]
     speeds = [45, 45, 22, 24, 45, 22, 24, 45]
-    return level_object(1, (3.5, 0.6, 0), 0, (156.5, 0, 40), 180, pieces, route, speeds)
+    cuts = place_cuts([(0, 0), (0, 160), (160, 160), (160, 40)], (3.5, 0.6, 0), (156.5, 0, 40), district="city",
+                      traffic=38, cuts=dict(opening="low", movers=[("bus", "far", 150, 20), ("van", "near", 10, 80)]))
+    return level_object(1, (3.5, 0.6, 0), 0, (156.5, 0, 40), 180, pieces, route, speeds, cuts=cuts)
 
 
 def fire_level():
@@ -275,8 +283,10 @@ def fire_level():
     ]
     pieces += [coin("Coin%d" % i, (3.5, 1.2, z)) for i, z in enumerate(range(30, 200, 35))]
     route = [(3.5, 0, 0), (3.5, 0, 120), (1.5, 0, 160), (0, 0, 204)]
+    cuts = place_cuts([(0, 0), (0, 210)], (3.5, 0.6, 0), (0, 0, 280), district="industrial",
+                      cuts=dict(movers=[("fire_engine", "near", 0, 90), ("truck", "far", 120, 20)], final="crew"))
     return level_object(2, (3.5, 0.6, 0), 0, (0, 0, 280), 0, pieces, route, [50, 50, 40, 20],
-                        stop_at_end=True, car_or_heli=False,
+                        stop_at_end=True, car_or_heli=False, cuts=cuts,
                         extra_script={"fire": ["Fire1", "Fire2"], "water": "Water"})
 
 
@@ -316,7 +326,10 @@ def hill_level():
     route = [(3, 0, 0), (3, 0, 60), (3, 15, 150), (3, 15, 210), (3, 4, 290), (3, 4, 360)]
     # The pieces' own start sits at the foot of the hill; the start marker is the level's child 0.
     # Move the start marker onto the child positions used by the level object below.
-    lvl = level_object(3, (3, 0.6, 0), 0, (3, 4, 350), 0, pieces, route, [40, 35, 30, 35, 30, 45])
+    # The opening's van keeps to the flat before the climb.
+    cuts = place_cuts([(-0.5, 0), (-0.5, 360)], (3, 0.6, 0), (3, 4, 350), district="hills",
+                      cuts=dict(opening="over", movers=[("van", "far", 60, 0)]))
+    lvl = level_object(3, (3, 0.6, 0), 0, (3, 4, 350), 0, pieces, route, [40, 35, 30, 35, 30, 45], cuts=cuts)
     return lvl
 
 
