@@ -110,6 +110,20 @@ TEST(LevelDesigns, NightLevelsLightTheVehicleAndDayLevelsDoNot) {
   }
 }
 
+// The opening's traffic and people leave the world with its last frame: the opening's object stays
+// shown once its camera is off, and a bus parked on the far lane would stand in the player's way.
+TEST(LevelDesigns, TheOpeningsMoversLeaveWhenItEnds) {
+  testing::DrivingGame g(4, 1);
+  ASSERT_TRUE(g.started());
+  g.Seconds(3);
+  EXPECT_TRUE(g.Shown("Levels/Level4/FirstCutScene/Rig/Mover0"));
+  ASSERT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 30));
+  EXPECT_TRUE(g.Shown("Levels/Level4/FirstCutScene"));
+  for (const char* mover : {"Mover0", "Mover1"}) {
+    EXPECT_FALSE(g.Shown(std::string("Levels/Level4/FirstCutScene/Rig/") + mover)) << mover;
+  }
+}
+
 TEST(LevelDesigns, TheCopterFliesFromItsSkids) {
   testing::DrivingGame g(8, 8);
   ASSERT_TRUE(g.started());

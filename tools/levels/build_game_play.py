@@ -469,7 +469,18 @@ def traffic_car(name, model, length, height, color):
     ], children=[obj("Body", (0, 0.1, 0), components=[
         {"type": "VehicleModel", "model": model},
         {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model, "material": "materials/paint.json",
-         "color": list(color) + [1]}])] + wheels)
+         "color": list(color) + [1]}])] + wheels + [traffic_lamps(length)])
+
+
+def traffic_lamps(length):
+    """Head and tail lamps of a traffic car, lit at night only (jeeplightscript)."""
+    kids = []
+    for side, nm in ((-1, "L"), (1, "R")):
+        kids.append(mesh("Cube", "glow", (1.0, 0.97, 0.85), static=False, name="Head" + nm,
+                         position=(side * 0.65, 0.75, length / 2 + 0.03), scale=(0.35, 0.16, 0.05), shadows=False))
+        kids.append(mesh("Cube", "glow", (0.95, 0.08, 0.06), static=False, name="Tail" + nm,
+                         position=(side * 0.7, 0.85, -length / 2 - 0.03), scale=(0.3, 0.14, 0.05), shadows=False))
+    return obj("NightLights", components=[{"type": "jeeplightscript"}], children=kids)
 
 
 def templates():

@@ -658,7 +658,7 @@ def _searchlight(b, name, pos, yaw):
         b.obj("Head", (0, 2.2, 0), (25, -35, 0), components=[{"type": "LightMovement", "axis": [25, 35, 0]}],
               children=[b.mesh("Cylinder", "glow", (1.0, 0.95, 0.8), static=False, name="Lens",
                                scale=(0.9, 0.4, 0.9), shadows=False),
-                        b.mesh("Cylinder", "beam", static=False, name="Beam", position=(0, 30, 0),
+                        b.mesh("Cylinder", "light_pool", static=False, name="Beam", position=(0, 30, 0),
                                scale=(2.2, 60, 2.2), shadows=False)])])
 
 
@@ -747,8 +747,10 @@ def _path(road, spec, where, a, c, length, steps=6):
     return keys
 
 
-def _add_movers(b, cut, movers, length, road, spec, prefix):
-    """Adds moving things to a cutscene made by camera_cut: objects under its rig, tracks in its clip."""
+def _add_movers(b, cut, movers, length, road, spec, prefix, leave=False):
+    """Adds moving things to a cutscene made by camera_cut: objects under its rig, tracks in its
+    clip. With `leave` they go from the world as the clip ends: the opening's cutscene object stays
+    shown after its camera is switched off, and its traffic must not stand in the road."""
     rig = cut["children"][0]
     tracks = rig["components"][0]["controller"]["states"][0]["tracks"]
     n = 0
@@ -765,10 +767,13 @@ def _add_movers(b, cut, movers, length, road, spec, prefix):
             o["position"] = [round(p0[0] + gx, 3), round(p0[1], 3), round(p0[2] + gz, 3)]
             o["rotation"] = [0, round(y0, 3), 0]
             rig["children"].append(o)
-            tracks.append({"path": name,
-                           "position": [[round(t, 3), round(p[0] + gx, 3), round(p[1], 3), round(p[2] + gz, 3)]
-                                        for t, p, _ in keys],
-                           "rotation": [[round(t, 3), 0, round(yw, 3), 0] for t, _, yw in keys]})
+            track = {"path": name,
+                     "position": [[round(t, 3), round(p[0] + gx, 3), round(p[1], 3), round(p[2] + gz, 3)]
+                                  for t, p, _ in keys],
+                     "rotation": [[round(t, 3), 0, round(yw, 3), 0] for t, _, yw in keys]}
+            if leave:
+                track["active"] = [[0, True], [round(length - 0.05, 3), False]]
+            tracks.append(track)
             n += 1
 
 
@@ -838,7 +843,7 @@ def _cuts(b, road, start, finish, spec, dist):
     # Over the roofs: the city centre's towers go up to 60 m.
     high = {"city": 80, "nightcity": 45, "industrial": 45}.get(spec["district"], 30)
     first = b.camera_cut("FirstCutScene", 6.0, _opening_keys(plan["opening"], road, spec, start, high))
-    _add_movers(b, first, plan["movers"], 6.0, road, spec, "Mover")
+    _add_movers(b, first, plan["movers"], 6.0, road, spec, "Mover", leave=True)
 
     station = b.camera_cut("StationCutScene", 5.0, [
         (0, (sx + r0[0] * 7 + d0[0] * 6, sy + 2.5, sz + r0[1] * 7 + d0[1] * 6), (8, yaw0 - 140, 0)),
