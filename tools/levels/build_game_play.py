@@ -74,10 +74,10 @@ def ground(name, position, size, rotation=None, material="asphalt", color=None):
                children=[mesh("Cube", material, color, scale=size, shadows=False)])
 
 
-def block(name, position, size, rotation=None, color=None):
-    """A building or a wall: solid, not ground."""
+def block(name, position, size, rotation=None, color=None, material="building"):
+    """A building or a wall (or a rock face, with material "terrain"): solid, not ground."""
     return obj(name, position, rotation, components=[box(size)],
-               children=[mesh("Cube", "building", color, scale=size)])
+               children=[mesh("Cube", material, color, scale=size)])
 
 
 BUILDING_COLORS = [(0.93, 0.80, 0.62), (0.72, 0.80, 0.88), (0.88, 0.64, 0.56), (0.80, 0.86, 0.72),
@@ -654,10 +654,11 @@ def stand_in(number):
 
 
 def _by_hand(build):
-    """Levels 1-3 are laid out here; they are day levels."""
+    """Levels 1-3 are laid out here; they are day levels, with the arrow to the finish."""
     def level():
         lvl = build()
         lvl["children"].append(obj("DayNight", components=[{"type": "DayNightSetting"}]))
+        lvl["children"].append(missions.nav_arrow(sys.modules[__name__]))
         return lvl
     return level
 

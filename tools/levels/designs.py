@@ -5,7 +5,8 @@ Names, descriptions, time limits, earnings and the vehicle each level suits are 
 """
 
 # --- districts ---------------------------------------------------------------------------------
-# Colours of the ground and the things a district is dressed with.
+# Colours of the ground and the things a district is dressed with. Out of town the road has
+# shoulders of the ground's own earth instead of kerbs and pavements (shoulder).
 
 DISTRICTS = {
     # City centre: glass towers, trees and bus shelters on wide pavements.
@@ -19,10 +20,13 @@ DISTRICTS = {
         (0.62, 0.36, 0.30), (0.55, 0.58, 0.62), (0.75, 0.70, 0.60)], containers=True, ships=True, bollards=True),
     "industrial": dict(ground="asphalt", ground_color=(0.42, 0.41, 0.38), heights=(7, 14), walls=[
         (0.55, 0.58, 0.62), (0.66, 0.62, 0.52), (0.48, 0.50, 0.46)], tanks=True, chimneys=True),
-    "hills": dict(ground="grass", ground_color=None, walls=[(0.85, 0.82, 0.76)], crags=True),
-    "desert": dict(ground="grass", ground_color=(0.86, 0.74, 0.52), walls=[(0.88, 0.76, 0.58)], mesas=True),
-    "forest": dict(ground="grass", ground_color=(0.30, 0.48, 0.24), walls=[(0.55, 0.40, 0.28)], logs=True),
-    "airport": dict(ground="grass", ground_color=(0.48, 0.62, 0.36), walls=[
+    "hills": dict(ground="grass", ground_color=None, walls=[(0.85, 0.82, 0.76)], crags=True,
+                  shoulder=(0.50, 0.44, 0.34)),
+    "desert": dict(ground="terrain", ground_color=(0.86, 0.74, 0.52), walls=[(0.88, 0.76, 0.58)], mesas=True,
+                   shoulder=(0.80, 0.68, 0.48)),
+    "forest": dict(ground="terrain", ground_color=(0.30, 0.48, 0.24), walls=[(0.55, 0.40, 0.28)], logs=True,
+                   shoulder=(0.42, 0.36, 0.27)),
+    "airport": dict(ground="terrain", ground_color=(0.48, 0.62, 0.36), walls=[
         (0.85, 0.86, 0.88), (0.70, 0.74, 0.80)]),
 }
 

@@ -97,7 +97,7 @@ def build(b, number):
     w, d = max(xs) - min(xs) + 320, max(zs) - min(zs) + 320
     pieces.append(b.ground("Ground", (cx, -0.5, cz), (w, 1, d), material=dist["ground"],
                            color=dist["ground_color"]))
-    pieces.append(_road_surface(b, road, spec))
+    pieces.append(_road_surface(b, road, spec, dist))
     pieces.append(_dress(b, road, spec, dist, rng, p))
 
     # Oncoming traffic on the far lane, from the far end back to the start.
@@ -123,14 +123,7 @@ def build(b, number):
     for i, f in enumerate(spec.get("checkpoints", ())):
         pt, dd = road.along(total * f)
         pieces.append(b.checkpoint("CheckPoint%d" % (i + 1), (pt[0], 0, pt[1]), _yaw(dd)))
-    if spec.get("checkpoints"):
-        # The arrow over the vehicle points the way to the finish.
-        pieces.append(b.obj("Arrow", components=[{"type": "ArrowFollowTarget", "Target": "/Finish"}],
-                            children=[b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Shaft",
-                                             position=(0, 1.8, 0.2), scale=(0.25, 0.12, 1.2), shadows=False),
-                                      b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Head",
-                                             position=(0, 1.8, 0.9), rotation=(0, 45, 0),
-                                             scale=(0.6, 0.12, 0.6), shadows=False)]))
+    pieces.append(nav_arrow(b))
 
     for i, f in enumerate(spec.get("stones", ())):
         pt, dd = road.along(total * f, 0)
@@ -143,7 +136,7 @@ def build(b, number):
         # The cliff the stones come off, on the left of the road.
         cpt = (pt[0] - cliff_side[0] * 16, pt[1] - cliff_side[1] * 16)
         pieces.append(b.block("Cliff%d" % i, (cpt[0], 6, cpt[1]), (10, 12, 30), rotation=(0, _yaw(dd), 0),
-                              color=(0.52, 0.46, 0.40)))
+                              color=(0.52, 0.46, 0.40), material="terrain"))
 
     extra = {}
     end_pt, end_d = road.along(total, LANE)
@@ -185,11 +178,22 @@ def build(b, number):
                           car_or_heli=bool(spec.get("heli")) or not spec.get("fire"))
 
 
-def _road_surface(b, road, spec):
+def nav_arrow(b):
+    """The arrow over the player's vehicle that points the way to the finish."""
+    return b.obj("Arrow", components=[{"type": "ArrowFollowTarget", "Target": "/Finish"}],
+                 children=[b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Shaft",
+                                  position=(0, 1.8, 0.2), scale=(0.25, 0.12, 1.2), shadows=False),
+                           b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Head",
+                                  position=(0, 1.8, 0.9), rotation=(0, 45, 0),
+                                  scale=(0.6, 0.12, 0.6), shadows=False)])
+
+
+def _road_surface(b, road, spec, dist):
     """Asphalt over the ground (a visual layer: the ground box under it carries the wheels),
     kerbs, pavements, dashed centre line and a square at every junction."""
     kids = []
     pave = (0.62, 0.61, 0.58) if not spec.get("highway") else (0.45, 0.44, 0.42)
+    pave = dist.get("shoulder", pave)
     for i, (a, c, d, length) in enumerate(road.segments):
         mid = ((a[0] + c[0]) / 2, (a[1] + c[1]) / 2)
         yaw = _yaw(d)
@@ -198,10 +202,11 @@ def _road_surface(b, road, spec):
                            rotation=(0, yaw, 0), scale=(ROAD_WIDTH, 0.02, length + ROAD_WIDTH), shadows=False))
         inner = max(1.0, length - ROAD_WIDTH - 2)
         for side, nm in ((1, "R"), (-1, "L")):
-            kids.append(b.mesh("Cube", "paint", (0.78, 0.78, 0.76), name="Kerb%s%d" % (nm, i),
-                               position=(mid[0] + r[0] * KERB * side, 0.08, mid[1] + r[1] * KERB * side),
-                               rotation=(0, yaw, 0), scale=(0.4, 0.16, inner), shadows=False))
-            kids.append(b.mesh("Cube", "paint", pave, name="Pave%s%d" % (nm, i),
+            if "shoulder" not in dist:
+                kids.append(b.mesh("Cube", "paint", (0.78, 0.78, 0.76), name="Kerb%s%d" % (nm, i),
+                                   position=(mid[0] + r[0] * KERB * side, 0.08, mid[1] + r[1] * KERB * side),
+                                   rotation=(0, yaw, 0), scale=(0.4, 0.16, inner), shadows=False))
+            kids.append(b.mesh("Cube", "terrain" if "shoulder" in dist else "paint", pave, name="Pave%s%d" % (nm, i),
                                position=(mid[0] + r[0] * (KERB + 1.9) * side, 0.06,
                                          mid[1] + r[1] * (KERB + 1.9) * side),
                                rotation=(0, yaw, 0), scale=(3.4, 0.12, inner), shadows=False))
@@ -210,8 +215,8 @@ def _road_surface(b, road, spec):
             kids.append(b.mesh("Cube", "marking", name="Edge%s%d" % (nm, i),
                                position=(mid[0] + r[0] * 6.3 * side, 0.025, mid[1] + r[1] * 6.3 * side),
                                rotation=(0, yaw, 0), scale=(0.2, 0.02, inner), shadows=False))
-    for i, c in enumerate(road.corners[1:-1]):
-        # A zebra crossing before each junction.
+    for i, c in enumerate(road.corners[1:-1] if spec["district"] in BUILT_UP else ()):
+        # A zebra crossing before each junction in town.
         a, cc, d, length = road.segments[i]
         r = _right(d)
         for k in range(5):
@@ -399,7 +404,7 @@ def _dress(b, road, spec, dist, rng, p):
                     if clear_of_road(cx_, cz_, 22):
                         ch = rng.uniform(10, 22)
                         kids.append(b.block("Crag%d" % n, (cx_, ch / 2 - 1, cz_), (rng.uniform(10, 18), ch, rng.uniform(14, 26)),
-                                            rotation=(0, yaw + rng.uniform(-20, 20), 0), color=(0.55, 0.52, 0.48)))
+                                            rotation=(0, yaw + rng.uniform(-20, 20), 0), color=(0.55, 0.52, 0.48), material="terrain"))
                 for k in range(3 if kind == "forest" else 1):
                     tx = bx + r[0] * side * rng.uniform(-3, 18) + d[0] * rng.uniform(-6, 6)
                     tz = bz + r[1] * side * rng.uniform(-3, 18) + d[1] * rng.uniform(-6, 6)
@@ -416,7 +421,8 @@ def _dress(b, road, spec, dist, rng, p):
                     if clear_of_road(mx, mz, 70):
                         mh = rng.uniform(18, 34)
                         kids.append(b.block("Mesa%d" % n, (mx, mh / 2 - 1, mz), (rng.uniform(40, 70), mh, rng.uniform(40, 70)),
-                                            rotation=(0, rng.uniform(0, 90), 0), color=(0.76, 0.48, 0.32)))
+                                            rotation=(0, rng.uniform(0, 90), 0), color=(0.76, 0.48, 0.32),
+                                            material="terrain"))
                 if rng.random() < 0.6:
                     kids.append(_tree(b, "Cactus%d" % n, (bx, 0, bz), 4, "cactus"))
                 if rng.random() < 0.3:
@@ -469,7 +475,7 @@ def _dress(b, road, spec, dist, rng, p):
             mx, mz = pt[0] + r[0] * side * off, pt[1] + r[1] * side * off
             if clear_of_road(mx, mz, 40):
                 sz = rng.uniform(30, 70)
-                kids.append(b.mesh("Sphere", "grass", color, name="Mound%d" % k,
+                kids.append(b.mesh("Sphere", "terrain" if kind == "desert" else "grass", color, name="Mound%d" % k,
                                    position=(mx, -sz * 0.12, mz), scale=(sz, sz * 0.35, sz * 1.2)))
     if spec.get("canyon"):
         for k, f in enumerate((0.1, 0.3, 0.5, 0.7, 0.9)):
@@ -479,7 +485,8 @@ def _dress(b, road, spec, dist, rng, p):
                 wx, wz = pt[0] + r[0] * side * 24, pt[1] + r[1] * side * 24
                 if clear_of_road(wx, wz, 18):
                     kids.append(b.block("CanyonWall%d%s" % (k, "R" if side > 0 else "L"), (wx, 9, wz),
-                                        (12, 18, 50), rotation=(0, _yaw(d), 0), color=(0.74, 0.46, 0.30)))
+                                        (12, 18, 50), rotation=(0, _yaw(d), 0), color=(0.74, 0.46, 0.30),
+                                        material="terrain"))
     if spec.get("water"):
         kids.append(_water(b, road, spec, dist, rng))
     if spec.get("lake"):
