@@ -27,17 +27,13 @@ constexpr Color kInk{0.07f, 0.09f, 0.14f, 1.0f};  // text on a reward-coloured f
 constexpr Vec2 kBannerSize{560.0f, 88.0f};
 constexpr Vec2 kCardSize{880.0f, 440.0f};
 
-std::function<void(bool)>& AudioHook() {
-  static std::function<void(bool)> hook;
-  return hook;
-}
-
 class AdOverlayView;
 
 struct AdPlatformState {
   std::array<std::unique_ptr<AdNetwork>, AdPlatform::kNetworkCount> networks;
   AdOverlayView* overlay = nullptr;
   bool hooked = false;
+  std::function<void(bool)> audio_pause;  // the game's, for as long as its runtime lives
 };
 
 AdPlatformState& State(Runtime& rt);
@@ -552,10 +548,20 @@ bool AdPlatform::CloseShowingAd() {
   return true;
 }
 
-void AdPlatform::SetAudioPauseHook(std::function<void(bool)> hook) { AudioHook() = std::move(hook); }
+void AdPlatform::SetAudioPauseHook(std::function<void(bool)> hook) {
+  Runtime* rt = Runtime::CurrentOrNull();
+  if (!rt) {
+    Log::Warn("Ads: no runtime is running, so the audio pause is not kept");
+    return;
+  }
+  State(*rt).audio_pause = std::move(hook);
+}
 
 void AdPlatform::PauseAudio(bool paused) {
-  if (AudioHook()) AudioHook()(paused);
+  Runtime* rt = Runtime::CurrentOrNull();
+  if (!rt) return;
+  const auto& hook = State(*rt).audio_pause;
+  if (hook) hook(paused);
 }
 
 }  // namespace md::ads

@@ -197,7 +197,8 @@ class AdPlatform {
   static bool CloseShowingAd();
 
   // Called with true when a full-screen ad opens and false when it closes. The app binds the
-  // audio listener's pause here; with nothing bound the game's audio is left alone.
+  // audio listener's pause here, on the running runtime (it goes with it); with nothing bound
+  // the game's audio is left alone.
   static void SetAudioPauseHook(std::function<void(bool)> hook);
   static void PauseAudio(bool paused);
 
