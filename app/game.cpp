@@ -2,7 +2,9 @@
 
 #include "platform/config.h"
 #include "platform/data_dir.h"
+#include "core/keys.h"
 #include "platform/device.h"
+#include "platform/display.h"
 #include "platform/headless/headless_device.h"
 #include "platform/instance_lock.h"
 #include "platform/input.h"
@@ -11,6 +13,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/log.h"
 #include "platform/render/assets.h"
+#include "platform/render/perf_overlay.h"
 #include "platform/scene_loader.h"
 #include "platform/services/player_services.h"
 #include "platform/ui/toast.h"
@@ -109,7 +112,9 @@ bool Game::SeedPrefs(PrefStore& store, const std::string& json_text, std::string
   return true;
 }
 
-bool Game::Start() {
+bool Game::ClaimDataFolder() {
+  if (instance_lock_) return true;
+  taken_by_ = -1;
   const std::filesystem::path content = options_.content_dir;
 
   // Configuration: files, then the environment, then --config.
@@ -123,6 +128,29 @@ bool Game::Start() {
   }
   Config::Bind(&services_->config);
 
+  data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
+                                : DefaultDataDir(services_->device.AppId());
+  // One game per data folder: a second copy would keep its own coins and overwrite the first's.
+  instance_lock_ = InstanceLock::Acquire(data_dir_);
+  if (instance_lock_->status() == InstanceLock::Status::kHeld) {
+    taken_by_ = instance_lock_->holder();
+    error_ = "the game is already running on the data folder " + data_dir_.string() +
+             (taken_by_ > 0 ? " (process " + std::to_string(taken_by_) + ")" : std::string()) +
+             "; close it first, or start this one with another --data-dir";
+    instance_lock_.reset();
+    return false;
+  }
+  if (instance_lock_->status() == InstanceLock::Status::kUnavailable) {
+    Log::Warn("data dir: cannot lock {} ({}); another copy of the game would not be noticed",
+              data_dir_.string(), instance_lock_->error());
+  }
+  return true;
+}
+
+bool Game::Start() {
+  const std::filesystem::path content = options_.content_dir;
+  if (!ClaimDataFolder()) return false;
+
   std::string why;
   auto platform = ParsePlatform(options_.platform, &why);
   if (!platform) {
@@ -135,22 +163,6 @@ bool Game::Start() {
   WallClock::Bind(&services_->clock);
   WorldClockBuilder::Reset();  // a new run asks the time service again
 
-  data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
-                                : DefaultDataDir(device.AppId());
-  // One game per data folder: a second copy would keep its own coins and overwrite the first's.
-  instance_lock_ = InstanceLock::Acquire(data_dir_);
-  if (instance_lock_->status() == InstanceLock::Status::kHeld) {
-    const long pid = instance_lock_->holder();
-    error_ = "the game is already running on the data folder " + data_dir_.string() +
-             (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) +
-             "; close it first, or start this one with another --data-dir";
-    instance_lock_.reset();
-    return false;
-  }
-  if (instance_lock_->status() == InstanceLock::Status::kUnavailable) {
-    Log::Warn("data dir: cannot lock {} ({}); another copy of the game would not be noticed",
-              data_dir_.string(), instance_lock_->error());
-  }
   prefs_ = backends_.open_prefs(data_dir_);
   Prefs::Bind(prefs_.get());
 
@@ -185,6 +197,13 @@ bool Game::Start() {
   if (language.empty()) language = Config::GetString("app.language", std::string(Strings::kSourceLanguage));
   if (!Strings::Use(*runtime_, content / "lang", language, &why))
     Log::Warn("Language \"{}\": {}; the texts stay in English", language, why);
+  // The stored display settings; a window loop puts in what its window really has.
+  WindowSettings& display = DisplayControl::Of(*runtime_).current;
+  display.size = {keys::kWindowWidth.Get(), keys::kWindowHeight.Get()};
+  display.fullscreen = keys::kFullscreen.Get() == 1;
+  display.vsync = keys::kVSync.Get() != 0;
+  display.frame_cap = keys::kFrameCap.Get();
+  PerfOverlay::Of(*runtime_).shown = keys::kPerfOverlay.Get() == 1;
   services_->scenes = std::make_unique<LayoutSceneSource>(content);
   runtime_->SetSceneSource(services_->scenes.get());
   const std::string first = runtime_->SceneNameAt(0);
@@ -210,6 +229,8 @@ void Game::Frame(double dt) {
   runtime_->Frame(dt);
   Input::EndFrame();
   WatchSaving(dt);
+  // A copy started since the last frame on this folder waits to hear whether we came forward.
+  if (instance_lock_) instance_lock_->AnswerRequests(show_window_);
 }
 
 void Game::WatchSaving(double dt) {
@@ -228,6 +249,17 @@ void Game::WatchSaving(double dt) {
   save_retry_in_ -= dt;
   if (save_retry_in_ <= 0.0) {
     save_retry_in_ = kSaveRetrySeconds;
+    // A folder that could not be locked at start is locked before anything is written to it: a
+    // copy started meanwhile that holds it keeps it, and this one goes on unsaved.
+    if (instance_lock_ && instance_lock_->status() == InstanceLock::Status::kUnavailable) {
+      auto lock = InstanceLock::Acquire(data_dir_);
+      if (lock->status() == InstanceLock::Status::kHeld) {
+        if (!told_folder_taken_) Log::Error("data dir: another copy of the game took {} meanwhile; this one saves nothing", data_dir_.string());
+        told_folder_taken_ = true;
+        return;
+      }
+      if (lock->status() == InstanceLock::Status::kAcquired) instance_lock_ = std::move(lock);
+    }
     prefs_->RetrySaving();
   }
 }

@@ -34,6 +34,16 @@ class Game {
   // Opens the saved state, seeds preferences, and loads build position 0 (or --scene after one
   // frame of the start-up scene). False with `error()` set when the game cannot start.
   bool Start();
+  // The first part of Start, for a window run to do before its window opens: reads the
+  // configuration and takes the data folder. False with `error()` set when the configuration is
+  // bad or another copy holds the folder (then `taken_by()` is not -1).
+  bool ClaimDataFolder();
+  // The process holding the data folder after a refused claim: its id, 0 when it is not known,
+  // -1 when the folder was not taken.
+  long taken_by() const { return taken_by_; }
+  // What the game does when a copy started later on its data folder asks it to come forward:
+  // bring the window to the front and say whether there is one (none: the copy is told so).
+  void OnShowRequest(std::function<bool()> show) { show_window_ = std::move(show); }
   // The window build's device (before Start); without one the game runs on the headless device.
   void UseDevice(Device* device) { device_ = device; }
   // One frame of `dt` real seconds, with the per-frame input bookkeeping around it.
@@ -73,6 +83,9 @@ class Game {
   Device* device_ = nullptr;
   std::string shown_save_problem_;  // what the player was last told about saving
   double save_retry_in_ = 0.0;
+  long taken_by_ = -1;
+  bool told_folder_taken_ = false;
+  std::function<bool()> show_window_;
 };
 
 }  // namespace md

@@ -11,8 +11,11 @@
 #include "app/window_steps.h"
 #include "platform/audio/mixer.h"
 #include "platform/device.h"
+#include "platform/display.h"
+#include "platform/render/perf_overlay.h"
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
+#include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/render/ui_draw.h"
 #include "platform/sdl/sdl_app_focus.h"
@@ -39,6 +42,10 @@ namespace md {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a second copy waits for the first to come forward: the first answers between two
+// frames, and one still loading its first scene answers when that is done.
+constexpr double kOwnerAnswerSeconds = 10.0;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -73,12 +80,17 @@ int RunHeadlessPicture(Game& game) {
   ui::Screen::SetSize(game.runtime(), w, h);
   WireUi(*renderer, game);
   game.runtime().on_draw = [&] { renderer->RenderFrame(w, h); };
+  PerfOverlay& overlay = PerfOverlay::Of(game.runtime());
+  auto last = Clock::now();
   const double dt = o.frame_step;
   const auto frames = static_cast<long>(o.screenshot_after / dt + 0.5);
   for (long f = 0; f <= frames; ++f) {
     game.Frame(dt);
     // Each frame finishes before the next starts, as a window's swap would see to.
     glFinish();
+    const auto now = Clock::now();
+    overlay.frames.Record(std::chrono::duration<double>(now - last).count());
+    last = now;
     if (f == 0) Log::Info("First frame drawn {:.3f} s after start", ProcessAgeSeconds());
     if (Device::Get().QuitRequested()) break;
   }
@@ -103,10 +115,18 @@ struct WindowFrame {
     window.WindowSize(ww, wh);
     input.SetSizes(ww, wh, dw, dh);
     ui::Screen::SetSize(game.runtime(), dw, dh);
+    // A window dragged to another size is where the settings' size arrows start from.
+    if (DisplayControl& d = DisplayControl::Of(game.runtime()); d.has_window && !window.fullscreen())
+      d.current.size = {ww, wh};
   }
 
   void Run(double dt) {
     Runtime& rt = game.runtime();
+    // The overlay's frame times are the wall clock's, start to start, whatever step the game takes.
+    const auto now = Clock::now();
+    if (started) PerfOverlay::Of(rt).frames.Record(std::chrono::duration<double>(now - last_start).count());
+    last_start = now;
+    started = true;
     if (script) script->BeforeFrame(rt);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -133,6 +153,8 @@ struct WindowFrame {
   }
 
   sdl::AppFocus focus;
+  Clock::time_point last_start{};
+  bool started = false;
 };
 
 int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, const std::string& path) {
@@ -175,6 +197,23 @@ int RunWindow(Game& game) {
   wo.vsync = !o.script;  // a script runs at its own fixed step, as fast as it can draw
   std::string why;
   const bool player_run = !o.script;  // a player is in front of it: errors come in a box too
+  // The folder is taken before a window opens: a player who starts the game a second time gets
+  // the first window brought forward, not a second one (an unattended script run is refused).
+  if (!game.ClaimDataFolder()) {
+    if (player_run && game.taken_by() >= 0) {
+      const auto answer = InstanceLock::AskOwnerToShow(game.data_dir(), game.taken_by(), kOwnerAnswerSeconds);
+      if (answer == InstanceLock::Answer::kShown) {
+        const std::string said = "the game is already running on the data folder " + game.data_dir().string() +
+                                 "; its window was brought to the front";
+        std::fprintf(stderr, "missiondrive: %s\n", said.c_str());
+        Log::SetConsoleEnabled(false);  // said once on stderr; the log file still gets it
+        Log::Info("Not started: {}", said);
+        Log::SetConsoleEnabled(true);
+        return kExitOk;
+      }
+    }
+    return ShowFatalError(game.error(), player_run);
+  }
   auto window = sdl::Window::Create(wo, &why);
   if (!window) return ShowFatalError(why + " (--headless runs without a window)", player_run);
   gl::RendererOptions ro;
@@ -189,6 +228,15 @@ int RunWindow(Game& game) {
     return ShowFatalError(game.error(), player_run);
   }
   Runtime& rt = game.runtime();
+  game.OnShowRequest([&window] {
+    Log::Info("Another copy of the game was started on this data folder; this window comes to the front");
+    window->Raise();
+    return true;
+  });
+  struct ForgetWindow {
+    Game& game;
+    ~ForgetWindow() { game.OnShowRequest(nullptr); }
+  } forget_window{game};
   // The saved display settings; a script keeps its fixed size and draws as fast as it can.
   FramePacing pacing;
   pacing.refresh_hz = window->RefreshRate();
@@ -211,6 +259,40 @@ int RunWindow(Game& game) {
               pacing.cap > 0 ? std::to_string(pacing.cap) : std::string("none"));
   }
 
+  // What the settings screens may change, and how the window follows them.
+  DisplayControl& display = DisplayControl::Of(rt);
+  display.has_window = true;
+  {
+    WindowSettings& now = display.current;
+    window->WindowSize(now.size.width, now.size.height);
+    now.fullscreen = window->fullscreen();
+    now.vsync = pacing.vsync;
+    now.frame_cap = pacing.cap;
+    int sw = 0, sh = 0;
+    window->UsableScreenSize(sw, sh);
+    display.sizes = OfferedWindowSizes({sw, sh}, now.size);
+  }
+  display.apply = [&window, &pacing](const WindowSettings& want) {
+    if (want.fullscreen != window->fullscreen()) window->SetFullscreen(want.fullscreen);
+    if (!window->fullscreen()) {
+      int ww = 0, wh = 0;
+      window->WindowSize(ww, wh);
+      if (ww != want.size.width || wh != want.size.height) window->SetSize(want.size.width, want.size.height);
+    }
+    if (want.vsync != window->vsync() || want.vsync != pacing.vsync) window->SetVsync(want.vsync);
+    pacing.vsync = want.vsync;
+    pacing.cap = want.frame_cap;
+    Log::Info("Display: {}x{}{}, vsync {}, frame cap {}", want.size.width, want.size.height,
+              want.fullscreen ? " (fullscreen)" : "", want.vsync ? "on" : "off",
+              want.frame_cap > 0 ? std::to_string(want.frame_cap) : std::string("none"));
+  };
+  display.rebind = [&input](const KeyBindings& keys) { input.SetBindings(keys); };
+  // The hooks hold the window and the input: they go before those do, on every way out.
+  struct Unhook {
+    DisplayControl& d;
+    ~Unhook() { d = DisplayControl{}; }
+  } unhook{display};
+
   WindowFrame frame{game, *window, input};
   frame.Sizes();
   WireUi(*renderer, game);
@@ -219,6 +301,7 @@ int RunWindow(Game& game) {
   sdl::ConnectUi(input, rt);
   input.on_fullscreen = [&] {
     window->SetFullscreen(!window->fullscreen());
+    display.current.fullscreen = window->fullscreen();
     if (!o.script) keys::kFullscreen.Set(window->fullscreen() ? 1 : 0);
   };
   bool shot_requested = false;

@@ -14,6 +14,7 @@
 #include "platform/physics_vehicle.h"
 #include "bench/frame_stats.h"
 
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -52,6 +53,8 @@ class Mission {
     o.headless = true;
     o.data_dir = dir_.string();
     o.content_dir = MD_CONTENT_DIR;
+    // Another content folder (an older build's, to compare) without rebuilding.
+    if (const char* dir = std::getenv("MISSIONDRIVE_CONTENT_DIR")) o.content_dir = dir;
     o.scene = "Game Play";
     o.seed_prefs = (dir_ / "seed.json").string();
     Log::SetConsoleEnabled(false);

@@ -17,7 +17,7 @@ echo "cores $cores of $(nproc), load $(cut -d' ' -f1-3 /proc/loadavg), $(date -u
 printf '| level | mean ms | p50 ms | p99 ms | max ms | frames <10 / 10-14 / 14-20 / >=20 |\n|---|---|---|---|---|---|\n'
 for l in "${levels[@]}"; do
   LP_NUM_THREADS=2 taskset -c "$cores" build/release/bench/md_bench \
-    --benchmark_filter="BM_RenderLevelFrame/level:$l/quality:1\$" --benchmark_format=json >"$out" 2>/dev/null
+    --benchmark_filter="BM_RenderLevelFrame/level:$l/quality:1/" --benchmark_format=json >"$out" 2>/dev/null
   python3 - "$out" "$l" <<'PY'
 import json, sys
 b = json.load(open(sys.argv[1]))["benchmarks"]

@@ -13,6 +13,7 @@
 #include "platform/render/graphics.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/perf_overlay.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/ui_draw.h"
@@ -104,6 +105,32 @@ void BM_RenderMenuScreen(benchmark::State& state) {
   TimeFrames(state, rt, *g.renderer);
 }
 BENCHMARK(BM_RenderMenuScreen)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// What the performance overlay adds to building the menu's UI batch (our code only, no GL):
+// overlay:0 is the menu as a player sees it, overlay:1 the same with a full graph of 120 frames.
+void BM_BuildMenuUi(benchmark::State& state) {
+  LayoutSceneSource source(MD_CONTENT_DIR);
+  Runtime rt;
+  Assets::SetRoot(MD_CONTENT_DIR);
+  rt.SetSceneSource(&source);
+  if (!rt.LoadSceneNow("Menu")) {
+    state.SkipWithError("the Menu scene does not load");
+    return;
+  }
+  ui::Screen::SetSize(rt, kWidth, kHeight);
+  rt.Frame(1.0 / 60);
+  PerfOverlay& overlay = PerfOverlay::Of(rt);
+  overlay.shown = state.range(0) != 0;
+  for (size_t i = 0; i < FrameTimes::kHistory; ++i) overlay.frames.Record(0.012 + 0.002 * static_cast<double>(i % 7));
+  UiBatch batch;
+  for (auto _ : state) {
+    batch.Clear();
+    overlay.frames.Record(0.0167);
+    benchmark::DoNotOptimize(DrawUi(rt, batch, kWidth, kHeight));
+  }
+  state.counters["quads"] = static_cast<double>(batch.indices().size() / 6);
+}
+BENCHMARK(BM_BuildMenuUi)->ArgName("overlay")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A level's worth of scenery: 1,000 static objects (four meshes, three materials, each object
 // tinted) on a 240 m square along a road, a fire, the sky and fog, seen from a driving camera.

@@ -192,6 +192,10 @@ inline constexpr IntKey kVSync{"VSync", 1};
 inline constexpr IntKey kFrameCap{"FrameCap", 0};            // frames a second: 30, 60, 0 unlimited
 inline constexpr IntKey kWindowWidth{"WindowWidth", 1280};
 inline constexpr IntKey kWindowHeight{"WindowHeight", 720};
+// The performance overlay (real frame rate and frame times), 1 shown.
+inline constexpr IntKey kPerfOverlay{"PerfOverlay", 0};
+// 1 once the player has seen (and closed, or driven past) the controls hint of the first mission.
+inline constexpr IntKey kControlsHintSeen{"ControlsHintSeen", 0};
 // The language the texts show in ("en", "es": content/lang/<code>.json); absent: the
 // configuration's "app.language".
 inline constexpr StringKey kLanguage{"Language", ""};

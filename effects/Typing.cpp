@@ -1,6 +1,8 @@
 #include "effects/Typing.h"
 
+#include "platform/runtime.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/strings.h"
 
 namespace md {
 
@@ -8,6 +10,7 @@ void Typing::Describe(ClassBuilder<Typing>& c) {
   c.Field("message", &Typing::message);
   c.Field("startdelay", &Typing::startdelay);
   c.Field("typingDelay", &Typing::typingDelay);
+  c.Op("TypeMessage", &Typing::TypeMessage);
   c.Op("Typer", &Typing::Typer);
   c.Op("TypeOff", &Typing::TypeOff);
   c.Op("clearText", &Typing::clearText);
@@ -15,8 +18,25 @@ void Typing::Describe(ClassBuilder<Typing>& c) {
 
 void Typing::OnCreate() { textComp = gameObject().GetComponent<ui::Text>(); }
 
+namespace {
+
+// Where the character after byte `n` starts: a letter of UTF-8 ("ñ", "é") is never cut in two.
+size_t NextChar(const std::string& s, size_t n) {
+  if (n >= s.size()) return s.size() + 1;
+  ++n;
+  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
 void Typing::Show(size_t n) {
-  if (textComp) textComp->text = message.substr(0, n);
+  if (textComp) textComp->text = shown_.substr(0, n);
+}
+
+void Typing::Translate() {
+  // Typed in the player's language: the table knows the whole message, not its beginnings.
+  shown_ = Strings::Show(Runtime::Current(), message);
 }
 
 void Typing::Typer(std::string msg, float startTime) {
@@ -27,7 +47,8 @@ void Typing::Typer(std::string msg, float startTime) {
 
 Routine Typing::TypeIn() {
   co_await WaitSeconds{startdelay};
-  for (size_t n = 0; n <= message.size(); ++n) {
+  Translate();
+  for (size_t n = 0; n <= shown_.size(); n = NextChar(shown_, n)) {
     Show(n);
     co_await WaitSeconds{typingDelay};
   }
@@ -36,8 +57,11 @@ Routine Typing::TypeIn() {
 void Typing::TypeOff() { StartRoutine(TypeOffRoutine()); }
 
 Routine Typing::TypeOffRoutine() {
-  for (size_t n = message.size() + 1; n-- > 0;) {
-    Show(n);
+  Translate();
+  std::vector<size_t> starts;
+  for (size_t n = 0; n <= shown_.size(); n = NextChar(shown_, n)) starts.push_back(n);
+  for (size_t k = starts.size(); k-- > 0;) {
+    Show(starts[k]);
     co_await WaitSeconds{typingDelay};
   }
 }

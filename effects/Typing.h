@@ -6,6 +6,8 @@
 #include "platform/routine.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace md {
 namespace ui { class Text; }
@@ -21,6 +23,8 @@ class Typing : public Component {
 
   void OnCreate() override;
   void Typer(std::string msg, float startTime);
+  // Typer with the start delay as set: a binding (a button, an animation event) passes one text.
+  void TypeMessage(std::string msg) { Typer(std::move(msg), startdelay); }
   void TypeOff();
   void clearText();
 
@@ -29,6 +33,8 @@ class Typing : public Component {
   Routine TypeOffRoutine();
   Routine ClearTextRoutine();
   void Show(size_t n);
+  void Translate();
+  std::string shown_;  // the message as the player reads it
 
   std::vector<uint64_t> clear_routines_;
 };

@@ -62,6 +62,10 @@ class Device {
   virtual std::string AppId() const;
   virtual std::string ProductName() const;
 
+  // A keyboard the player can drive with (a desktop's); a phone has none.
+  bool HasKeyboard() const { return keyboard_; }
+  void SetKeyboard(bool keyboard) { keyboard_ = keyboard; }
+
   virtual void Vibrate() = 0;
   virtual void SetSleepTimeout(SleepTimeout timeout) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
@@ -83,6 +87,7 @@ class Device {
  private:
   PlatformKind platform_ = PlatformKind::kAndroid;
   bool quit_requested_ = false;
+  bool keyboard_ = false;
 };
 
 }  // namespace md

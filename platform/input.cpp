@@ -41,6 +41,8 @@ struct State {
   std::array<Button, Count<Key>()> keys{};
   bool back = false;
   std::string typed;  // this frame's text
+  bool capture = false;
+  std::string captured;  // this frame's captured key
   std::vector<Touch> touches;  // in the order they began
   Vec2 mouse{0.0f};
   std::array<Button, Count<MouseButton>()> mouse_buttons{};
@@ -107,6 +109,16 @@ bool Input::GetKeyDown(Key key) { return R().keys[Index(key)].down; }
 bool Input::GetKeyUp(Key key) { return R().keys[Index(key)].up; }
 bool Input::BackPressed() { return R().back; }
 std::string_view Input::TypedText() { return R().typed; }
+
+void Input::SetKeyCapture(bool on) {
+  if (State* s = W()) s->capture = on;
+}
+bool Input::KeyCapture() { return R().capture; }
+std::string_view Input::CapturedKey() { return R().captured; }
+void Input::CaptureKey(std::string_view physical_name) {
+  State* s = W();
+  if (s && s->captured.empty()) s->captured = physical_name;
+}
 
 int Input::TouchCount() { return static_cast<int>(R().touches.size()); }
 
@@ -224,6 +236,7 @@ void Input::EndFrame() {
   for (Button& b : s.pad) b.EndFrame();
   s.back = false;
   s.typed.clear();
+  s.captured.clear();
   std::erase_if(s.touches, [](const Touch& t) { return !Live(t); });
   for (Touch& t : s.touches) {
     t.phase = TouchPhase::kStationary;

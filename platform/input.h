@@ -69,6 +69,13 @@ class Input {
   // Text typed this frame (UTF-8, in the order it came, from the keyboard or the phone's on-screen
   // one); each '\b' in it is one press of the key that erases the character before it.
   static std::string_view TypedText();
+  // Key capture, for a screen that binds a key to an action: while it is on, the window backend
+  // hands every key press here whole (no back key, no focus move, no driving), by its physical
+  // name as a US keyboard prints it ("Q", "Left Shift"); CapturedKey is this frame's first one,
+  // empty when none.
+  static void SetKeyCapture(bool on);
+  static bool KeyCapture();
+  static std::string_view CapturedKey();
 
   // Touches of this frame in the order they began, including those that ended this frame.
   static int TouchCount();
@@ -103,6 +110,8 @@ class Input {
   static void PressBack();
   // This frame's back press was taken (by the topmost dialog): later readers see none.
   static void ConsumeBack();
+  // A key press taken by the capture (the backend, or a test); the first of a frame counts.
+  static void CaptureKey(std::string_view physical_name);
   // Appends typed text for this frame ("\b" for an erase).
   static void TypeText(std::string_view utf8);
   // Touch ids are chosen by the writer; false when the id is already down / not down.

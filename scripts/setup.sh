@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev libcli11-dev libglm-dev libbullet-dev
   libsdl2-dev libepoxy-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libstb-dev
-  libvorbis-dev libtinygltf-dev fonts-dejavu-core xvfb xauth appstream desktop-file-utils
+  libvorbis-dev libtinygltf-dev fonts-dejavu-core xvfb xauth x11-utils appstream desktop-file-utils
   python3
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )

@@ -300,6 +300,9 @@ void settingScript::LanguageLeftRightBtn(std::string Btnname) {
   const size_t next = Btnname == "Right" ? (i + 1) % codes.size() : (i + codes.size() - 1) % codes.size();
   std::string why;
   if (!Strings::Use(rt, dir, codes[next], &why)) Log::Warn("Language: {}", why);
+  // The pause menu's language button keeps the choice at once, as the hand layout there does: a
+  // player who leaves through HOME has not pressed anything that saves.
+  if (isGamePlay) keys::kLanguage.Set(Strings::Current(rt));
   ShowLanguage();
 }
 

@@ -68,8 +68,9 @@ class settingScript : public Component {
   // the other settings.
   GameObject* fpsLabel = nullptr;
   ui::Text* fpsText = nullptr;
-  // The language row: its label shows the language's own name. The arrows switch the texts at
-  // once; the choice is stored under "Language" with the other settings.
+  // The language row (in a mission: the pause menu's language button): its label shows the
+  // language's own name. The arrows switch the texts at once; the choice is stored under
+  // "Language" with the other settings, and in a mission at once.
   ui::Text* languageText = nullptr;
   int saves = 0;  // how many times the settings were saved (the HUD's Resume and Restart)
 

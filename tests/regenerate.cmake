@@ -4,7 +4,7 @@
 # content/scenes/README.md) and committing what it wrote.
 #
 #   cmake -DSOURCE=<source tree> -DSOUNDGEN=... -DMODELGEN=... -DAVATARS=... -DICONS=...
-#         -DSPRITES=... -DPROMO=... -DAPPICON=... -DPYTHON=python3 -P regenerate.cmake
+#         -DSPRITES=... -DPROMO=... -DAPPICON=... -DTEXTURES=... -DPYTHON=python3 -P regenerate.cmake
 
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 
@@ -15,7 +15,7 @@ else()
   set(tmp "/tmp")
 endif()
 set(out "${tmp}/md_regenerate_${suffix}")
-file(MAKE_DIRECTORY "${out}/audio" "${out}/models" "${out}/sprites")
+file(MAKE_DIRECTORY "${out}/audio" "${out}/models" "${out}/sprites" "${out}/textures")
 
 set(failed "")
 function(generate what)
@@ -29,6 +29,7 @@ generate("md_modelgen" "${MODELGEN}" "${out}/models")
 generate("md_gen_avatars" "${AVATARS}" "${out}/sprites")
 generate("md_gen_icons" "${ICONS}" "${out}/sprites")
 generate("md_spritegen" "${SPRITES}" "${out}/sprites")
+generate("md_texgen" "${TEXTURES}" "${out}/textures")
 generate("md_promo_server --write-builtin" "${PROMO}" --write-builtin "${out}/sprites")
 # The application icon ships with the package, in dist/icons/.
 generate("md_gen_app_icon" "${APPICON}" "${out}/dist/icons")
@@ -57,7 +58,7 @@ foreach(f IN LISTS written)
   endif()
 endforeach()
 # These folders hold generated files only.
-foreach(folder audio models sprites levels)
+foreach(folder audio models sprites textures levels)
   file(GLOB shipped RELATIVE "${content}" "${content}/${folder}/*")
   foreach(f IN LISTS shipped)
     if(NOT f IN_LIST written)

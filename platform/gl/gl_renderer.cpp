@@ -121,7 +121,8 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
   } programs[] = {{&depth_, kDepthVertex, kDepthFragment, "depth"},
                   {&sky_, kSkyVertex, kSkyFragment, "sky"},
                   {&particle_, kParticleVertex, kParticleFragment, "particle"},
-                  {&present_, kPresentVertex, kPresentFragment, "present"}};
+                  {&present_, kPresentVertex, kPresentFragment, "present"},
+                  {&smooth_, kPresentVertex, kSmoothFragment, "edge pass"}};
   for (const auto& p : programs) {
     if (!p.program->Build(options.dialect, p.vs, p.fs, &why)) {
       if (error) *error = std::string(p.name) + " program: " + why;
@@ -399,10 +400,11 @@ Program* GlRenderer::LitVariant(uint32_t key) {
   if (it != lit_variants_.end()) return it->second.get();
   std::string defines;
   if (key & kLitTextured) defines += "#define TEXTURED 1\n";
+  if (key & kLitTiled) defines += "#define TILED 1\n";
   if (key & kLitUnlit) defines += "#define UNLIT 1\n";
   if (key & kLitSpecular) defines += "#define SPECULAR 1\n";
   if (key & kLitSpecularVertex) defines += "#define SPECULAR_VERTEX 1\n";
-  if (!(key & (kLitTextured | kLitUnlit | kLitSpecular | kLitShadow1 | kLitShadow4))) defines += "#define LIT_PER_VERTEX 1\n";
+  if (!(key & (kLitUnlit | kLitSpecular | kLitShadow1 | kLitShadow4))) defines += "#define LIT_PER_VERTEX 1\n";
   if (key & kLitShadow1) defines += "#define SHADOW_TAPS 1\n";
   if (key & kLitShadow4) defines += "#define SHADOW_TAPS 4\n";
   if (key & kLitFog) defines += "#define FOG_MODE " + std::to_string((key >> kLitFogModeShift) & 3) + "\n";
@@ -449,7 +451,11 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
     if (b.transparent != transparent_pass) continue;
     const Material& m = *b.material;
     uint32_t key = 0;
-    if (m.mainTexture) key |= kLitTextured;
+    // Scenery detail that the quality level leaves out draws in the material's plain colour.
+    const bool textured = m.mainTexture && Graphics::QualityLevel() >= m.GetFloat("_MinQuality", 0.0f);
+    if (textured) key |= kLitTextured;
+    const float tile_metres = textured ? m.GetFloat("_TileMetres", 0.0f) : 0.0f;
+    if (tile_metres > 0.0f) key |= kLitTiled;
     if (m.shader == ShaderKind::kUnlit) {
       key |= kLitUnlit;
     } else {
@@ -470,12 +476,15 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
       }
     }
     if (b.material != bound_material) {
-      SetVec4(p->Uniform("u_color"), m.color);
-      glUniform4f(p->Uniform("u_uv_transform"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
-                  m.mainTextureOffset.y);
+      // "_TextureGain" makes up for a texture's mean brightness, so both looks have one colour.
+      const float gain = textured ? m.GetFloat("_TextureGain", 1.0f) : 1.0f;
+      SetVec4(p->Uniform("u_color"), Color(m.color.r * gain, m.color.g * gain, m.color.b * gain, m.color.a));
+      const float per_metre = tile_metres > 0.0f ? 1.0f / tile_metres : 1.0f;
+      glUniform4f(p->Uniform("u_uv_transform"), m.mainTextureScale.x * per_metre, m.mainTextureScale.y * per_metre,
+                  m.mainTextureOffset.x, m.mainTextureOffset.y);
       glUniform1f(p->Uniform("u_gloss"), m.GetFloat("_Glossiness", 0.0f));
       glUniform1f(p->Uniform("u_emission"), m.GetFloat("_Emission", 0.0f));
-      if (m.mainTexture) {
+      if (textured) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Upload(*m.mainTexture, serial_));
       }
@@ -513,7 +522,8 @@ float ValueNoise(glm::vec2 p) {
 
 void GlRenderer::BuildDome() {
   // The dome: a sphere seen from inside. Its uv runs around it (u) and from the zenith down (v).
-  auto dome = Mesh::Sphere(1.0f, 16, 32);
+  // Fine enough that the clouds, worked out at its corners, stay soft round blobs.
+  auto dome = Mesh::Sphere(1.0f, 24, 48);
   glGenVertexArrays(1, &dome_vao_);
   glGenBuffers(1, &dome_vbo_);
   glGenBuffers(1, &dome_ibo_);
@@ -553,7 +563,8 @@ void GlRenderer::BuildDome() {
     }
   }
   clouds_ = Texture::FromImage("clouds", std::move(img));
-  clouds_->mipmaps = false;  // seen large and soft: plain bilinear reads are cheaper
+  // Read at the dome's corners only: a level as coarse as the dome keeps them from flickering.
+  clouds_->mipmaps = true;
 }
 
 void GlRenderer::DrawSky(const Camera& camera, float aspect) {
@@ -702,7 +713,9 @@ void GlRenderer::RenderFrame(int width, int height) {
   GLint max_samples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
   const int samples = std::min(q.msaa_samples, static_cast<int>(max_samples));
-  const bool direct = rw == width && rh == height && samples == 0;
+  // The edge pass reads the view at the output's size, so it runs only where nothing scales it.
+  const bool smooth = q.smooth_edges && rw == width && rh == height && samples == 0;
+  const bool direct = rw == width && rh == height && samples == 0 && !smooth;
   stats_.render_width = rw;
   stats_.render_height = rh;
   stats_.msaa_samples = samples;
@@ -722,7 +735,8 @@ void GlRenderer::RenderFrame(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
   } else {
     GLuint scene_fbo = output_fbo;
-    const bool scaled = rw != width || rh != height || (samples > 0 && options_.dialect == ShaderDialect::kEs300);
+    const bool scaled =
+        rw != width || rh != height || smooth || (samples > 0 && options_.dialect == ShaderDialect::kEs300);
     if (!direct) {
       EnsureTarget(scene_, rw, rh, samples, true, scaled);
       scene_fbo = scene_.fbo;
@@ -810,11 +824,13 @@ void GlRenderer::RenderFrame(int width, int height) {
         src = resolve_.texture;
       }
       // Scaling up by drawing one textured triangle: the software renderer's scaled blit
-      // costs several times as much.
+      // costs several times as much. The edge pass draws the same triangle.
       glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
       glViewport(0, 0, width, height);
-      present_.Use();
-      glUniform1i(present_.Uniform("u_texture"), 0);
+      Program& pass = smooth ? smooth_ : present_;
+      pass.Use();
+      glUniform1i(pass.Uniform("u_texture"), 0);
+      stats_.smooth_edges = smooth;
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, src);
       glBindVertexArray(empty_vao_);

@@ -86,10 +86,11 @@ class GlRenderer final : public Renderer {
   RendererOptions options_;
   // Lit program variants by feature bits.
   static constexpr uint32_t kLitTextured = 1, kLitUnlit = 2, kLitSpecular = 4, kLitShadow1 = 8, kLitShadow4 = 16,
-                            kLitFog = 32, kLitFogModeShift = 6, kLitSpecularVertex = 256;
+                            kLitFog = 32, kLitFogModeShift = 6, kLitSpecularVertex = 256,
+                            kLitTiled = 512;
   Program* LitVariant(uint32_t key);
   std::unordered_map<uint32_t, std::unique_ptr<Program>> lit_variants_;
-  Program depth_, sky_, sky_panorama_, particle_, present_;
+  Program depth_, sky_, sky_panorama_, particle_, present_, smooth_;
   Program ui_[4];  // by UiKind
   GLuint dome_vao_ = 0, dome_vbo_ = 0, dome_ibo_ = 0;
   GLsizei dome_indices_ = 0;

@@ -13,8 +13,9 @@ std::string_view VersionPreamble(ShaderDialect dialect) {
 }
 
 // Instances carry their model matrix (locations 3-6) and a tint (7). The lit program is built in
-// variants by defines (TEXTURED, UNLIT, SPECULAR per pixel or SPECULAR_VERTEX, SHADOW_TAPS 1 or 4,
-// FOG_MODE 0 linear, 1 exp, 2 exp2, and LIT_PER_VERTEX when nothing but fog varies across a face),
+// variants by defines (TEXTURED, TILED texture coordinates in metres, UNLIT, SPECULAR per pixel or
+// SPECULAR_VERTEX, SHADOW_TAPS 1 or 4, FOG_MODE 0 linear, 1 exp, 2 exp2, and LIT_PER_VERTEX when
+// nothing but the texture and fog varies across a face),
 // so a surface pays only for what it uses: the software renderer runs every instruction,
 // branches and all, and interpolates every value a fragment reads.
 const char* const kLitVertex = R"(
@@ -55,7 +56,17 @@ void main() {
   vec3 n = normalize(r * (a_normal / s2));
   v_normal = n;
   v_world = w.xyz;
+#ifdef TILED
+  // The texture laid in metres along the object's own axes, projected on the face's main axis
+  // (a stretched box keeps its texture's size), from the box's lower corner so that a wall's
+  // floors start at its foot; v runs down the picture, so up is -y.
+  vec3 p = (a_position + 0.5) * sqrt(s2);
+  vec3 an = abs(a_normal);
+  vec2 t = an.y >= max(an.x, an.z) ? p.xz : (an.x >= an.z ? vec2(p.z, -p.y) : vec2(p.x, -p.y));
+  v_uv = t * u_uv_transform.xy + u_uv_transform.zw;
+#else
   v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
+#endif
   // A directional light and a sky/ground ambient depend on the normal alone, so they are exact
   // per vertex on flat faces and smooth enough on low-poly curves: the pixels are spared them.
   v_ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) + u_emission;
@@ -119,7 +130,11 @@ float ShadowAt(vec3 p) {
 void main() {
 #ifdef LIT_PER_VERTEX
   vec4 albedo = v_color;
-  vec3 color = v_color.rgb;
+#ifdef TEXTURED
+  // Light per vertex times the texture: one read and one multiply a pixel.
+  albedo *= texture(u_texture, v_uv);
+#endif
+  vec3 color = albedo.rgb;
 #else
   vec4 albedo = u_color * v_color;
 #ifdef TEXTURED
@@ -174,9 +189,10 @@ void main() {}
 )";
 
 // The sky: a dome around the camera at the far plane, drawn where geometry left the screen
-// empty. Its colour (gradient, sun glow, haze) is worked out per vertex and its fragments only
-// add the clouds, one texture read: the sky is a third of every outdoor frame. PANORAMA draws
-// the material's own picture instead of the gradient and clouds.
+// empty. Its colour (gradient, sun glow, haze) and its clouds, soft and large, are worked out
+// per vertex, so its fragments only pass the colour on: the sky is a third of every outdoor
+// frame, and the pixels it spares pay for the textured scenery. PANORAMA draws the material's
+// own picture instead of the gradient and clouds.
 const char* const kSkyVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 2) in vec2 a_uv;
@@ -190,25 +206,28 @@ uniform vec3 u_sun_dir;     // towards the sun
 uniform vec3 u_sun_color;
 uniform vec4 u_fog;         // as in the lit shader; the horizon melts into fog
 uniform vec3 u_fog_color;
+uniform sampler2D u_texture;  // the clouds (PANORAMA: the picture, read per pixel)
 out vec3 v_color;
 out vec2 v_uv;
-out vec3 v_white;    // the clouds' colour
-out float v_clouds;  // how much of the clouds shows (haze hides them near the horizon)
 void main() {
   vec3 dir = normalize(a_position);
   float t = dir.y;
   vec3 color = t >= 0.0 ? mix(u_horizon, u_zenith, sqrt(t)) : mix(u_horizon, u_ground, min(-t * 5.0, 1.0));
   float sun = max(dot(dir, u_sun_dir), 0.0);
   color += u_sun_color * (pow(sun, 24.0) * 0.3 + pow(sun, 256.0) * 1.2);
-  v_clouds = 0.8;
+  float clouds = 0.8;  // how much of the clouds shows (haze hides them near the horizon)
   if (u_fog.x >= 0.0) {
     float haze = (1.0 - smoothstep(0.0, 0.18, abs(t))) * 0.85;
     color = mix(color, u_fog_color, haze);
-    v_clouds *= 1.0 - haze;
+    clouds *= 1.0 - haze;
   }
-  v_color = color * u_exposure;
-  v_white = vec3(u_exposure);
   v_uv = vec2(a_uv.x + u_turn, a_uv.y);
+#ifdef PANORAMA
+  v_color = vec3(u_exposure);
+#else
+  color = mix(color, vec3(1.0), textureLod(u_texture, v_uv, 3.0).r * clouds);
+  v_color = color * u_exposure;
+#endif
   gl_Position = (u_view_proj * vec4(a_position, 1.0)).xyww;
 }
 )";
@@ -216,15 +235,13 @@ void main() {
 const char* const kSkyFragment = R"(
 in vec3 v_color;
 in vec2 v_uv;
-in vec3 v_white;
-in float v_clouds;
-uniform sampler2D u_texture;   // clouds, or the panorama
+uniform sampler2D u_texture;   // the panorama
 layout(location = 0) out vec4 o_color;
 void main() {
 #ifdef PANORAMA
-  o_color = vec4(texture(u_texture, v_uv).rgb * v_white, 1.0);
+  o_color = vec4(texture(u_texture, v_uv).rgb * v_color, 1.0);
 #else
-  o_color = vec4(mix(v_color, v_white, texture(u_texture, v_uv).r * v_clouds), 1.0);
+  o_color = vec4(v_color, 1.0);
 #endif
 }
 )";
@@ -276,6 +293,34 @@ in vec2 v_uv;
 uniform sampler2D u_texture;
 layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
+)";
+
+// The edge pass of High quality, over the finished 3D view at full size: where the luma of a
+// pixel and its four neighbours differs enough to be an edge, the pixel is blended towards the
+// pair across the edge, by how far it stands out from them. Five reads, no filtering.
+const char* const kSmoothFragment = R"(
+uniform sampler2D u_texture;
+layout(location = 0) out vec4 o_color;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 last = textureSize(u_texture, 0) - 1;
+  vec3 m = texelFetch(u_texture, p, 0).rgb;
+  vec3 n = texelFetch(u_texture, ivec2(p.x, min(p.y + 1, last.y)), 0).rgb;
+  vec3 s = texelFetch(u_texture, ivec2(p.x, max(p.y - 1, 0)), 0).rgb;
+  vec3 e = texelFetch(u_texture, ivec2(min(p.x + 1, last.x), p.y), 0).rgb;
+  vec3 w = texelFetch(u_texture, ivec2(max(p.x - 1, 0), p.y), 0).rgb;
+  float lm = Luma(m), ln = Luma(n), ls = Luma(s), le = Luma(e), lw = Luma(w);
+  float lo = min(lm, min(min(ln, ls), min(le, lw)));
+  float hi = max(lm, max(max(ln, ls), max(le, lw)));
+  float range = hi - lo;
+  // A horizontal edge has its contrast up and down: blend with the pixels above and below.
+  bool horizontal = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
+  vec3 across = horizontal ? (n + s) * 0.5 : (e + w) * 0.5;
+  float stand_out = clamp(abs((ln + ls + le + lw) * 0.25 - lm) / max(range, 1e-4), 0.0, 1.0);
+  float amount = range < max(0.05, hi * 0.125) ? 0.0 : smoothstep(0.0, 1.0, stand_out) * 0.75;
+  o_color = vec4(mix(m, across, amount), 1.0);
+}
 )";
 
 // UI quads in window pixels. Mode 0: tinted texture; 1: text (coverage in the red channel of the

@@ -9,9 +9,9 @@ namespace md {
 namespace {
 
 constexpr QualityProfile kProfiles[Graphics::kQualityLevels] = {
-    {"Low", 0.75f, 0, 512, 35.0f, 150.0f},
-    {"Medium", 1.0f, 0, 1024, 60.0f, 300.0f},
-    {"High", 1.0f, 4, 2048, 90.0f, 600.0f},
+    {"Low", 0.75f, 0, false, 512, 35.0f, 150.0f},
+    {"Medium", 1.0f, 0, false, 1024, 60.0f, 300.0f},
+    {"High", 1.0f, 0, true, 2048, 90.0f, 600.0f},
 };
 
 // The running game's settings; defaults while no runtime runs.

@@ -5,8 +5,10 @@
 //   level   render scale   anti-aliasing   shadow map   shadow distance   draw distance
 //   0 Low       0.75           off            512            35 m             150 m
 //   1 Medium    1.0            off           1024            60 m             300 m
-//   2 High      1.0            4x MSAA       2048            90 m             600 m
-// Shadows are drawn only when the mode is on and a light casts them.
+//   2 High      1.0            edge pass     2048            90 m             600 m
+// Shadows are drawn only when the mode is on and a light casts them. High smooths edges with a
+// pass over the finished view (five reads a pixel) rather than multisampling: a software
+// renderer shades every sample, so 4x multisampling costs it about twice the whole frame.
 
 #include <string_view>
 
@@ -16,6 +18,7 @@ struct QualityProfile {
   std::string_view name;
   float render_scale;
   int msaa_samples;  // 0: off
+  bool smooth_edges;  // the edge pass over the finished 3D view
   int shadow_resolution;
   float shadow_distance;
   float draw_distance;

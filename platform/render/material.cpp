@@ -115,6 +115,9 @@ std::shared_ptr<Material> Material::FromJson(const Json& j, std::string* error) 
       return fail("unknown material key \"" + key + "\"");
     }
   }
+  // A texture tiled over the scenery is seen mostly at a slant and from afar: one mipmap level a
+  // read is half the software renderer's work of blending two, for a look the eye does not miss.
+  if (m->mainTexture && m->GetFloat("_TileMetres", 0.0f) > 0.0f) m->mainTexture->blend_mip_levels = false;
   return m;
 }
 

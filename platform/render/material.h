@@ -3,6 +3,11 @@
 //
 // Named floats the shaders read:
 //   Lit       "_Glossiness" (0..1 highlight), "_Emission" (0..1 self light)
+//   Lit, Unlit "_TileMetres": the texture repeats every that many metres along the object's own
+//             axes, whatever its scale (roads, ground, walls); "scale" then stretches the tile;
+//             "_MinQuality": the texture is drawn from that quality level up (0 Low, 1 Medium,
+//             2 High), below it the plain colour; "_TextureGain": the colour is that much
+//             brighter while the texture is drawn (a grey tile darkens what it covers)
 //   Sky       "_Rotation" (degrees about the vertical), "_Exposure" (brightness, default 1),
 //             colours "_SkyTint" (zenith), "_HorizonColor", "_GroundColor"; with a main texture
 //             the sky is that panorama (equirectangular) turned by "_Rotation"

@@ -18,6 +18,7 @@ struct FrameStats {
   int render_height = 0;
   int shadow_resolution = 0;  // 0: no shadow pass this frame
   int msaa_samples = 0;
+  bool smooth_edges = false;  // the edge pass ran over the 3D view
   bool ui_covers_view = false;  // an opaque full-screen UI panel: no 3D view was drawn
 };
 

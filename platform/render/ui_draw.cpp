@@ -1,6 +1,7 @@
 #include "platform/render/ui_draw.h"
 
 #include "platform/render/font.h"
+#include "platform/render/perf_overlay.h"
 #include "platform/render/sprites.h"
 #include "platform/render/ui_focus.h"
 #include "platform/runtime.h"
@@ -214,12 +215,45 @@ void FocusRing(Painter& pt, Runtime& rt) {
                      radius);
 }
 
+// The performance overlay in the top right corner: a dark plate, the line of figures and a bar a
+// frame (the newest on the right), 50 ms high, with a mark at 60 frames a second. Bars are green
+// up to that mark, yellow up to 30 frames a second and red beyond.
+int DrawPerfOverlay(Painter& pt, const PerfOverlay& overlay, int width, int height) {
+  const float s = std::max(0.5f, static_cast<float>(height) / 720.0f);
+  const float bar = 2.25f * s, graph_h = 60.0f * s, text_px = 17.0f * s, pad = 8.0f * s;
+  const float w = bar * static_cast<float>(FrameTimes::kHistory) + 2.0f * pad;
+  const float h = graph_h + text_px * 1.4f + 2.0f * pad;
+  const ui::Rect plate{static_cast<float>(width) - w - pad, pad, w, h};
+  const ui::Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  const Vec2 none(0.0f);
+  pt.Rect(plate, none, none, Color{0.0f, 0.0f, 0.0f, 0.62f}, nullptr, screen, 0.0f, none);
+  const int glyphs = DrawString(pt, overlay.Caption(), "", text_px,
+                                ui::Rect{plate.x + pad, plate.y + pad * 0.5f, w - 2.0f * pad, text_px * 1.4f},
+                                ui::TextAnchor::MiddleLeft, false, Color{1.0f, 1.0f, 1.0f, 1.0f}, screen, 0.0f, none);
+  constexpr double kTop = 0.050;  // seconds at the top of the graph
+  const float base = plate.yMax() - pad;
+  const FrameTimes& f = overlay.frames;
+  const float first = plate.x + pad + bar * static_cast<float>(FrameTimes::kHistory - f.Count());
+  for (std::size_t i = 0; i < f.Count(); ++i) {
+    const double t = f.At(i);
+    const float bh = std::max(1.0f, graph_h * static_cast<float>(std::min(t, kTop) / kTop));
+    const Color c = t <= 1.0 / 58.0   ? Color{0.35f, 0.85f, 0.40f, 1.0f}
+                    : t <= 1.0 / 29.0 ? Color{0.95f, 0.80f, 0.25f, 1.0f}
+                                      : Color{0.95f, 0.30f, 0.25f, 1.0f};
+    pt.Rect(ui::Rect{first + bar * static_cast<float>(i), base - bh, std::max(1.0f, bar - 0.5f * s), bh}, none, none,
+            c, nullptr, screen, 0.0f, none);
+  }
+  const float mark = base - graph_h * static_cast<float>((1.0 / 60.0) / kTop);
+  pt.Rect(ui::Rect{plate.x + pad, mark, w - 2.0f * pad, std::max(1.0f, s)}, none, none, Color{1.0f, 1.0f, 1.0f, 0.45f},
+          nullptr, screen, 0.0f, none);
+  return glyphs;
+}
+
 }  // namespace
 
 UiDrawStats DrawUi(Runtime& rt, UiBatch& batch, int width, int height) {
   UiDrawStats stats;
   Painter pt{batch, static_cast<float>(height)};
-  (void)width;
   for (const ui::DrawItem& item : ui::BuildDrawList(rt)) {
     if (item.color.a <= 0.0f || !item.graphic) continue;
     ++stats.items;
@@ -238,6 +272,10 @@ UiDrawStats DrawUi(Runtime& rt, UiBatch& batch, int width, int height) {
     ++stats.texts;
     stats.glyphs += DrawString(pt, Strings::Show(rt, label.text), "", static_cast<float>(label.style.fontSize), label.rect,
                                label.style.alignment, label.style.wrap, label.style.color, screen, 0.0f, Vec2(0.0f));
+  }
+  if (const PerfOverlay& overlay = PerfOverlay::Of(rt); overlay.shown) {
+    ++stats.texts;
+    stats.glyphs += DrawPerfOverlay(pt, overlay, width, height);
   }
   FocusRing(pt, rt);
   return stats;

@@ -13,7 +13,7 @@ class Input;
 
 class DesktopDevice final : public Device {
  public:
-  DesktopDevice(SDL_Window* window, Input* input) : window_(window), input_(input) {}
+  DesktopDevice(SDL_Window* window, Input* input) : window_(window), input_(input) { SetKeyboard(true); }
 
   // A default route in the kernel's table: as close to "online" as a desktop can tell without
   // sending anything.

@@ -152,6 +152,12 @@ bool Input::Rumble(float low, float high, int milliseconds) {
 void Input::Key(const SDL_Keysym& keysym, bool down, bool repeat) {
   const SDL_Keycode key = keysym.sym;
   const Uint16 mods = keysym.mod;
+  // A screen waiting for a key to bind takes the press whole; releases still go through, so
+  // nothing stays held.
+  if (down && md::Input::KeyCapture()) {
+    if (!repeat) md::Input::CaptureKey(SDL_GetScancodeName(PositionOf(keysym)));
+    return;
+  }
   if (down && !repeat) {
     switch (key) {
       case SDLK_ESCAPE:

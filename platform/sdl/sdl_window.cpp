@@ -102,8 +102,24 @@ int Window::RefreshRate() const {
   return 60;
 }
 
+void Window::UsableScreenSize(int& width, int& height) const {
+  SDL_Rect r{0, 0, 0, 0};
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) {
+    SDL_GetWindowSize(window_, &width, &height);
+    return;
+  }
+  width = r.w;
+  height = r.h;
+}
+
 void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window_, &width, &height); }
 void Window::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
+void Window::Raise() {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
+}
+
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 void Window::Refresh() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 

@@ -41,12 +41,16 @@ class Window {
   void SetSize(int width, int height);
   // The refresh rate of the screen the window is on, in Hz (60 when the screen does not say).
   int RefreshRate() const;
+  // The usable area of the screen the window is on (without panels and docks), in screen units.
+  void UsableScreenSize(int& width, int& height) const;
   bool fullscreen() const { return fullscreen_; }
   // Size of what is drawn, in pixels (larger than the window size on high-density screens).
   void DrawableSize(int& width, int& height) const;
   // Window size in the units of mouse and touch events.
   void WindowSize(int& width, int& height) const;
   void Swap();
+  // Brings the window to the front with the input focus (restored first when minimised).
+  void Raise();
   // After a resize: makes the context take up the drawable's new size.
   void Refresh();
   gl::ShaderDialect dialect() const { return dialect_; }

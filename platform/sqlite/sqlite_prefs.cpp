@@ -393,8 +393,54 @@ bool SqlitePrefStore::LoadReadOnly() {
 
 void SqlitePrefStore::Failed() { problem_ = Reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)); }
 
+bool SqlitePrefStore::Writable() const { return db_ && sqlite3_db_readonly(db_, "main") == 0; }
+
 void SqlitePrefStore::RetrySaving() {
-  if (db_ && !stopped_ && !unsaved_.empty()) RetryUnsaved();
+  if (stopped_) return;
+  if (!Writable() && !Reopen()) return;
+  if (!unsaved_.empty()) RetryUnsaved();
+}
+
+bool SqlitePrefStore::Reopen() {
+  // Cheap checks first: this runs every few seconds while the folder stays read-only.
+  const std::filesystem::path dir = path_.parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || ::access(dir.c_str(), W_OK) != 0 || (Exists(path_) && ::access(path_.c_str(), W_OK) != 0)) return false;
+  // What this run holds in memory is the truth: the file gets the keys changed since it was
+  // read, and the rest of it stays as it is.
+  auto kept = Entries();
+  Close();
+  std::string reason;
+  OpenResult result = TryOpen(reason);
+  if (result == OpenResult::kDamaged) {
+    // At start the damaged file could not be moved aside (the folder was read-only); now it can.
+    std::filesystem::path moved_to;
+    std::string move_error;
+    if (MoveAside(path_, moved_to, move_error)) {
+      Log::Error("prefs: {} was damaged ({}); kept it as {} and started a fresh file", path_.string(), reason,
+                 moved_to.string());
+      result = TryOpen(reason);
+    }
+  }
+  if (result == OpenResult::kOk && !Writable()) result = OpenResult::kUnavailable;
+  if (result != OpenResult::kOk) {
+    Close();
+    MutableValues() = std::move(kept);
+    if (!reopen_failed_) Log::Warn("prefs: {} still cannot be opened for writing: {}", path_.string(), reason);
+    reopen_failed_ = true;
+    return false;
+  }
+  // The file as it is now, with this run's changes over it (RetryUnsaved writes them).
+  auto& values = MutableValues();
+  for (const std::string& key : unsaved_) {
+    if (auto found = kept.find(key); found != kept.end()) values.insert_or_assign(key, std::move(found->second));
+    else if (auto there = values.find(key); there != values.end()) values.erase(there);
+  }
+  reopen_failed_ = false;
+  Log::Info("prefs: {} can be written again", path_.string());
+  if (unsaved_.empty()) problem_.clear();
+  return true;
 }
 
 bool SqlitePrefStore::Step(std::string_view what) {
@@ -435,7 +481,12 @@ bool SqlitePrefStore::Write(std::string_view key, const PrefValue* value) {
 }
 
 void SqlitePrefStore::Changed(std::string_view key, const PrefValue* value) {
-  if (!db_ || stopped_) return;
+  if (stopped_) return;
+  if (!Writable()) {
+    // Kept for the file once it can be written again (RetrySaving).
+    unsaved_.emplace(key);
+    return;
+  }
   if (Write(key, value)) {
     if (!unsaved_.empty()) {
       if (auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
@@ -472,7 +523,11 @@ bool SqlitePrefStore::WriteGroup(const std::vector<PendingWrite>& writes) {
 }
 
 void SqlitePrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
-  if (!db_ || stopped_ || writes.empty()) return;
+  if (stopped_ || writes.empty()) return;
+  if (!Writable()) {
+    for (const PendingWrite& w : writes) unsaved_.emplace(w.key);
+    return;
+  }
   if (WriteGroup(writes)) {
     if (!unsaved_.empty()) {
       for (const PendingWrite& w : writes) {

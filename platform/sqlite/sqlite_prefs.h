@@ -10,9 +10,10 @@
 //   prefs.db.corrupt-<UTC time> beside it, with its -wal/-shm, and a fresh store starts. An error
 //   is logged; nothing is deleted.
 // - When the folder or the file cannot be written (read-only, no permission, no space), what the
-//   file holds is still read (read-only), the store runs from memory for this run, and
-//   SaveProblem says why. A failed write is logged once per key, its value keeps serving reads,
-//   and it is written again after the next write that succeeds or at RetrySaving.
+//   file holds is still read (read-only), the store runs from memory, and SaveProblem says why.
+//   A failed write is logged once per key, its value keeps serving reads, and it is written again
+//   after the next write that succeeds or at RetrySaving. RetrySaving also opens the file for
+//   writing once the folder can be written, and the keys changed meanwhile go into it.
 
 #include "platform/prefs.h"
 
@@ -46,6 +47,8 @@ class SqlitePrefStore final : public PrefStore {
   const std::filesystem::path& Path() const { return path_; }
   // False when this run's values live in memory only.
   bool Persistent() const { return db_ != nullptr; }
+  // True when changes reach the file.
+  bool Writable() const;
   // Keys whose last change has not reached the file yet (after a failed write).
   const std::set<std::string, std::less<>>& Unsaved() const { return unsaved_; }
 
@@ -74,6 +77,7 @@ class SqlitePrefStore final : public PrefStore {
   void Changed(std::string_view key, const PrefValue* value);
   void RetryUnsaved();
   bool LoadReadOnly();  // the values of a file that cannot be opened for writing
+  bool Reopen();        // opens the file for writing after a start without it
   void Failed();        // notes why the last statement failed, for SaveProblem
   bool Step(std::string_view what);  // false when the write hook stops the store here
   bool WriteGroup(const std::vector<PendingWrite>& writes);
@@ -88,6 +92,7 @@ class SqlitePrefStore final : public PrefStore {
   int open_errno_ = 0;  // and the system's error under it
   WriteHook write_hook_;
   bool stopped_ = false;
+  bool reopen_failed_ = false;  // said once in the log
 };
 
 }  // namespace md

@@ -64,6 +64,32 @@ TEST_F(Saving, AReadOnlyFolderIsPlayedFromWhatItHoldsAndThePlayerIsToldOnce) {
   EXPECT_EQ(balance_, 9000);  // played on from memory
 }
 
+TEST_F(Saving, AFolderThatBecomesWritableGetsTheProgressMadeMeanwhile) {
+  for (const bool had_a_save : {true, false}) {
+    SCOPED_TRACE(had_a_save ? "a save was there" : "a first start");
+    testing::SmallFs fs(1 << 20);
+    if (!fs.Unavailable().empty()) GTEST_SKIP() << fs.Unavailable();
+    if (had_a_save) {
+      auto store = SqlitePrefStore::Open(fs.path());
+      store->SetInt("TotalEarning", 4321);
+      store->SetInt("LevelReached", 3);
+      store->SetString("Garage", "old");
+    }
+    ASSERT_TRUE(fs.SetReadOnly(true));
+    const auto seen = Play(fs.path(), 600, [&](Game& game) {
+      game.prefs().SetInt("TotalEarning", 9000);
+      game.prefs().DeleteKey("Garage");
+      ASSERT_TRUE(fs.SetReadOnly(false));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Progress not saved: data folder is read-only",
+                                              "Progress is saved again"}));
+    auto saved = SqlitePrefStore::Open(fs.path());
+    EXPECT_EQ(saved->GetInt("TotalEarning"), 9000);
+    EXPECT_EQ(saved->GetInt("LevelReached"), had_a_save ? 3 : 0) << "what was not changed stays as it was";
+    EXPECT_FALSE(saved->HasKey("Garage")) << "a deletion counts as a change";
+  }
+}
+
 TEST_F(Saving, AFullDiskIsToldOnceAndRetriedUntilSpaceReturns) {
   testing::SmallFs fs(256 << 10);
   if (!fs.Unavailable().empty()) GTEST_SKIP() << fs.Unavailable();

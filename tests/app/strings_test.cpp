@@ -10,6 +10,8 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/strings.h"
 #include "platform/ui/tree.h"
+#include "settings/ControlsHint.h"
+#include "settings/KeyBindingSettings.h"
 
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
@@ -88,7 +90,10 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
 
   // Texts the code writes (labels that follow a choice, toasts) besides what the scenes hold.
   std::set<std::string> texts{"LOW", "MEDIUM", "HIGH", "ON", "OFF", "LEVEL {}", "No Internet Connection",
-                              "Sorry! No Video Available."};
+                              "Sorry! No Video Available.", "{} x {}", "Space",
+                              KeyBindingSettings::kChooseHint, KeyBindingSettings::kWaitHint,
+                              KeyBindingSettings::kRefusedHint, KeyBindingSettings::kClashHint,
+                              ControlsHint::kTiltText, ControlsHint::kWheelText, ControlsHint::kButtonsText};
   std::string overflows;
   int checked = 0;
   const auto languages = Strings::Languages(kContent / "lang");

@@ -9,10 +9,13 @@
 #include "effects/specbaranimator.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
+#include "platform/ui/strings.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/runtime_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace md::testing {
 namespace {
@@ -47,6 +50,26 @@ TEST_F(EffectsTest, TyperWaitsThenTypesOneCharacterPerDelay) {
   typing->TypeOff();
   RunSeconds(rt, 0.5);
   EXPECT_EQ(text->text, "");
+}
+
+TEST_F(EffectsTest, TyperTypesInThePlayersLanguageAWholeLetterAtATime) {
+  std::string why;
+  ASSERT_TRUE(Strings::Use(rt, std::filesystem::path(MD_CONTENT_DIR) / "lang", "es", &why)) << why;
+  GameObject* o = TextObject("");
+  auto* typing = o->AddComponent<Typing>();
+  typing->typingDelay = 0.1f;
+  auto* text = o->GetComponent<ui::Text>();
+  typing->Typer("GOT IT", 0.0f);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 12; ++i) {
+    RunSeconds(rt, 0.1);
+    if (seen.empty() || seen.back() != text->text) seen.push_back(text->text);
+  }
+  EXPECT_EQ(seen.back(), "ENTENDIDO");
+  EXPECT_EQ(seen.size(), 10u);  // empty, then one letter a step
+  typing->Typer("WELCOME, DRIVER!", 0.0f);
+  RunSeconds(rt, 0.15);
+  EXPECT_EQ(text->text, "\xC2\xA1");  // the opening mark whole, both of its bytes
 }
 
 TEST_F(EffectsTest, AuthoredTextTypesInOnEveryShowingFromEmpty) {

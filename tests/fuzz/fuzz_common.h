@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,11 @@ inline const std::filesystem::path& Scratch() {
     Log::SetConsoleEnabled(false);
     auto d = std::filesystem::temp_directory_path() / ("md-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(d);
+    // libFuzzer ends a timed run through exit(): the folder goes with the process.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("md-fuzz-" + std::to_string(::getpid())), ec);
+    });
     return d;
   }();
   return dir;

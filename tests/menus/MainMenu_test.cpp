@@ -57,6 +57,43 @@ TEST_F(MainMenuTest, TheFirstStartSeedsThirtyEmptyStarRecordsAndALaterStartKeeps
   EXPECT_FALSE(store.HasKey("LevelStar7"));
 }
 
+TEST_F(MainMenuTest, TheFirstStartWelcomesTheDriverBesideTheMenuAndLaterStartsDoNot) {
+  Open("Menu");
+  ASSERT_TRUE(Shown("Canvas/Welcome/Card"));
+  EXPECT_EQ(store.GetInt("FirstTime"), 1);
+  EXPECT_FLOAT_EQ(ImageAt("Canvas/Welcome/Card/Road/Fill")->fillAmount, 0.0f);  // nothing driven yet
+  EXPECT_TRUE(Obj("Canvas/Welcome/Card/Profile")->GetComponent<ui::Button>()->interactable);
+  auto* message = Obj("Canvas/Welcome/Card/Message")->GetComponent<ui::Text>();
+  RunSeconds(*rt, 0.5);
+  const std::string typing = message->text;
+  EXPECT_FALSE(typing.empty());
+  EXPECT_GT(ImageAt("Canvas/Welcome/Card/Glint")->color.a, 0.0f);  // the star glints in...
+  RunSeconds(*rt, 2.5);
+  EXPECT_EQ(message->text, "Twenty missions wait. Pick a vehicle, beat the clock and mind the traffic.");
+  EXPECT_EQ(message->text.rfind(typing, 0), 0u);
+  EXPECT_FLOAT_EQ(ImageAt("Canvas/Welcome/Card/Glint")->color.a, 0.0f);  // ...and out again
+  // The menu stays usable beside it (a dialog opens over it), and GOT IT puts it away.
+  EXPECT_TRUE(Tap("Canvas/Privacy").ok);
+  EXPECT_TRUE(Tap("Canvas/PrivacyPanel/Dialog/Accept").ok);
+  EXPECT_TRUE(Tap("Canvas/Welcome/Card/GotIt").ok);
+  EXPECT_FALSE(Shown("Canvas/Welcome"));
+  Open("Menu");
+  EXPECT_FALSE(Shown("Canvas/Welcome"));
+}
+
+TEST_F(MainMenuTest, AWelcomeForAnOldSaveWithAProfileOffersNoNewOne) {
+  store.SetInt("login", 1);
+  Open("Menu");
+  ASSERT_TRUE(Shown("Canvas/Welcome/Card"));
+  EXPECT_FALSE(Obj("Canvas/Welcome/Card/Profile")->GetComponent<ui::Button>()->interactable);
+  store.SetInt("login", 0);
+  store.SetInt("FirstTime", 0);
+  Open("Menu");
+  ASSERT_TRUE(Tap("Canvas/Welcome/Card/Profile").ok);
+  EXPECT_TRUE(Shown("Canvas/ProfileDialog"));
+  EXPECT_FALSE(Shown("Canvas/Welcome"));
+}
+
 TEST_F(MainMenuTest, TheBackKeyTogglesTheExitDialogAndYesQuits) {
   Open("Menu");
   EXPECT_FALSE(Shown("Canvas/ExitDialog"));

@@ -8,6 +8,7 @@
 #include "mission/triggers/trigger.h"
 #include "menus/RobotSelection.h"
 #include "platform/physics.h"
+#include "platform/input.h"
 #include "platform/physics_copter.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -98,7 +99,7 @@ TEST_P(PickedVehicle, TheMissionSpawnsItAsItselfWithTheLayoutTheGameLooksUp) {
   EXPECT_TRUE(player->FindChild("Crew") && player->FindChild("Crew")->CompareTag("FireFighter"));
   EXPECT_TRUE(player->FindChild("Probe") && player->FindChild("Probe")->CompareTag("player"));
   EXPECT_TRUE(player->FindChild("SirenLight") && player->FindChild("SirenLight")->CompareTag("SirenLight"));
-  EXPECT_NE(player->FindChild("SirenLight/Beacon"), nullptr);
+  EXPECT_NE(player->FindChild("SirenLight/Bar/Beacon"), nullptr);
   // Its wreck is the same model, burnt.
   const Template* wreck = sensor->GetComponent<trigger>()->vehicleRagdollPrefab;
   ASSERT_NE(wreck, nullptr);
@@ -286,7 +287,19 @@ TEST_F(Showcase, EveryVehicleOnTheTurntableIsDrawnAsItself) {
     EXPECT_EQ(body->GetComponent<VehicleModel>()->model, p.model);
     EXPECT_TRUE(Drawn(body));
     EXPECT_TRUE(Drawn(body->FindChild("Glass")));
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Drawn(shown->FindChild("Wheel" + std::to_string(i) + "/Tyre"))) << i;
+    // The copter stands on its skids, as it does in the mission; everything else on four wheels.
+    const bool flies = std::string_view(p.model) == "copter";
+    if (flies) {
+      EXPECT_TRUE(Drawn(body->FindChild("Skids")));
+    }
+    for (int i = 0; i < 4; ++i) {
+      GameObject* tyre = shown->FindChild("Wheel" + std::to_string(i) + "/Tyre");
+      if (flies) {
+        EXPECT_EQ(tyre, nullptr) << i;
+      } else {
+        EXPECT_TRUE(Drawn(tyre)) << i;
+      }
+    }
     // Nothing of another vehicle is drawn beside it.
     for (GameObject* other : s->playerList) {
       if (other != shown) {
@@ -295,6 +308,37 @@ TEST_F(Showcase, EveryVehicleOnTheTurntableIsDrawnAsItself) {
     }
     if (p.number < static_cast<int>(std::size(kPicks))) Tap("Canvas/Next");
   }
+}
+
+TEST_F(Showcase, AFingerDraggedAcrossTheHubTurnsTheViewRoundTheVehicle) {
+  Open("Vehicle Selection");
+  GameObject* cam = Obj("Main Camera");
+  ASSERT_NE(cam, nullptr);
+  const Vec3 axis = Obj("Showcase/Turntable")->Position();
+  auto bearing = [&] {
+    const Vec3 d = cam->Position() - axis;
+    return glm::degrees(std::atan2(d.x, d.z));
+  };
+  const float idle_from = bearing();
+  testing::RunSeconds(*rt, 1.0);
+  const float idle = std::abs(bearing() - idle_from);
+  EXPECT_GT(idle, 0.5f);  // it circles by itself
+  Input::Reset();
+  Input::BeginTouch(1, Vec2(900, 600));
+  testing::RunFrames(*rt, 1);
+  Input::EndFrame();
+  float dragged = 0.0f;  // summed a frame at a time: a fast drag goes round more than once
+  for (int i = 0; i < 60; ++i) {
+    const float from = bearing();
+    Input::MoveTouch(1, Vec2(900 - 4.0f * (i + 1), 600));
+    testing::RunFrames(*rt, 1);
+    Input::EndFrame();
+    float step = std::abs(bearing() - from);
+    dragged += step > 180.0f ? 360.0f - step : step;
+  }
+  EXPECT_GT(dragged, idle * 5.0f);
+  EXPECT_LT(Camera::main()->fieldOfView, 60.0f);  // and looks closer while the finger moves
+  Input::Reset();
 }
 
 }  // namespace

@@ -60,20 +60,41 @@ TEST_F(GlTest, QualityLevelsChangeWhatIsDrawn) {
   struct Case {
     int level;
     int width;
-    int samples;
+    bool smooth;
     int shadow;
     int culled;
-  } cases[] = {{0, 120, 0, 512, 1}, {1, 160, 0, 1024, 0}, {2, 160, 4, 2048, 0}};
+  } cases[] = {{0, 120, false, 512, 1}, {1, 160, false, 1024, 0}, {2, 160, true, 2048, 0}};
   for (const Case& c : cases) {
     Graphics::SetQualityLevel(c.level);
     const Image img = Render(160, 90);
     EXPECT_EQ(img.width, 160) << "the output keeps the window size";
     EXPECT_EQ(renderer_->stats().render_width, c.width) << "level " << c.level;
-    EXPECT_EQ(renderer_->stats().msaa_samples, c.samples) << "level " << c.level;
+    EXPECT_EQ(renderer_->stats().smooth_edges, c.smooth) << "level " << c.level;
     EXPECT_EQ(renderer_->stats().shadow_resolution, c.shadow) << "level " << c.level;
     EXPECT_EQ(renderer_->stats().culled, c.culled) << "the far box is past Low's draw distance only";
     EXPECT_GT(Pixel(img, 80, 45).r, 0.5f) << "level " << c.level;
   }
+}
+
+// High quality's edge pass: the stair-stepped edges of a box turned against the sky get
+// in-between shades at High, and flat areas keep their colour.
+TEST_F(GlTest, HighQualitySmoothsEdgesAndKeepsFlatAreas) {
+  AddCamera(Vec3(0, 1, -6), Vec3(0, 0, 0));
+  AddSun();
+  AddMesh("Box", Mesh::Box(), Plain(Color(0.95f, 0.95f, 0.95f, 1)), Vec3(0, 1, 0), Vec3(2.0f))
+      ->gameObject().transform().local_rotation = EulerDegrees(Vec3(0, 0, 25));
+  Graphics::SetQualityLevel(1);
+  const Image medium = Render(160, 90);
+  Graphics::SetQualityLevel(2);
+  const Image high = Render(160, 90);
+  EXPECT_TRUE(renderer_->stats().smooth_edges);
+  int changed = 0;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 160; ++x) changed += Luma(Pixel(high, x, y)) != Luma(Pixel(medium, x, y));
+  EXPECT_GT(changed, 20) << "edge pixels are blended";
+  EXPECT_LT(changed, 160 * 90 / 4) << "flat areas are left alone";
+  EXPECT_NEAR(Luma(Pixel(high, 80, 45)), Luma(Pixel(medium, 80, 45)), 0.01f) << "the box's face";
+  EXPECT_NEAR(Luma(Pixel(high, 5, 5)), Luma(Pixel(medium, 5, 5)), 0.01f) << "the sky";
 }
 
 TEST_F(GlTest, ManyObjectsShareOneInstancedDrawAndHiddenOnesAreCulled) {
@@ -132,6 +153,33 @@ TEST_F(GlTest, FogTextureOffsetAndSkyRotationShowInThePicture) {
     if (glm::length(Pixel(a, x, 5) - Pixel(b, x, 5)) > 0.05f) ++changed;
   }
   EXPECT_GT(changed, 3);
+}
+
+TEST_F(GlTest, ATiledTextureKeepsItsSizeInMetresHoweverTheBoxIsStretched) {
+  AddCamera(Vec3(0, 1, -10));
+  // A red and a blue stripe, 2 m the pair: a wall 2 m wide shows one pair, one 4 m wide two.
+  Image two;
+  two.width = 2;
+  two.height = 1;
+  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+  auto tex = Texture::FromImage("two", two);
+  tex->linear_filter = false;
+  tex->mipmaps = false;
+  auto tiled = Plain(Color(1.0f), ShaderKind::kUnlit);
+  tiled->mainTexture = tex;
+  tiled->SetFloat("_TileMetres", 2.0f);
+  AddMesh("Narrow", Mesh::Box(), tiled, Vec3(-2.5f, 1, 0), Vec3(2, 2, 0.2f));
+  AddMesh("Wide", Mesh::Box(), tiled, Vec3(2.0f, 1, 0), Vec3(4, 2, 0.2f));
+  const Image img = Render();
+  int runs = 0;
+  char last = ' ';
+  for (int x = 0; x < 160; ++x) {
+    const Vec3 p = Pixel(img, x, 40);
+    const char c = p.r > 0.8f && p.b < 0.2f ? 'r' : p.b > 0.8f && p.r < 0.2f ? 'b' : ' ';
+    if (c != ' ' && c != last) ++runs;
+    last = c;
+  }
+  EXPECT_EQ(runs, 6);  // red, blue | red, blue, red, blue
 }
 
 TEST_F(GlTest, FireParticlesBrightenTheirPlace) {

@@ -177,6 +177,40 @@ TEST_F(WindowInputTest, KeysMoveTheFocusAndEnterTapsTheFocusedButton) {
   EXPECT_FALSE(UiFocus::RingVisible(rt_)) << "the pointer hides the ring";
 }
 
+// A screen waiting for a key to bind gets every press by its position's name, and nothing else
+// hears it: Escape is no back key, arrows move no focus, Enter taps nothing, W drives nothing.
+TEST_F(WindowInputTest, AKeyCaptureTakesEachPressWholeByPosition) {
+  MakeButton("Play", {880, 360});
+  Input::SetKeyCapture(true);
+  const struct {
+    SDL_Keycode key;
+    SDL_Scancode code;
+    const char* name;
+  } cases[] = {{SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, "Escape"}, {SDLK_RIGHT, SDL_SCANCODE_RIGHT, "Right"},
+               {SDLK_RETURN, SDL_SCANCODE_RETURN, "Return"}, {SDLK_z, SDL_SCANCODE_W, "W"},
+               {SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, "Left Shift"}};
+  for (const auto& c : cases) {
+    input_.Handle(KeyEvent(c.key, true, c.code));
+    EXPECT_EQ(Input::CapturedKey(), c.name);
+    input_.Handle(KeyEvent(c.key, false, c.code));
+    EXPECT_FALSE(Input::BackPressed()) << c.name;
+    EXPECT_FALSE(Input::GetKeyDown(Key::kW)) << c.name;
+    Input::EndFrame();
+    EXPECT_EQ(Input::CapturedKey(), "") << "a capture lasts one frame";
+  }
+  EXPECT_FALSE(UiFocus::Focused(rt_));
+  EXPECT_TRUE(presses_.empty());
+  // Two presses in one frame: the first is the one taken.
+  input_.Handle(KeyEvent(SDLK_q, true, SDL_SCANCODE_Q));
+  input_.Handle(KeyEvent(SDLK_e, true, SDL_SCANCODE_E));
+  EXPECT_EQ(Input::CapturedKey(), "Q");
+  Input::EndFrame();
+  Input::SetKeyCapture(false);
+  input_.Handle(KeyEvent(SDLK_ESCAPE, true, SDL_SCANCODE_ESCAPE));
+  EXPECT_TRUE(Input::BackPressed());
+  EXPECT_EQ(Input::CapturedKey(), "");
+}
+
 // The address reaches the handler as one argument, whatever it holds; no shell reads it.
 TEST_F(WindowInputTest, DrivingKeysGoByPositionAndFollowThePlayersChoice) {
   // AZERTY: the key where a US keyboard has W types "z" and still accelerates; "w" (at Z) does not.

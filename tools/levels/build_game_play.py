@@ -75,7 +75,8 @@ def ground(name, position, size, rotation=None, material="asphalt", color=None):
 
 
 def block(name, position, size, rotation=None, color=None, material="building"):
-    """A building or a wall (or a rock face, with material "terrain"): solid, not ground."""
+    """A building or a wall (or a rock face, with material "rock"): solid, not ground. "building"
+    walls have windows."""
     return obj(name, position, rotation, components=[box(size)],
                children=[mesh("Cube", material, color, scale=size)])
 
@@ -102,6 +103,25 @@ def ramp(name, z0, y0, z1, y1, width=14.0, thickness=2.0, x=0.0):
 
 def coin(name, position):
     return {"template": "Coin", "name": name, "position": list(position)}
+
+
+def fire_zone(name, position, size, rotation=None, steam=(0, 1, 20), crew_view=True):
+    """Where the fire-fighter's crew gets to work. A road vehicle's drive ends there
+    (CutSceneFinishPoint): the driving camera looks down on the scene, steam rises from the fire
+    (`steam`, in the zone's frame) and the camera circles while the crew puts the fire out."""
+    comps = [box(size, trigger=True), {"type": "firefightertrigger"}]
+    children = None
+    if crew_view:
+        # Only as high as a vehicle on the road: a copter hovering over the fire keeps flying
+        # (its engine stops once it has set down).
+        children = [
+            obj("CrewView", (0, -position[1], 0), components=[
+                box((size[0], 3, size[2]), (0, 1.5, 0), trigger=True),
+                {"type": "CutSceneFinishPoint", "partical": name + "/Steam", "VehicleCamera": "/VehicleCameraRig"}]),
+            obj("Steam", steam, (-90, 0, 0), active=False, components=[
+                {"type": "ParticleSystem", "preset": "Smoke", "emissionRate": 24, "startLifetime": 3.5,
+                 "startSpeed": 2.5, "startSize": 3, "spread": 25, "maxParticles": 90}])]
+    return obj(name, position, rotation, components=comps, children=children)
 
 
 def lane_marks(name, points, y=0.02):
@@ -187,8 +207,8 @@ def level_object(number, start, start_yaw, finish, finish_yaw, pieces, route, sp
         obj("FinishMarker", finish, (0, finish_yaw, 0)),
         first, station, final,
         obj("Barriers", active=False, children=[
-            block("BarrierA", (sx - 9, sy + 0.6, sz - 6), (1, 1.2, 1)),
-            block("BarrierB", (sx + 9, sy + 0.6, sz - 6), (1, 1.2, 1)),
+            block("BarrierA", (sx - 9, sy + 0.6, sz - 6), (1, 1.2, 1), color=(0.85, 0.82, 0.76), material="paint"),
+            block("BarrierB", (sx + 9, sy + 0.6, sz - 6), (1, 1.2, 1), color=(0.85, 0.82, 0.76), material="paint"),
         ]),
         obj("Route", components=[route_c]),
     ] + pieces
@@ -278,8 +298,7 @@ def fire_level():
         obj("Water", (0, 3, 214), active=False, children=[
             mesh("Cylinder", "water", static=False, name="Jet", rotation=(80, 0, 0), scale=(0.4, 10, 0.4),
                  shadows=False)]),
-        obj("FireZone", (0, 1.5, 205), components=[box((16, 4, 8), trigger=True),
-                                                   {"type": "firefightertrigger"}]),
+        fire_zone("FireZone", (0, 1.5, 205), (16, 4, 8), steam=(0, 1, 17)),
     ]
     pieces += [coin("Coin%d" % i, (3.5, 1.2, z)) for i, z in enumerate(range(30, 200, 35))]
     route = [(3.5, 0, 0), (3.5, 0, 120), (1.5, 0, 160), (0, 0, 204)]
@@ -399,10 +418,20 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
         obj("SirenLight", (0, roof + 0.1, cabin[0][2] + 0.3), tag="SirenLight",
             components=[{"type": "AudioSource", "clip": "audio/siren.wav", "loop": True, "volume": 0.3,
                          "playOnAwake": True, "enabled": False}],
-            children=[obj("Beacon", components=[{"type": "trucklightsonoff"}], children=[
-                mesh("Cube", "glow", (0.2, 0.4, 1.0), static=False, name="Lamp", scale=(0.9, 0.15, 0.25),
-                     shadows=False)])]),
+            children=[siren_bar()]),
     ])
+
+
+def siren_bar():
+    """The siren's light bar: a blue and a red lamp flashing in turn (trucklightsonoff and
+    imageonoff start in opposite phase), the bar swaying from side to side (LightMovement)."""
+    def lamp(name, blink, x, color):
+        return obj(name, components=[{"type": blink}], children=[
+            mesh("Cube", "glow", color, static=False, name="Lamp", position=(x, 0, 0), scale=(0.44, 0.15, 0.25),
+                 shadows=False)])
+    return obj("Bar", rotation=(0, -15, 0), components=[{"type": "LightMovement", "axis": [0, 15, 0]}], children=[
+        lamp("Beacon", "trucklightsonoff", -0.23, (0.2, 0.4, 1.0)),
+        lamp("BeaconRed", "imageonoff", 0.23, (1.0, 0.2, 0.15))])
 
 
 def night_lights(chassis, radius):
@@ -446,7 +475,7 @@ def body_parts(parts, rotor=None, burnt=False):
 def wreck(name, model, chassis, cabin, mass, parts=()):
     return obj(name, components=[
         {"type": "Rigidbody", "mass": mass},
-        box(chassis[1], chassis[0]), box(cabin[1], cabin[0])],
+        box(chassis[1], chassis[0]), box(cabin[1], cabin[0]), {"type": "WreckView"}],
         children=[obj("Body", components=[{"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model,
                                            "material": "materials/paint.json", "color": [0.25, 0.23, 0.22, 1]}],
                       children=body_parts(parts, burnt=True))])
@@ -618,7 +647,7 @@ def controls():
 def view_button():
     # Beside the free-coin button: the wheel and the pedals of either hand stay clear of it.
     b = control_button("TopDown", [0, 1], [256, -152], [200, 96], "VIEW", [0, 1], "icon_camera")
-    b["components"][2]["onClick"] = [{"target": "/VehicleCameraRig", "call": "VehicleCamera.ToggleTopDown"},
+    b["components"][2]["onClick"] = [{"target": "/VehicleCameraRig", "call": "DrivingViews.NextView"},
                                      {"target": "/SoundManager", "call": "SoundManager.PlayClickSound"}]
     return b
 

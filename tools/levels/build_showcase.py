@@ -26,10 +26,10 @@ STAND_TOP = 0.3
 FIT = 5.4            # metres: a longer vehicle is shown scaled down to this length,
 FIT_HEIGHT = 3.5     # and a taller one to this height
 YAW = 145            # degrees: each vehicle shows its front three-quarter at first
-FOV = 34
+FOV = 60             # where the drag-to-turn camera (CamRotate) rests; a drag narrows it to 50
 # Where on the 1280 x 720 reference screen the turntable's axis appears, and from how far.
 SCREEN = (426, 380)
-DISTANCE = 19.0
+DISTANCE = 10.1      # the vehicle as big on screen as from 19 m at 34 degrees
 PITCH = 11           # degrees down
 AIM_HEIGHT = 1.25    # metres above the floor
 
@@ -100,8 +100,10 @@ def show_vehicle(v, first):
          "color": list(v["paint"]) + [1]}]}
     if parts:
         body["children"] = parts
-    wheels = [{"name": "Wheel%d" % i, "position": rounded([x, 0, z]), "children": wheel_meshes(v["radius"])}
-              for i, (x, z) in enumerate(v["wheels"])]
+    # A vehicle with a rotor flies on its skids (copter.py takes its wheels off in the mission too).
+    wheels = [] if v["rotor"] else [
+        {"name": "Wheel%d" % i, "position": rounded([x, 0, z]), "children": wheel_meshes(v["radius"])}
+        for i, (x, z) in enumerate(v["wheels"])]
     o = {"name": v["name"]}
     if not first:
         o["active"] = False
@@ -143,7 +145,8 @@ def camera():
             "components": [
                 {"type": "Camera", "fieldOfView": FOV, "nearClipPlane": 0.5, "farClipPlane": 120,
                  "clearFlags": "SolidColor", "backgroundColor": [0.07, 0.085, 0.12, 1]},
-                {"type": "MenuCamRotate", "vehicleRoot": "/Showcase/Turntable", "cameraRotateSpeed": 20}],
+                # It circles by itself; a finger (or the mouse) dragged across the screen turns it faster.
+                {"type": "CamRotate", "vehicleRoot": "/Showcase/Turntable", "cameraRotateSpeed": 10}],
             "children": [key]}
 
 

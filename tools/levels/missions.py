@@ -136,14 +136,14 @@ def build(b, number):
         # The cliff the stones come off, on the left of the road.
         cpt = (pt[0] - cliff_side[0] * 16, pt[1] - cliff_side[1] * 16)
         pieces.append(b.block("Cliff%d" % i, (cpt[0], 6, cpt[1]), (10, 12, 30), rotation=(0, _yaw(dd), 0),
-                              color=(0.52, 0.46, 0.40), material="terrain"))
+                              color=(0.52, 0.46, 0.40), material="rock"))
 
     extra = {}
     end_pt, end_d = road.along(total, LANE)
     fin_pt, fin_d = road.along(total - (20 if spec.get("fire") else 25), LANE)
     if spec.get("fire"):
         fx, fz = road.along(total - 4, 0)[0]
-        pieces += _fire(b, (fx, fz), end_d, p)
+        pieces += _fire(b, (fx, fz), end_d, p, heli=bool(spec.get("heli")))
         extra = {"fire": ["Fire1", "Fire2"], "water": "Water"}
     if spec.get("cargo"):
         pieces.append(_cargo(b, p))
@@ -206,7 +206,7 @@ def _road_surface(b, road, spec, dist):
                 kids.append(b.mesh("Cube", "paint", (0.78, 0.78, 0.76), name="Kerb%s%d" % (nm, i),
                                    position=(mid[0] + r[0] * KERB * side, 0.08, mid[1] + r[1] * KERB * side),
                                    rotation=(0, yaw, 0), scale=(0.4, 0.16, inner), shadows=False))
-            kids.append(b.mesh("Cube", "terrain" if "shoulder" in dist else "paint", pave, name="Pave%s%d" % (nm, i),
+            kids.append(b.mesh("Cube", "terrain" if "shoulder" in dist else "pavement", pave, name="Pave%s%d" % (nm, i),
                                position=(mid[0] + r[0] * (KERB + 1.9) * side, 0.06,
                                          mid[1] + r[1] * (KERB + 1.9) * side),
                                rotation=(0, yaw, 0), scale=(3.4, 0.12, inner), shadows=False))
@@ -257,25 +257,17 @@ def _tree(b, name, pos, size, kind):
 
 
 def _building(b, name, pos, size, yaw, color, night, roof=True, tower=False):
-    """A block with window bands on every floor, a roof cap and a rooftop box; a tower has a
-    glass curtain wall over its floors above a three-floor podium, and a mast."""
+    """A block whose walls carry a window on every 3.2 m floor (the facade texture: lit windows
+    at night), a roof cap and a rooftop box; a tower has a glass curtain wall over its floors
+    above a three-floor podium, and a mast."""
     w, h, dpt = size
-    kids = [b.mesh("Cube", "building", color, name="Walls", scale=size)]
+    kids = [b.mesh("Cube", "building_night" if night else "building", color, name="Walls", scale=size)]
     podium = 9.0 if tower else h
     if tower:
         kids.append(b.mesh("Cube", "glass", (0.45, 0.6, 0.75), name="Curtain", position=(0, podium / 2, 0),
                            scale=(w + 0.08, h - podium, dpt + 0.08), shadows=False))
         kids.append(b.mesh("Cylinder", "paint", (0.7, 0.7, 0.72), name="Mast", position=(-w * 0.2, h / 2 + 4, 0),
                            scale=(0.4, 8, 0.4)))
-    # Ribbon windows round the block, one band per floor up to six (then every other floor).
-    floors = max(1, int((podium - 1.5) // 3.2))
-    step = 1 if floors <= 6 else 2
-    win = (1.0, 0.85, 0.5) if night else (0.35, 0.45, 0.55)
-    mat = "glow" if night else "glass"
-    for f in range(0, floors, step):
-        y = -h / 2 + 1.9 + f * 3.2
-        kids.append(b.mesh("Cube", mat, win, name="Windows%d" % f, position=(0, y, 0),
-                           scale=(w + 0.06, 1.3, dpt + 0.06), shadows=False))
     if roof:
         kids.append(b.mesh("Cube", "paint", (0.3, 0.3, 0.32), name="Roof", position=(0, h / 2 + 0.15, 0),
                            scale=(w + 0.4, 0.3, dpt + 0.4)))
@@ -486,7 +478,7 @@ def _dress(b, road, spec, dist, rng, p):
                 if clear_of_road(wx, wz, 18):
                     kids.append(b.block("CanyonWall%d%s" % (k, "R" if side > 0 else "L"), (wx, 9, wz),
                                         (12, 18, 50), rotation=(0, _yaw(d), 0), color=(0.74, 0.46, 0.30),
-                                        material="terrain"))
+                                        material="rock"))
     if spec.get("water"):
         kids.append(_water(b, road, spec, dist, rng))
     if spec.get("lake"):
@@ -589,7 +581,7 @@ def _runway(b, road):
     return b.obj("Airfield", (a[0] - 70, 0, a[1] + 200), children=kids)
 
 
-def _fire(b, pos, d, p):
+def _fire(b, pos, d, p, heli=False):
     """A burning building at the end of the road, its fires and the zone where the crew works."""
     x, z = pos
     yaw = _yaw(d)
@@ -609,8 +601,8 @@ def _fire(b, pos, d, p):
             b.mesh("Cylinder", "water", static=False, name="Jet", rotation=(80, 0, 0), scale=(0.4, 10, 0.4),
                    shadows=False)]),
         # Tall enough that a copter hovering over the fire brings its crew in.
-        b.obj("FireZone", (x - d[0] * 14, 6, z - d[1] * 14), (0, yaw, 0),
-              components=[b.box((16, 12, 10), trigger=True), {"type": "firefightertrigger"}]),
+        b.fire_zone("FireZone", (x - d[0] * 14, 6, z - d[1] * 14), (16, 12, 10), (0, yaw, 0), steam=(0, -5, 26),
+                    crew_view=not heli),
     ]
 
 
@@ -643,9 +635,12 @@ def _rooftop(b, pieces, road, route, speeds):
     pieces.append(b.obj("CarPark", (base[0], 0, base[1]), (0, yaw, 0), children=[
         ramp,
         b.ground("Deck", (0, top_h - 1, ramp_len + 20), (30, 2, 40), material="asphalt"),
-        b.block("Pillars", (0, (top_h - 2) / 2, ramp_len + 20), (26, top_h - 2, 36), color=(0.6, 0.6, 0.62)),
-        b.block("ParapetL", (-15.5, top_h + 0.5, ramp_len + 20), (1, 1.2, 40), color=(0.7, 0.7, 0.7)),
-        b.block("ParapetR", (15.5, top_h + 0.5, ramp_len + 20), (1, 1.2, 40), color=(0.7, 0.7, 0.7)),
+        b.block("Pillars", (0, (top_h - 2) / 2, ramp_len + 20), (26, top_h - 2, 36), color=(0.6, 0.6, 0.62),
+                material="pavement"),
+        b.block("ParapetL", (-15.5, top_h + 0.5, ramp_len + 20), (1, 1.2, 40), color=(0.7, 0.7, 0.7),
+                material="pavement"),
+        b.block("ParapetR", (15.5, top_h + 0.5, ramp_len + 20), (1, 1.2, 40), color=(0.7, 0.7, 0.7),
+                material="pavement"),
         b.mesh("Cylinder", "marking", name="Helipad", position=(0, top_h + 0.02, ramp_len + 26),
                scale=(12, 0.02, 12), shadows=False),
         b.pedestrian("Stranded", "ItsMan", [(6, top_h, ramp_len + 34), (8, top_h, ramp_len + 34)], speed=0.3),
