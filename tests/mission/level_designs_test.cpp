@@ -5,6 +5,8 @@
 #include "core/keys.h"
 #include "mission/setup/levelscript.h"
 #include "platform/physics_copter.h"
+#include "platform/render/light.h"
+#include "platform/render/render_settings.h"
 #include "tests/mission/driving_game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +88,8 @@ TEST(LevelDesigns, NoTwoLevelsAreCopies) {
   }
 }
 
+// At night the level's own sky, fog and moon are the ones drawn, over the scene's daylight look
+// (which the scene creates before or after the level: the level must win either way).
 TEST(LevelDesigns, NightLevelsLightTheVehicleAndDayLevelsDoNot) {
   struct Case {
     int level;
@@ -97,6 +101,26 @@ TEST(LevelDesigns, NightLevelsLightTheVehicleAndDayLevelsDoNot) {
     g.Frames(3);
     EXPECT_EQ(keys::kDayNight.Get(), k.night ? 1 : 0) << k.level;
     EXPECT_EQ(g.Shown("Player/NightLights"), k.night) << k.level;
+    const RenderSettings* look = RenderSettings::Active();
+    ASSERT_NE(look, nullptr) << k.level;
+    const float fog = look->fogColor.r + look->fogColor.g + look->fogColor.b;
+    EXPECT_EQ(fog < 0.6f, k.night) << "level " << k.level << " fog brightness " << fog;
+    ASSERT_NE(Light::Main(), nullptr) << k.level;
+    EXPECT_EQ(Light::Main()->intensity < 0.6f, k.night) << "level " << k.level;
+  }
+}
+
+// The opening's traffic and people leave the world with its last frame: the opening's object stays
+// shown once its camera is off, and a bus parked on the far lane would stand in the player's way.
+TEST(LevelDesigns, TheOpeningsMoversLeaveWhenItEnds) {
+  testing::DrivingGame g(4, 1);
+  ASSERT_TRUE(g.started());
+  g.Seconds(3);
+  EXPECT_TRUE(g.Shown("Levels/Level4/FirstCutScene/Rig/Mover0"));
+  ASSERT_TRUE(g.RunUntil([] { return levelscript::instance && levelscript::instance->stationend; }, 30));
+  EXPECT_TRUE(g.Shown("Levels/Level4/FirstCutScene"));
+  for (const char* mover : {"Mover0", "Mover1"}) {
+    EXPECT_FALSE(g.Shown(std::string("Levels/Level4/FirstCutScene/Rig/") + mover)) << mover;
   }
 }
 

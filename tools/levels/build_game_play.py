@@ -75,7 +75,8 @@ def ground(name, position, size, rotation=None, material="asphalt", color=None):
 
 
 def block(name, position, size, rotation=None, color=None, material="building"):
-    """A building or a wall: solid, not ground. "building" walls have windows."""
+    """A building or a wall (or a rock face, with material "rock"): solid, not ground. "building"
+    walls have windows."""
     return obj(name, position, rotation, components=[box(size)],
                children=[mesh("Cube", material, color, scale=size)])
 
@@ -144,7 +145,7 @@ def lane_marks(name, points, y=0.02):
 def checkpoint(name, position, yaw=0):
     return obj(name, position, (0, yaw, 0),
                components=[box((14, 5, 1.5), (0, 2.5, 0), trigger=True), {"type": "TrackCheckPoints"}],
-               children=[mesh("Cube", "neon", (0.2, 0.9, 1.0), static=False, name="Arch",
+               children=[mesh("Cube", "glow", (0.2, 0.9, 1.0), static=False, name="Arch",
                               position=(0, 5.2, 0), scale=(14, 0.4, 0.4))])
 
 
@@ -214,6 +215,12 @@ def level_object(number, start, start_yaw, finish, finish_yaw, pieces, route, sp
     return obj(name, tag="Level", active=False, components=[script], children=children)
 
 
+def place_cuts(corners, start, finish, **spec):
+    """The three cutscenes of a level laid out here, framed like the designed ones (missions.py):
+    `corners` is the road's centre line, `spec` the district and what the level's cutscenes change."""
+    return missions._cuts(sys.modules[__name__], missions.Road(corners), start, finish, spec, None)
+
+
 def default_cuts(start, start_yaw, finish):
     sx, sy, sz = start
     fx, fy, fz = finish
@@ -267,7 +274,9 @@ def city_level():
     route = [(3.5, 0, 0), (3.5, 0, 140), (6, 0, 150), (16, 0, 156.5), (140, 0, 156.5),
              (150, 0, 154), (156.5, 0, 146), (156.5, 0, 20)]
     speeds = [45, 45, 22, 24, 45, 22, 24, 45]
-    return level_object(1, (3.5, 0.6, 0), 0, (156.5, 0, 40), 180, pieces, route, speeds)
+    cuts = place_cuts([(0, 0), (0, 160), (160, 160), (160, 40)], (3.5, 0.6, 0), (156.5, 0, 40), district="city",
+                      traffic=38, cuts=dict(opening="low", movers=[("bus", "far", 150, 20), ("van", "near", 10, 80)]))
+    return level_object(1, (3.5, 0.6, 0), 0, (156.5, 0, 40), 180, pieces, route, speeds, cuts=cuts)
 
 
 def fire_level():
@@ -293,8 +302,10 @@ def fire_level():
     ]
     pieces += [coin("Coin%d" % i, (3.5, 1.2, z)) for i, z in enumerate(range(30, 200, 35))]
     route = [(3.5, 0, 0), (3.5, 0, 120), (1.5, 0, 160), (0, 0, 204)]
+    cuts = place_cuts([(0, 0), (0, 210)], (3.5, 0.6, 0), (0, 0, 280), district="industrial",
+                      cuts=dict(movers=[("fire_engine", "near", 0, 90), ("truck", "far", 120, 20)], final="crew"))
     return level_object(2, (3.5, 0.6, 0), 0, (0, 0, 280), 0, pieces, route, [50, 50, 40, 20],
-                        stop_at_end=True, car_or_heli=False,
+                        stop_at_end=True, car_or_heli=False, cuts=cuts,
                         extra_script={"fire": ["Fire1", "Fire2"], "water": "Water"})
 
 
@@ -334,7 +345,10 @@ def hill_level():
     route = [(3, 0, 0), (3, 0, 60), (3, 15, 150), (3, 15, 210), (3, 4, 290), (3, 4, 360)]
     # The pieces' own start sits at the foot of the hill; the start marker is the level's child 0.
     # Move the start marker onto the child positions used by the level object below.
-    lvl = level_object(3, (3, 0.6, 0), 0, (3, 4, 350), 0, pieces, route, [40, 35, 30, 35, 30, 45])
+    # The opening's van keeps to the flat before the climb.
+    cuts = place_cuts([(-0.5, 0), (-0.5, 360)], (3, 0.6, 0), (3, 4, 350), district="hills",
+                      cuts=dict(opening="over", movers=[("van", "far", 60, 0)]))
+    lvl = level_object(3, (3, 0.6, 0), 0, (3, 4, 350), 0, pieces, route, [40, 35, 30, 35, 30, 45], cuts=cuts)
     return lvl
 
 
@@ -413,7 +427,7 @@ def siren_bar():
     imageonoff start in opposite phase), the bar swaying from side to side (LightMovement)."""
     def lamp(name, blink, x, color):
         return obj(name, components=[{"type": blink}], children=[
-            mesh("Cube", "neon", color, static=False, name="Lamp", position=(x, 0, 0), scale=(0.44, 0.15, 0.25),
+            mesh("Cube", "glow", color, static=False, name="Lamp", position=(x, 0, 0), scale=(0.44, 0.15, 0.25),
                  shadows=False)])
     return obj("Bar", rotation=(0, -15, 0), components=[{"type": "LightMovement", "axis": [0, 15, 0]}], children=[
         lamp("Beacon", "trucklightsonoff", -0.23, (0.2, 0.4, 1.0)),
@@ -427,11 +441,12 @@ def night_lights(chassis, radius):
     half = chassis[1][0] / 2 - 0.3
     kids = []
     for side, nm in ((-1, "L"), (1, "R")):
-        kids.append(mesh("Cube", "neon", (1.0, 0.97, 0.85), static=False, name="Lamp" + nm,
+        kids.append(mesh("Cube", "glow", (1.0, 0.97, 0.85), static=False, name="Lamp" + nm,
                          position=(side * half, y, front + 0.02), scale=(0.35, 0.18, 0.05), shadows=False))
-        # A flat beam on the road ahead, brighter near the lamp.
+        # A flat beam on the road ahead. The body rides lower than the wheel centres at rest (the
+        # springs settle), so the beam sits 15 cm over their ground line to stay above the road.
         kids.append(mesh("Cylinder", "beam", static=False, name="Beam" + nm,
-                         position=(side * half * 0.6, 0.05 - radius, front + 9), scale=(3.2, 0.01, 18), shadows=False))
+                         position=(side * half * 0.6, 0.15 - radius, front + 9), scale=(3.2, 0.01, 18), shadows=False))
     return obj("NightLights", components=[{"type": "jeeplightscript"}], children=kids)
 
 
@@ -483,7 +498,18 @@ def traffic_car(name, model, length, height, color):
     ], children=[obj("Body", (0, 0.1, 0), components=[
         {"type": "VehicleModel", "model": model},
         {"type": "MeshRenderer", "mesh": "models/%s_body.gltf" % model, "material": "materials/paint.json",
-         "color": list(color) + [1]}])] + wheels)
+         "color": list(color) + [1]}])] + wheels + [traffic_lamps(length)])
+
+
+def traffic_lamps(length):
+    """Head and tail lamps of a traffic car, lit at night only (jeeplightscript)."""
+    kids = []
+    for side, nm in ((-1, "L"), (1, "R")):
+        kids.append(mesh("Cube", "glow", (1.0, 0.97, 0.85), static=False, name="Head" + nm,
+                         position=(side * 0.65, 0.75, length / 2 + 0.03), scale=(0.35, 0.16, 0.05), shadows=False))
+        kids.append(mesh("Cube", "glow", (0.95, 0.08, 0.06), static=False, name="Tail" + nm,
+                         position=(side * 0.7, 0.85, -length / 2 - 0.03), scale=(0.3, 0.14, 0.05), shadows=False))
+    return obj("NightLights", components=[{"type": "jeeplightscript"}], children=kids)
 
 
 def templates():
@@ -657,10 +683,11 @@ def stand_in(number):
 
 
 def _by_hand(build):
-    """Levels 1-3 are laid out here; they are day levels."""
+    """Levels 1-3 are laid out here; they are day levels, with the arrow to the finish."""
     def level():
         lvl = build()
         lvl["children"].append(obj("DayNight", components=[{"type": "DayNightSetting"}]))
+        lvl["children"].append(missions.nav_arrow(sys.modules[__name__]))
         return lvl
     return level
 

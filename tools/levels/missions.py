@@ -10,7 +10,7 @@ district's dresser, deterministically, so a level reads the same on every run.
 import math
 import random
 
-from designs import DISTRICTS, LEVELS
+from designs import CUTS, DISTRICTS, LEVELS
 
 LANE = 3.5          # lane centre from the road's centre line
 ROAD_WIDTH = 14.0
@@ -97,7 +97,7 @@ def build(b, number):
     w, d = max(xs) - min(xs) + 320, max(zs) - min(zs) + 320
     pieces.append(b.ground("Ground", (cx, -0.5, cz), (w, 1, d), material=dist["ground"],
                            color=dist["ground_color"]))
-    pieces.append(_road_surface(b, road, spec))
+    pieces.append(_road_surface(b, road, spec, dist))
     pieces.append(_dress(b, road, spec, dist, rng, p))
 
     # Oncoming traffic on the far lane, from the far end back to the start.
@@ -123,14 +123,7 @@ def build(b, number):
     for i, f in enumerate(spec.get("checkpoints", ())):
         pt, dd = road.along(total * f)
         pieces.append(b.checkpoint("CheckPoint%d" % (i + 1), (pt[0], 0, pt[1]), _yaw(dd)))
-    if spec.get("checkpoints"):
-        # The arrow over the vehicle points the way to the finish.
-        pieces.append(b.obj("Arrow", components=[{"type": "ArrowFollowTarget", "Target": "/Finish"}],
-                            children=[b.mesh("Cube", "neon", (1.0, 0.78, 0.2), static=False, name="Shaft",
-                                             position=(0, 1.8, 0.2), scale=(0.25, 0.12, 1.2), shadows=False),
-                                      b.mesh("Cube", "neon", (1.0, 0.78, 0.2), static=False, name="Head",
-                                             position=(0, 1.8, 0.9), rotation=(0, 45, 0),
-                                             scale=(0.6, 0.12, 0.6), shadows=False)]))
+    pieces.append(nav_arrow(b))
 
     for i, f in enumerate(spec.get("stones", ())):
         pt, dd = road.along(total * f, 0)
@@ -172,6 +165,10 @@ def build(b, number):
 
     if spec.get("night"):
         pieces.append(_night_look(b))
+        # Searchlights sweeping the sky over the route, seen from far down the road.
+        for k, f in enumerate((0.2, 0.6)):
+            pt, dd = road.along(total * f, -(KERB + 3.5) if k == 0 else KERB + 3.5)
+            pieces.append(_searchlight(b, "Searchlight%d" % k, (pt[0], 0, pt[1]), _yaw(dd) + 90 * (1 - 2 * k)))
     pieces.append(b.obj("DayNight", components=[{"type": "DayNightSetting", "night": bool(spec.get("night"))}]))
 
     cuts = _cuts(b, road, start, finish, spec, dist)
@@ -181,11 +178,22 @@ def build(b, number):
                           car_or_heli=bool(spec.get("heli")) or not spec.get("fire"))
 
 
-def _road_surface(b, road, spec):
+def nav_arrow(b):
+    """The arrow over the player's vehicle that points the way to the finish."""
+    return b.obj("Arrow", components=[{"type": "ArrowFollowTarget", "Target": "/Finish"}],
+                 children=[b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Shaft",
+                                  position=(0, 1.8, 0.2), scale=(0.25, 0.12, 1.2), shadows=False),
+                           b.mesh("Cube", "glow", (1.0, 0.78, 0.2), static=False, name="Head",
+                                  position=(0, 1.8, 0.9), rotation=(0, 45, 0),
+                                  scale=(0.6, 0.12, 0.6), shadows=False)])
+
+
+def _road_surface(b, road, spec, dist):
     """Asphalt over the ground (a visual layer: the ground box under it carries the wheels),
     kerbs, pavements, dashed centre line and a square at every junction."""
     kids = []
     pave = (0.62, 0.61, 0.58) if not spec.get("highway") else (0.45, 0.44, 0.42)
+    pave = dist.get("shoulder", pave)
     for i, (a, c, d, length) in enumerate(road.segments):
         mid = ((a[0] + c[0]) / 2, (a[1] + c[1]) / 2)
         yaw = _yaw(d)
@@ -194,10 +202,11 @@ def _road_surface(b, road, spec):
                            rotation=(0, yaw, 0), scale=(ROAD_WIDTH, 0.02, length + ROAD_WIDTH), shadows=False))
         inner = max(1.0, length - ROAD_WIDTH - 2)
         for side, nm in ((1, "R"), (-1, "L")):
-            kids.append(b.mesh("Cube", "paint", (0.78, 0.78, 0.76), name="Kerb%s%d" % (nm, i),
-                               position=(mid[0] + r[0] * KERB * side, 0.08, mid[1] + r[1] * KERB * side),
-                               rotation=(0, yaw, 0), scale=(0.4, 0.16, inner), shadows=False))
-            kids.append(b.mesh("Cube", "pavement", pave, name="Pave%s%d" % (nm, i),
+            if "shoulder" not in dist:
+                kids.append(b.mesh("Cube", "paint", (0.78, 0.78, 0.76), name="Kerb%s%d" % (nm, i),
+                                   position=(mid[0] + r[0] * KERB * side, 0.08, mid[1] + r[1] * KERB * side),
+                                   rotation=(0, yaw, 0), scale=(0.4, 0.16, inner), shadows=False))
+            kids.append(b.mesh("Cube", "terrain" if "shoulder" in dist else "pavement", pave, name="Pave%s%d" % (nm, i),
                                position=(mid[0] + r[0] * (KERB + 1.9) * side, 0.06,
                                          mid[1] + r[1] * (KERB + 1.9) * side),
                                rotation=(0, yaw, 0), scale=(3.4, 0.12, inner), shadows=False))
@@ -206,8 +215,8 @@ def _road_surface(b, road, spec):
             kids.append(b.mesh("Cube", "marking", name="Edge%s%d" % (nm, i),
                                position=(mid[0] + r[0] * 6.3 * side, 0.025, mid[1] + r[1] * 6.3 * side),
                                rotation=(0, yaw, 0), scale=(0.2, 0.02, inner), shadows=False))
-    for i, c in enumerate(road.corners[1:-1]):
-        # A zebra crossing before each junction.
+    for i, c in enumerate(road.corners[1:-1] if spec["district"] in BUILT_UP else ()):
+        # A zebra crossing before each junction in town.
         a, cc, d, length = road.segments[i]
         r = _right(d)
         for k in range(5):
@@ -224,7 +233,7 @@ def _lamp(b, name, pos, yaw, night):
                    scale=(0.18, 6, 0.18)),
             b.mesh("Cube", "paint", (0.25, 0.26, 0.28), name="Arm", position=(0, 6, 0.9),
                    scale=(0.12, 0.12, 1.8)),
-            b.mesh("Cube", "neon", (1.0, 0.86, 0.55) if night else (0.75, 0.75, 0.7), name="Lamp",
+            b.mesh("Cube", "glow", (1.0, 0.86, 0.55) if night else (0.75, 0.75, 0.7), name="Lamp",
                    position=(0, 5.9, 1.7), scale=(0.5, 0.15, 0.7), shadows=False)]
     if night:
         # The light the lamp throws on the road: an additive pool, one draw for every lamp.
@@ -247,17 +256,56 @@ def _tree(b, name, pos, size, kind):
     return b.obj(name, pos, children=[trunk, crown])
 
 
-def _building(b, name, pos, size, yaw, color, night, roof=True):
+def _building(b, name, pos, size, yaw, color, night, roof=True, tower=False):
     """A block whose walls carry a window on every 3.2 m floor (the facade texture: lit windows
-    at night), a roof cap and a rooftop box."""
+    at night), a roof cap and a rooftop box; a tower has a glass curtain wall over its floors
+    above a three-floor podium, and a mast."""
     w, h, dpt = size
     kids = [b.mesh("Cube", "building_night" if night else "building", color, name="Walls", scale=size)]
+    podium = 9.0 if tower else h
+    if tower:
+        kids.append(b.mesh("Cube", "glass", (0.45, 0.6, 0.75), name="Curtain", position=(0, podium / 2, 0),
+                           scale=(w + 0.08, h - podium, dpt + 0.08), shadows=False))
+        kids.append(b.mesh("Cylinder", "paint", (0.7, 0.7, 0.72), name="Mast", position=(-w * 0.2, h / 2 + 4, 0),
+                           scale=(0.4, 8, 0.4)))
     if roof:
         kids.append(b.mesh("Cube", "paint", (0.3, 0.3, 0.32), name="Roof", position=(0, h / 2 + 0.15, 0),
                            scale=(w + 0.4, 0.3, dpt + 0.4)))
         kids.append(b.mesh("Cube", "paint", (0.6, 0.6, 0.62), name="Plant", position=(w * 0.2, h / 2 + 0.9, 0),
                            scale=(w * 0.25, 1.2, dpt * 0.25)))
     return b.obj(name, pos, (0, yaw, 0), components=[b.box(size)], children=kids)
+
+
+BUILT_UP = ("city", "nightcity", "harbour", "industrial")
+SIGN_COLOURS = [(1.0, 0.25, 0.55), (0.2, 0.9, 1.0), (1.0, 0.85, 0.2), (0.4, 1.0, 0.45), (0.75, 0.4, 1.0)]
+
+
+def _shelter(b, name, pos, yaw):
+    """A bus shelter: a roof on two posts, a glass back and a bench."""
+    grey = (0.35, 0.36, 0.38)
+    return b.obj(name, pos, (0, yaw, 0), components=[b.box((1.6, 2.6, 4.2), (0, 1.3, 0))], children=[
+        b.mesh("Cube", "paint", grey, name="Roof", position=(0, 2.6, 0), scale=(1.8, 0.12, 4.4)),
+        b.mesh("Cube", "glass", name="Back", position=(0.75, 1.35, 0), scale=(0.06, 2.3, 4.2), shadows=False),
+        b.mesh("Cube", "paint", grey, name="PostA", position=(-0.8, 1.3, 2.05), scale=(0.1, 2.6, 0.1)),
+        b.mesh("Cube", "paint", grey, name="PostB", position=(-0.8, 1.3, -2.05), scale=(0.1, 2.6, 0.1)),
+        b.mesh("Cube", "paint", (0.55, 0.38, 0.22), name="Bench", position=(0.4, 0.5, 0), scale=(0.5, 0.1, 3.2))])
+
+
+def _chimney(b, name, pos):
+    """A works chimney with red and white bands."""
+    kids = [b.mesh("Cylinder", "paint", (0.78, 0.76, 0.74), name="Stack", position=(0, 19, 0), scale=(3.2, 38, 3.2))]
+    for k, y in enumerate((31, 35)):
+        kids.append(b.mesh("Cylinder", "paint", (0.78, 0.18, 0.14), name="Band%d" % k, position=(0, y, 0),
+                           scale=(3.3, 1.6, 3.3)))
+    return b.obj(name, pos, components=[b.box((3.2, 38, 3.2), (0, 19, 0))], children=kids)
+
+
+def _logs(b, name, pos, yaw):
+    """Felled trunks stacked by the track."""
+    bark = (0.45, 0.32, 0.2)
+    return b.obj(name, pos, (0, yaw, 0), components=[b.box((2.4, 1.4, 6), (0, 0.7, 0))], children=[
+        b.mesh("Cylinder", "paint", bark, name="Log%d" % k, position=(x, y, 0), rotation=(90, 0, 0),
+               scale=(0.7, 6, 0.7)) for k, (x, y) in enumerate([(-0.7, 0.35), (0, 0.35), (0.7, 0.35), (-0.35, 0.95), (0.35, 0.95)])])
 
 
 def _parked_car(b, name, pos, yaw, color, van=False):
@@ -294,32 +342,61 @@ def _dress(b, road, spec, dist, rng, p):
             if spec.get("water") and _water_side(spec, r, side):
                 continue
             # Lamp posts on the pavement every 32 m, arms over the road.
-            lit = kind in ("city", "harbour", "industrial", "airport") or spec.get("highway")
+            lit = kind in BUILT_UP + ("airport",) or spec.get("highway")
             if lit and int(s) % 32 < 16:
                 lx, lz = pt[0] + r[0] * side * (KERB + 2.6), pt[1] + r[1] * side * (KERB + 2.6)
                 if clear_of_road(lx, lz, KERB + 1):
                     kids.append(_lamp(b, "Lamp%d" % n, (lx, 0, lz), yaw + (0 if side < 0 else 180), night))
+            elif dist.get("street_trees") and int(s) % 32 >= 16:
+                # Between the lamps: a plane tree in a pavement bed, or now and then a bus shelter.
+                tx, tz = pt[0] + r[0] * side * (KERB + 2.4), pt[1] + r[1] * side * (KERB + 2.4)
+                if clear_of_road(tx, tz, KERB + 1):
+                    if dist.get("shelters") and side < 0 and rng.random() < 0.3:
+                        kids.append(_shelter(b, "Shelter%d" % n, (tx, 0, tz), yaw + 180))
+                    else:
+                        kids.append(_tree(b, "StreetTree%d" % n, (tx, 0, tz), 5.5, "leaf"))
             off = SETBACK + rng.uniform(0, 6)
             bx, bz = pt[0] + r[0] * side * off, pt[1] + r[1] * side * off
-            if kind in ("city", "harbour", "industrial"):
+            if kind in BUILT_UP:
                 bw, bd = rng.uniform(12, 20), rng.uniform(12, 18)
-                h = {"city": rng.uniform(10, 34), "harbour": rng.uniform(6, 12),
-                     "industrial": rng.uniform(7, 14)}[kind]
+                h = rng.uniform(*dist["heights"])
                 cxx = bx + r[0] * side * bd / 2
                 czz = bz + r[1] * side * bd / 2
                 if clear_of_road(cxx, czz, SETBACK + max(bw, bd) / 2 - 1):
-                    kids.append(_building(b, "Building%d" % n, (cxx, h / 2, czz), (bw, h, bd), yaw,
-                                          rng.choice(dist["walls"]), night and kind != "harbour"))
-                if kind == "harbour" and rng.random() < 0.5:
+                    bld = _building(b, "Building%d" % n, (cxx, h / 2, czz), (bw, h, bd), yaw,
+                                    rng.choice(dist["walls"]), night and kind != "harbour",
+                                    tower=kind == "city")
+                    if dist.get("signs") and rng.random() < 0.7:
+                        # A shop sign over the ground floor, on the face towards the road.
+                        bld["children"].append(b.mesh(
+                            "Cube", "glow", rng.choice(SIGN_COLOURS), name="Sign",
+                            position=(-side * (bw / 2 + 0.15), 4.2 - h / 2, 0),
+                            scale=(0.2, 1.3, min(bd * 0.6, 9)), shadows=False))
+                    kids.append(bld)
+                if dist.get("containers") and rng.random() < 0.5:
                     kx, kz = bx + r[0] * side * 24, bz + r[1] * side * 24
                     if clear_of_road(kx, kz, 24):
                         kids.append(_containers(b, "Containers%d" % n, (kx, 0, kz), yaw, rng))
-                if kind == "industrial" and rng.random() < 0.5:
+                if dist.get("tanks") and rng.random() < 0.5:
                     tx, tz = bx + r[0] * side * 26, bz + r[1] * side * 26
                     if clear_of_road(tx, tz, 26):
                         kids.append(b.obj("Tank%d" % n, (tx, 5, tz), components=[b.box((9, 10, 9))], children=[
                             b.mesh("Cylinder", "paint", (0.82, 0.82, 0.8), name="Drum", scale=(9, 10, 9))]))
+                if dist.get("chimneys") and int(s) % 96 < 16 and side > 0:
+                    tx, tz = bx + r[0] * side * 40, bz + r[1] * side * 40
+                    if clear_of_road(tx, tz, 36):
+                        kids.append(_chimney(b, "Chimney%d" % n, (tx, 0, tz)))
             elif kind in ("forest", "hills"):
+                if dist.get("logs") and rng.random() < 0.12:
+                    lx, lz = pt[0] + r[0] * side * 10.5, pt[1] + r[1] * side * 10.5
+                    if clear_of_road(lx, lz, 9.5):
+                        kids.append(_logs(b, "Logs%d" % n, (lx, 0, lz), yaw))
+                if dist.get("crags") and rng.random() < 0.18:
+                    cx_, cz_ = pt[0] + r[0] * side * 30, pt[1] + r[1] * side * 30
+                    if clear_of_road(cx_, cz_, 22):
+                        ch = rng.uniform(10, 22)
+                        kids.append(b.block("Crag%d" % n, (cx_, ch / 2 - 1, cz_), (rng.uniform(10, 18), ch, rng.uniform(14, 26)),
+                                            rotation=(0, yaw + rng.uniform(-20, 20), 0), color=(0.55, 0.52, 0.48), material="terrain"))
                 for k in range(3 if kind == "forest" else 1):
                     tx = bx + r[0] * side * rng.uniform(-3, 18) + d[0] * rng.uniform(-6, 6)
                     tz = bz + r[1] * side * rng.uniform(-3, 18) + d[1] * rng.uniform(-6, 6)
@@ -331,6 +408,13 @@ def _dress(b, road, spec, dist, rng, p):
                     kids.append(b.mesh("Cube", "paint", (0.55, 0.42, 0.28), name="Fence%d" % n,
                                        position=(fx, 0.6, fz), rotation=(0, yaw, 0), scale=(0.12, 1.0, 7.5)))
             elif kind == "desert":
+                if dist.get("mesas") and int(s) % 112 < 16:
+                    mx, mz = pt[0] + r[0] * side * 90, pt[1] + r[1] * side * 90
+                    if clear_of_road(mx, mz, 70):
+                        mh = rng.uniform(18, 34)
+                        kids.append(b.block("Mesa%d" % n, (mx, mh / 2 - 1, mz), (rng.uniform(40, 70), mh, rng.uniform(40, 70)),
+                                            rotation=(0, rng.uniform(0, 90), 0), color=(0.76, 0.48, 0.32),
+                                            material="terrain"))
                 if rng.random() < 0.6:
                     kids.append(_tree(b, "Cactus%d" % n, (bx, 0, bz), 4, "cactus"))
                 if rng.random() < 0.3:
@@ -348,7 +432,7 @@ def _dress(b, road, spec, dist, rng, p):
 
     # Parked cars along the right kerb, clear of the corners.
     colours = [(0.8, 0.2, 0.2), (0.2, 0.4, 0.8), (0.9, 0.9, 0.9), (0.15, 0.15, 0.16), (0.3, 0.6, 0.35)]
-    if kind in ("city", "harbour", "industrial"):
+    if kind in BUILT_UP:
         s = 30.0
         k = 0
         while s < total - 40:
@@ -359,7 +443,7 @@ def _dress(b, road, spec, dist, rng, p):
                 k += 1
             s += rng.uniform(22, 40)
     # Traffic lights at the junctions.
-    if kind in ("city", "industrial", "harbour", "airport"):
+    if kind in BUILT_UP + ("airport",):
         for i, c in enumerate(road.corners[1:-1]):
             a, cc, d, length = road.segments[i]
             r = _right(d)
@@ -367,9 +451,9 @@ def _dress(b, road, spec, dist, rng, p):
             kids.append(b.obj("TrafficLight%d" % i, (tx, 0, tz), (0, _yaw(d) + 180, 0), children=[
                 b.mesh("Cylinder", "paint", (0.2, 0.2, 0.22), name="Post", position=(0, 2, 0), scale=(0.2, 4, 0.2)),
                 b.mesh("Cube", "paint", (0.12, 0.12, 0.13), name="Head", position=(0, 4.4, 0), scale=(0.45, 1.3, 0.35)),
-                b.mesh("Sphere", "neon", (1.0, 0.2, 0.15), name="Red", position=(0, 4.8, 0.2), scale=(0.26, 0.26, 0.1),
+                b.mesh("Sphere", "glow", (1.0, 0.2, 0.15), name="Red", position=(0, 4.8, 0.2), scale=(0.26, 0.26, 0.1),
                        shadows=False),
-                b.mesh("Sphere", "neon", (0.2, 1.0, 0.35), name="Green", position=(0, 4.0, 0.2),
+                b.mesh("Sphere", "glow", (0.2, 1.0, 0.35), name="Green", position=(0, 4.0, 0.2),
                        scale=(0.26, 0.26, 0.1), shadows=False)]))
     # Terrain that is not a plane: mounds and dunes back from the road.
     if spec.get("mounds") or spec.get("dunes") or kind in ("forest", "hills", "desert"):
@@ -383,7 +467,7 @@ def _dress(b, road, spec, dist, rng, p):
             mx, mz = pt[0] + r[0] * side * off, pt[1] + r[1] * side * off
             if clear_of_road(mx, mz, 40):
                 sz = rng.uniform(30, 70)
-                kids.append(b.mesh("Sphere", "grass", color, name="Mound%d" % k,
+                kids.append(b.mesh("Sphere", "terrain" if kind == "desert" else "grass", color, name="Mound%d" % k,
                                    position=(mx, -sz * 0.12, mz), scale=(sz, sz * 0.35, sz * 1.2)))
     if spec.get("canyon"):
         for k, f in enumerate((0.1, 0.3, 0.5, 0.7, 0.9)):
@@ -396,7 +480,7 @@ def _dress(b, road, spec, dist, rng, p):
                                         (12, 18, 50), rotation=(0, _yaw(d), 0), color=(0.74, 0.46, 0.30),
                                         material="rock"))
     if spec.get("water"):
-        kids.append(_water(b, road, spec))
+        kids.append(_water(b, road, spec, dist, rng))
     if spec.get("lake"):
         a = road.corners[0]
         kids.append(b.obj("Lake", (a[0] - 60, 0.06, a[1] + 60), components=[
@@ -419,16 +503,51 @@ def _water_side(spec, r, side):
     return r[1] * side < -0.5
 
 
-def _water(b, road, spec):
+def _sea_line(road, spec):
+    """The quay's edge as (a point on it, the direction along it, the direction out to sea) and
+    the sea's centre and size."""
     xs = [c[0] for c in road.corners]
     zs = [c[1] for c in road.corners]
     if spec["water"] == "west":
-        pos, size = (min(xs) - 95, 0.05, (min(zs) + max(zs)) / 2), (160, 0.02, max(zs) - min(zs) + 300)
-    else:
-        pos, size = ((min(xs) + max(xs)) / 2, 0.05, min(zs) - 90), (max(xs) - min(xs) + 300, 0.02, 150)
+        edge = ((min(xs) - 15, min(zs)), (0, 1), (-1, 0))
+        return edge, (min(xs) - 95, 0.05, (min(zs) + max(zs)) / 2), (160, 0.02, max(zs) - min(zs) + 300)
+    edge = ((min(xs), min(zs) - 15), (1, 0), (0, -1))
+    return edge, ((min(xs) + max(xs)) / 2, 0.05, min(zs) - 90), (max(xs) - min(xs) + 300, 0.02, 150)
+
+
+def _ship(b, name, pos, yaw, hull, static=True):
+    """A small freighter: hull, bridge and funnel."""
+    return b.obj(name, pos, (0, yaw, 0), children=[
+        b.mesh("Cube", "paint", hull, static=static, name="Hull", position=(0, 1.2, 0), scale=(9, 4.4, 38)),
+        b.mesh("Cube", "paint", (0.92, 0.92, 0.9), static=static, name="Bridge", position=(0, 5.5, -12),
+               scale=(8, 4.2, 7)),
+        b.mesh("Cylinder", "paint", (0.2, 0.2, 0.22), static=static, name="Funnel", position=(0, 9, -14),
+               scale=(2, 4, 2))])
+
+
+def _water(b, road, spec, dist, rng):
+    (ex, ez), (ax, az), (ox, oz) = ((e[0], e[1]) for e in _sea_line(road, spec)[0])
+    _, pos, size = _sea_line(road, spec)
     kids = [b.mesh("Cube", "water", name="Sea", scale=size, shadows=False)]
-    return b.obj("Harbour", pos, components=[{"type": "water", "waterMaterial": "materials/water.json",
-                                              "scrollSpeed": 0.05}], children=kids)
+    out = [b.obj("Harbour", pos, components=[{"type": "water", "waterMaterial": "materials/water.json",
+                                              "scrollSpeed": 0.05}], children=kids)]
+    along = size[2] if spec["water"] == "west" else size[0]
+    yaw = _yaw((ax, az))
+    if dist.get("ships"):
+        hulls = [(0.2, 0.3, 0.45), (0.55, 0.15, 0.12), (0.15, 0.35, 0.25)]
+        for k in range(3):
+            t = -along / 2 + along * (k + 0.7) / 3.5
+            cx = pos[0] + ax * t if spec["water"] != "west" else ex + ox * 12
+            cz = pos[2] + az * t if spec["water"] == "west" else ez + oz * 12
+            out.append(_ship(b, "Ship%d" % k, (cx, 0, cz), yaw, hulls[k % 3]))
+    if dist.get("bollards"):
+        for k in range(int(along // 14)):
+            t = -along / 2 + 7 + 14 * k
+            bx = pos[0] + ax * t if spec["water"] != "west" else ex - ox * 1.2
+            bz = pos[2] + az * t if spec["water"] == "west" else ez - oz * 1.2
+            out.append(b.mesh("Cylinder", "paint", (0.18, 0.18, 0.2), name="Bollard%d" % k,
+                              position=(bx, 0.4, bz), scale=(0.5, 0.8, 0.5)))
+    return b.obj("Waterfront", children=out)
 
 
 def _containers(b, name, pos, yaw, rng):
@@ -534,6 +653,17 @@ def _rooftop(b, pieces, road, route, speeds):
     return finish, route, speeds
 
 
+def _searchlight(b, name, pos, yaw):
+    """A lamp on a post whose beam leans out of it and swings to and fro (LightMovement)."""
+    return b.obj(name, pos, (0, yaw, 0), children=[
+        b.mesh("Cylinder", "paint", (0.22, 0.22, 0.24), name="Post", position=(0, 1, 0), scale=(0.6, 2, 0.6)),
+        b.obj("Head", (0, 2.2, 0), (25, -35, 0), components=[{"type": "LightMovement", "axis": [25, 35, 0]}],
+              children=[b.mesh("Cylinder", "glow", (1.0, 0.95, 0.8), static=False, name="Lens",
+                               scale=(0.9, 0.4, 0.9), shadows=False),
+                        b.mesh("Cylinder", "light_pool", static=False, name="Beam", position=(0, 30, 0),
+                               scale=(2.2, 60, 2.2), shadows=False)])])
+
+
 def _night_look(b):
     """Night: the level's own sky, fog and moon, which take over from the day's while it is awake."""
     return b.obj("Night", children=[
@@ -547,36 +677,188 @@ def _night_look(b):
     ])
 
 
-def _cuts(b, road, start, finish, spec, dist):
-    """The opening flies over the place with traffic moving through it, the station shot sits
-    beside the vehicle, the final shot circles the finish."""
+# --- cutscenes ----------------------------------------------------------------------------------
+
+FIGURE_COLOURS = {"crew": (0.85, 0.2, 0.15), "dockers": (1.0, 0.55, 0.1), "ranger": (0.3, 0.45, 0.25),
+                  "pilot": (0.92, 0.92, 0.95), "crowd": (0.3, 0.45, 0.8), "stranded": (0.2, 0.5, 0.8),
+                  "ground_crew": (1.0, 0.6, 0.1)}
+
+
+def _figure(b, name, colour):
+    """A person in a cutscene: no physics, moved by the cutscene's animation."""
+    return b.obj(name, children=[
+        b.mesh("Cylinder", "paint", colour, static=False, name="Figure", position=(0, 0.9, 0), scale=(0.5, 1.8, 0.5)),
+        b.mesh("Sphere", "paint", (0.95, 0.80, 0.65), static=False, name="Head", position=(0, 1.95, 0),
+               scale=(0.35, 0.35, 0.35))])
+
+
+def _mover_object(b, name, kind, k):
+    """What moves in a cutscene, by kind."""
+    paint = [(0.2, 0.4, 0.8), (0.85, 0.85, 0.88), (0.75, 0.2, 0.18), (0.25, 0.5, 0.3)][k % 4]
+
+    def model(*parts):
+        return b.obj(name, children=[b.mesh("models/%s.gltf" % m, mat, c, static=False, name=m, position=(0, 0.45, 0))
+                                     for m, mat, c in parts])
+    if kind in ("van", "sedan"):
+        return model(("traffic_%s_body" % kind, "paint", paint))
+    if kind == "truck":
+        return model(("hauler_body", "paint", (0.85, 0.55, 0.15)), ("hauler_box", "paint", (0.8, 0.8, 0.78)))
+    if kind == "fire_engine":
+        return model(("fire_tender_body", "paint", (0.8, 0.1, 0.08)), ("fire_tender_ladder", "paint", (0.8, 0.8, 0.8)))
+    if kind == "copter":
+        o = model(("copter_body", "paint", (0.9, 0.45, 0.1)), ("copter_rotor", "paint", (0.2, 0.2, 0.22)))
+        o["children"][1]["components"].append({"type": "helifanrotate", "Speed": 9, "rotation": [0, 1, 0]})
+        return o
+    if kind == "bus":
+        return b.obj(name, children=[
+            b.mesh("Cube", "paint", (0.95, 0.75, 0.15), static=False, name="Body", position=(0, 1.7, 0), scale=(2.5, 2.9, 11)),
+            b.mesh("Cube", "glass", static=False, name="Windows", position=(0, 2.2, 0), scale=(2.56, 1.0, 10.4),
+                   shadows=False)])
+    if kind == "ship":
+        return _ship(b, name, (0, 0, 0), 0, (0.2, 0.3, 0.45), static=False)
+    if kind == "plane":
+        return b.obj(name, children=[
+            b.mesh("Cylinder", "paint", (0.95, 0.95, 0.97), static=False, name="Fuselage", position=(0, 2.5, 0),
+                   rotation=(90, 0, 0), scale=(3, 24, 3)),
+            b.mesh("Cube", "paint", (0.85, 0.85, 0.88), static=False, name="Wings", position=(0, 2.2, 1), scale=(26, 0.4, 4)),
+            b.mesh("Cube", "paint", (0.2, 0.35, 0.8), static=False, name="Tail", position=(0, 5, -10), scale=(0.4, 5, 3))])
+    raise ValueError("no cutscene mover of kind %r" % kind)
+
+
+def _path(road, spec, where, a, c, length, steps=6):
+    """(time, (x, y, z), yaw) keys for a mover `where` from `a` to `c` over `length` seconds."""
+    keys = []
+    for i in range(steps + 1):
+        t = length * i / steps
+        u = a + (c - a) * i / steps
+        if where in ("far", "near", "pavement", "sky"):
+            side = {"far": -LANE, "near": LANE, "pavement": -(KERB + 1.9), "sky": 0}[where]
+            pt, d = road.along(max(0.0, min(road.length(), u)), side)
+            y = 20 if where == "sky" else 0.1
+            yaw = _yaw(d) + (180 if c < a else 0)
+            keys.append((t, (pt[0], y, pt[1]), yaw))
+        elif where == "sea":
+            (ex, ez), (ax, az), (ox, oz) = _sea_line(road, spec)[0]
+            keys.append((t, (ex + ox * 60 + ax * u, 0, ez + oz * 60 + az * u), _yaw((ax, az)) + (180 if c < a else 0)))
+        elif where == "runway":
+            x0, z0 = road.corners[0][0] - 70, road.corners[0][1] + 200
+            lift = max(0.0, (i / steps - 0.6) / 0.4) * 14  # it leaves the ground at the end
+            keys.append((t, (x0, lift, z0 + u), 0 if c >= a else 180))
+        else:
+            raise ValueError("no cutscene place %r" % where)
+    return keys
+
+
+def _add_movers(b, cut, movers, length, road, spec, prefix, leave=False):
+    """Adds moving things to a cutscene made by camera_cut: objects under its rig, tracks in its
+    clip. With `leave` they go from the world as the clip ends: the opening's cutscene object stays
+    shown after its camera is switched off, and its traffic must not stand in the road."""
+    rig = cut["children"][0]
+    tracks = rig["components"][0]["controller"]["states"][0]["tracks"]
+    n = 0
+    for kind, where, a, c in movers:
+        keys = _path(road, spec, where, a, c, length)
+        group = [(0, 0)] if kind != "walkers" else [(0, 0), (0.9, 1.2), (-0.8, 2.4)]
+        for gx, gz in group:
+            name = "%s%d" % (prefix, n)
+            if kind == "walkers":
+                o = _figure(b, name, [(0.3, 0.45, 0.8), (0.9, 0.3, 0.5), (0.6, 0.3, 0.9)][n % 3])
+            else:
+                o = _mover_object(b, name, kind, n)
+            t0, p0, y0 = keys[0]
+            o["position"] = [round(p0[0] + gx, 3), round(p0[1], 3), round(p0[2] + gz, 3)]
+            o["rotation"] = [0, round(y0, 3), 0]
+            rig["children"].append(o)
+            track = {"path": name,
+                     "position": [[round(t, 3), round(p[0] + gx, 3), round(p[1], 3), round(p[2] + gz, 3)]
+                                  for t, p, _ in keys],
+                     "rotation": [[round(t, 3), 0, round(yw, 3), 0] for t, _, yw in keys]}
+            if leave:
+                track["active"] = [[0, True], [round(length - 0.05, 3), False]]
+            tracks.append(track)
+            n += 1
+
+
+def _people(b, cut, who, count, frm, to, length, prefix):
+    """`count` people walking from `frm` towards `to` (x, y, z) over the shot, a step apart."""
+    rig = cut["children"][0]
+    tracks = rig["components"][0]["controller"]["states"][0]["tracks"]
+    yaw = _yaw((to[0] - frm[0], to[2] - frm[2]))
+    r = _right(_norm(to[0] - frm[0], to[2] - frm[2])[:2])
+    for k in range(count):
+        off = (k - (count - 1) / 2) * 1.3
+        p0 = (frm[0] + r[0] * off - (to[0] - frm[0]) * 0.08 * k, frm[1], frm[2] + r[1] * off - (to[2] - frm[2]) * 0.08 * k)
+        p1 = (to[0] + r[0] * off, to[1], to[2] + r[1] * off)
+        name = "%s%d" % (prefix, k)
+        o = _figure(b, name, FIGURE_COLOURS[who])
+        o["position"] = [round(v, 3) for v in p0]
+        o["rotation"] = [0, round(yaw, 3), 0]
+        rig["children"].append(o)
+        tracks.append({"path": name, "position": [[0] + [round(v, 3) for v in p0], [length] + [round(v, 3) for v in p1]],
+                       "rotation": [[0, 0, round(yaw, 3), 0]]})
+
+
+def _opening_keys(kind, road, spec, start, high):
+    """The opening camera's keys, framed for the place: (time, position, Euler rotation)."""
     sx, sy, sz = start
     d0 = road.segments[0][2]
     r0 = _right(d0)
     yaw0 = _yaw(d0)
     mid, dm = road.along(road.length() * 0.5)
-    high = 45 if spec["district"] in ("city", "industrial") else 30
-    # The opening: from high over the middle of the level down to the start.
-    first_keys = [
-        (0, (mid[0] - r0[0] * 60, high, mid[1] - r0[1] * 60), (35, _yaw((r0[0], r0[1])), 0)),
-        (3, (mid[0] - d0[0] * 80, high * 0.7, mid[1] - d0[1] * 80), (25, yaw0, 0)),
-        (6, (sx - d0[0] * 16 + r0[0] * 10, sy + 7, sz - d0[1] * 16 + r0[1] * 10), (18, yaw0 - 25, 0)),
-    ]
-    # A van drives past in the opening, on the far lane towards the camera.
-    a_pt, _ = road.along(90, -LANE)
-    a_end, _ = road.along(5, -LANE)
-    actor_track = {"path": "Actor", "position": [[0, a_pt[0], 0.1, a_pt[1]], [6, a_end[0], 0.1, a_end[1]]],
-                   "rotation": [[0, 0, yaw0 + 180, 0]]}
-    first = b.camera_cut("FirstCutScene", 6.0, first_keys)
-    rig = first["children"][0]
-    rig["components"][0]["controller"]["states"][0]["tracks"].append(actor_track)
-    rig["children"].append(b.obj("Actor", (a_pt[0], 0.1, a_pt[1]), (0, yaw0 + 180, 0), children=[
-        b.mesh("models/traffic_van_body.gltf", "paint", (0.2, 0.4, 0.8), static=False, name="Body",
-               position=(0, 0.45, 0))]))
+    end_near = (sx - d0[0] * 16 + r0[0] * 10, sy + 7, sz - d0[1] * 16 + r0[1] * 10), (18, yaw0 - 25, 0)
+    if kind == "sea":
+        (ex, ez), (ax, az), (ox, oz) = _sea_line(road, spec)[0]
+        look = _yaw((-ox, -oz))
+        return [(0, (ex + ox * 100 + ax * 40, 26, ez + oz * 100 + az * 40), (14, look - 20, 0)),
+                (3, (ex + ox * 40 + ax * 10, 16, ez + oz * 40 + az * 10), (16, look + 15, 0)),
+                (6,) + end_near]
+    if kind == "low":
+        far, df = road.along(min(road.length(), 140))
+        return [(0, (far[0] - _right(df)[0] * 6, 6, far[1] - _right(df)[1] * 6), (8, _yaw(df) + 180, 0)),
+                (3, (sx + d0[0] * 60 - r0[0] * 5, 4.5, sz + d0[1] * 60 - r0[1] * 5), (8, yaw0 + 170, 0)),
+                (6,) + end_near]
+    if kind == "canyon":
+        return [(0, (sx + d0[0] * 110, 14, sz + d0[1] * 110), (14, yaw0 + 180, 0)),
+                (3, (sx + d0[0] * 50 + r0[0] * 6, 8, sz + d0[1] * 50 + r0[1] * 6), (12, yaw0 + 160, 0)),
+                (6,) + end_near]
+    if kind == "runway":
+        x0, z0 = road.corners[0][0] - 70, road.corners[0][1] + 200
+        return [(0, (x0 + 35, 10, z0 - 170), (8, -20, 0)),
+                (3, (x0 + 30, 8, z0 - 40), (6, -60, 0)),
+                (6,) + end_near]
+    return [(0, (mid[0] - r0[0] * 60, high, mid[1] - r0[1] * 60), (35, _yaw((r0[0], r0[1])), 0)),
+            (3, (mid[0] - d0[0] * 80, high * 0.7, mid[1] - d0[1] * 80), (25, yaw0, 0)),
+            (6,) + end_near]
+
+
+def _cuts(b, road, start, finish, spec, dist):
+    """The level's three cutscenes, framed for its district (designs.CUTS, with the level's own
+    changes): the opening shows the place with its traffic, ships or planes moving through it, the
+    station shot the people who see the vehicle off, the final shot the people waiting at the
+    finish while the camera circles it."""
+    plan = dict(CUTS[spec["district"]])
+    plan.update(spec.get("cuts", {}))
+    sx, sy, sz = start
+    d0 = road.segments[0][2]
+    r0 = _right(d0)
+    yaw0 = _yaw(d0)
+    # Over the roofs: the city centre's towers go up to 60 m.
+    high = {"city": 80, "nightcity": 45, "industrial": 45}.get(spec["district"], 30)
+    first = b.camera_cut("FirstCutScene", 6.0, _opening_keys(plan["opening"], road, spec, start, high))
+    _add_movers(b, first, plan["movers"], 6.0, road, spec, "Mover", leave=True)
+
     station = b.camera_cut("StationCutScene", 5.0, [
         (0, (sx + r0[0] * 7 + d0[0] * 6, sy + 2.5, sz + r0[1] * 7 + d0[1] * 6), (8, yaw0 - 140, 0)),
         (5, (sx - d0[0] * 9 + r0[0] * 2, sy + 3, sz - d0[1] * 9 + r0[1] * 2), (10, yaw0, 0)),
     ])
+    # From the right-hand pavement to the vehicle's side.
+    kerb = KERB + 1.9
+    frm = (sx + r0[0] * (kerb - LANE + 1) + d0[0] * 3, 0.1, sz + r0[1] * (kerb - LANE + 1) + d0[1] * 3)
+    to = (sx + r0[0] * 1.8 + d0[0] * 1, 0.1, sz + r0[1] * 1.8 + d0[1] * 1)
+    _people(b, station, plan["station"], 1 if plan["station"] in ("ranger", "pilot") else 2, frm, to, 5.0, "Person")
+    if spec.get("traffic"):
+        _add_movers(b, station, [("sedan", "far", 70, 0)], 5.0, road, spec, "Passing")
+
     fx, fy, fz = finish
     final = b.camera_cut("FinalCutScene", 4.0, [
         (0, (fx + 14, fy + 7, fz + 14), (20, -135, 0)),
@@ -585,4 +867,9 @@ def _cuts(b, road, start, finish, spec, dist):
     ], events=[{"time": 4.0, "target": "/Finish", "call": "finishpoint.Delay"}])
     # The final camera keeps the finish in frame while it circles.
     final["children"][0]["children"][0]["components"].append({"type": "LookAtCamera", "lookAtCamera": "/Finish"})
+    end_d = road.segments[-1][2]
+    er = _right(end_d)
+    near = (fx + er[0] * 2.5, fy + 0.1, fz + er[1] * 2.5)
+    away = (near[0] + er[0] * 9 + end_d[0] * 6, fy + 0.1, near[2] + er[1] * 9 + end_d[1] * 6)
+    _people(b, final, plan["final"], 3, away, near, 4.0, "Person")
     return first, station, final
