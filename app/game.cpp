@@ -45,7 +45,6 @@ Game::~Game() { Stop(); }
 
 void Game::Stop() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
-  ads::AdPlatform::SetAudioPauseHook(nullptr);
   Web::Bind(nullptr);
   Storage::Unbind();
   Prefs::Bind(nullptr);
@@ -165,10 +164,6 @@ bool Game::Start() {
     }
   }
 
-  // A full-screen ad holds the game's sound; the listener's pause stays the game's own, so a
-  // pause menu opened under the ad is still silent when the ad closes.
-  ads::AdPlatform::SetAudioPauseHook([](bool on) { Audio::Mixer().SetSuspended(on); });
-
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, backends_.make_http());
   services_->player->Start();
   // Downloads of game code (the promotion catalogue) share the services' client; their cache
@@ -177,6 +172,9 @@ bool Game::Start() {
   Storage::Bind(data_dir_);
 
   runtime_ = std::make_unique<Runtime>();
+  // A full-screen ad or promotion holds the game's sound with its time; the listener's pause
+  // stays the game's own, so a pause menu opened under the ad is still silent when it closes.
+  runtime_->on_hold = [](bool held) { Audio::Mixer().SetSuspended(held); };
   // Meshes, pictures, fonts and sounds named by layouts live under the content folder too; the
   // caches that hold them are the runtime's and go with it.
   Assets::SetRoot(content);

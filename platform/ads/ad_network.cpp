@@ -27,11 +27,6 @@ constexpr Color kInk{0.07f, 0.09f, 0.14f, 1.0f};  // text on a reward-coloured f
 constexpr Vec2 kBannerSize{560.0f, 88.0f};
 constexpr Vec2 kCardSize{880.0f, 440.0f};
 
-std::function<void(bool)>& AudioHook() {
-  static std::function<void(bool)> hook;
-  return hook;
-}
-
 class AdOverlayView;
 
 struct AdPlatformState {
@@ -142,8 +137,10 @@ class AdOverlayView final : public Component {
   void Close() {
     if (closing) return;
     closing = true;
-    AdPlatformState& s = State(Runtime::Current());
+    Runtime& rt = Runtime::Current();
+    AdPlatformState& s = State(rt);
     if (s.overlay == this) s.overlay = nullptr;
+    rt.SetHeld(this, false);
     md::Destroy(&gameObject());
     AdPlatform::Network(network).OnOverlayClosed(format, completed);
   }
@@ -155,7 +152,7 @@ class AdOverlayView final : public Component {
     if (s.overlay == this) {
       // Torn down from outside (the runtime ends): the ad still counts as closed.
       s.overlay = nullptr;
-      AdPlatform::PauseAudio(false);
+      rt->SetHeld(this, false);
     }
   }
 };
@@ -360,7 +357,7 @@ bool AdNetwork::Show(AdFormat format) {
   ++s.shows;
   st.overlay = BuildOverlay(rt, *this, format);
   Post({AdEventKind::kOpened, format, false, fmt::format("{}: {} opened", Name(), FormatName(format))});
-  AdPlatform::PauseAudio(true);
+  rt.SetHeld(st.overlay, true);
   return true;
 }
 
@@ -368,7 +365,6 @@ void AdNetwork::OnOverlayClosed(AdFormat format, bool completed) {
   Post({AdEventKind::kClosed, format, completed,
         fmt::format("{}: {} closed{}", Name(), FormatName(format),
                     format == AdFormat::kRewarded ? (completed ? " after its end" : " early") : "")});
-  AdPlatform::PauseAudio(false);
   if (AutoLoads(format)) Load(format);
 }
 
@@ -550,12 +546,6 @@ bool AdPlatform::CloseShowingAd() {
   if (!v) return false;
   v->Close();
   return true;
-}
-
-void AdPlatform::SetAudioPauseHook(std::function<void(bool)> hook) { AudioHook() = std::move(hook); }
-
-void AdPlatform::PauseAudio(bool paused) {
-  if (AudioHook()) AudioHook()(paused);
 }
 
 }  // namespace md::ads
