@@ -25,7 +25,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" --target md_fuzzers -j "$(nproc)"
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  names=(remote_settings config image gltf prefs_db)
+  names=(remote_settings config image gltf prefs_db promo)
 fi
 mkdir -p "$build/crashes"
 failed=0
