@@ -3,7 +3,8 @@
 //                                                PATH, the component on that object)
 //   {"restart": true}                            quits the game and starts it again on the same
 //                                                data folder (from build position 0, or
-//                                                {"restart": {"scene": "Game Play"}}); headless
+//                                                {"restart": {"scene": "Game Play"}}); a window
+//                                                run keeps its window for the new game
 //   {"quit": true}                               quits the game; only "restart" may follow
 // Conditions for until / expect / expect_not, each with the comparisons of Runner::Compare:
 //   {"position": PATH}, {"rotation": PATH}, {"scale": PATH}   world position, world rotation
@@ -96,15 +97,16 @@ StepResult StepRestart(Runner& r, const Json& step) {
   } else if (!v.is_boolean() || !v.get<bool>()) {
     return {false, "restart takes true or {\"scene\": name}"};
   }
-  if (r.HasFrameDriver()) return {false, "restart runs headless only (the window keeps its game)"};
-  if (!r.game().Restart(scene)) return {false, "the game did not start again: " + r.game().error()};
+  const bool started = r.game().Restart(scene);
+  r.GameChanged();
+  if (!started) return {false, "the game did not start again: " + r.game().error()};
   return {true, "started again in \"" + r.game().runtime().ActiveSceneName() + "\""};
 }
 
 StepResult StepQuit(Runner& r, const Json& step) {
   if (!step["quit"].is_boolean() || !step["quit"].get<bool>()) return {false, "quit takes true"};
-  if (r.HasFrameDriver()) return {false, "quit runs headless only (the window keeps its game)"};
   r.game().Stop();
+  r.GameChanged();
   return {true, "quit"};
 }
 

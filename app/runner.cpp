@@ -291,9 +291,33 @@ StepResult StepCall(Runner& r, const Json& step) {
   if (!c) return {false, "cannot call " + cls + "." + op_name + ": " + why};
   const OpInfo* op = c->class_info()->FindOp(op_name);
   if (!op) return {false, cls + " has no operation \"" + op_name + "\""};
+  const std::string what = cls + "." + op_name;
+  if (step.contains("args")) {
+    // Every argument in order: {"call": "LeaderBoard.AchivementProgress", "args": ["id", 50.0]}.
+    const Json& given = step["args"];
+    if (!given.is_array() || given.size() != op->args.size()) {
+      return {false, what + " takes " + std::to_string(op->args.size()) + " arguments, \"args\" gives " +
+                         (given.is_array() ? std::to_string(given.size()) : given.dump())};
+    }
+    std::vector<OpArg> args;
+    for (size_t i = 0; i < given.size(); ++i) {
+      auto arg = ArgFromJson(given[i], op->args[i]);
+      if (!arg) {
+        return {false, what + ": argument " + std::to_string(i + 1) + " must be " +
+                           std::string(ArgKindName(op->args[i])) + ", got " + given[i].dump()};
+      }
+      args.push_back(std::move(*arg));
+    }
+    op->call_args(*c, args);
+    r.AdvanceFrame();
+    return {true, "called " + what};
+  }
+  if (op->TakesSeveral()) {
+    return {false, what + " takes " + std::to_string(op->args.size()) + " arguments: give them as \"args\""};
+  }
   auto arg = ArgFromJson(step.contains("arg") ? step["arg"] : Json(), op->arg);
   if (!arg) {
-    return {false, cls + "." + op_name + " takes " + std::string(ArgKindName(op->arg))};
+    return {false, what + " takes " + std::string(ArgKindName(op->arg))};
   }
   op->call(*c, *arg);
   r.AdvanceFrame();

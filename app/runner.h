@@ -13,7 +13,8 @@
 //   {"expect": COND}
 //   {"press": "GameOver.NoThanksDoubleReward", "arg": 3}   taps the one visible, interactable
 //                                     button bound to that operation (with that argument)
-//   {"call": "OnRewardedComplete.GiveReward", "arg": ...}  calls it on the live component
+//   {"call": "OnRewardedComplete.GiveReward", "arg": ...}  calls it on the live component;
+//                                     "args": [a, b, ...] for an operation taking several
 // COND is one of {"scene": name}, {"text": visible text}, {"pref": key, "equals": value},
 // {"field": "Class.field", "equals": value} (with "on": PATH, the component on that object), or
 // one that a step file adds (app/inspect_steps.cpp: transforms, objects, buttons, device, voices).
@@ -63,6 +64,12 @@ class Runner {
   // and swaps; without one the game steps alone (headless).
   void SetFrameDriver(std::function<void(double dt)> driver) { frame_driver_ = std::move(driver); }
   bool HasFrameDriver() const { return static_cast<bool>(frame_driver_); }
+  // Told when the "quit" and "restart" steps have stopped the game (and started a new one): a
+  // window run points its drawing and input at the new runtime, or lets go of the old one.
+  void SetGameChanged(std::function<void()> hook) { game_changed_ = std::move(hook); }
+  void GameChanged() {
+    if (game_changed_) game_changed_();
+  }
   // Who takes the screenshot step's picture in a window run: the window's own frame, written to
   // the path. Unset (headless), the step draws into an offscreen context of its own.
   using PictureTaker = std::function<StepResult(const std::string& path)>;
@@ -88,6 +95,7 @@ class Runner {
 
   Game& game_;
   std::function<void(double)> frame_driver_;
+  std::function<void()> game_changed_;
   PictureTaker picture_taker_;
 };
 

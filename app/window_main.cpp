@@ -143,6 +143,14 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, 
   frame.script = &script_input;
   Runner runner(game);
   runner.SetFrameDriver([&frame](double dt) { frame.Run(dt); });
+  // "quit" and "restart" keep the window: the new game draws into it and hears its input.
+  runner.SetGameChanged([&game, &frame, &renderer, &script_input] {
+    script_input.SetAutopilot(WindowScriptInput::Autopilot::kOff);
+    if (!game.running()) return;
+    frame.Sizes();
+    game.runtime().on_draw = [&frame, &renderer] { renderer.RenderFrame(frame.dw, frame.dh); };
+    sdl::ConnectUi(frame.input, game.runtime());
+  });
   // The window's own picture: the moment drawn again into the back buffer and read from there.
   runner.SetPictureTaker([&frame, &renderer](const std::string& file) -> StepResult {
     renderer.RenderFrame(frame.dw, frame.dh);
@@ -219,7 +227,8 @@ int RunWindow(Game& game) {
   if (o.script) {
     // No sound device: the mixer keeps time with the frames, as in a headless run.
     const int rc = RunScriptInWindow(game, frame, *renderer, *o.script);
-    rt.on_draw = nullptr;
+    // The script may have quit the game, or started a new one.
+    if (game.running()) game.runtime().on_draw = nullptr;
     Device::Bind(nullptr);
     return rc;
   }

@@ -8,6 +8,7 @@ void Typing::Describe(ClassBuilder<Typing>& c) {
   c.Field("message", &Typing::message);
   c.Field("startdelay", &Typing::startdelay);
   c.Field("typingDelay", &Typing::typingDelay);
+  c.Op("Typer", &Typing::Typer);
   c.Op("TypeOff", &Typing::TypeOff);
   c.Op("clearText", &Typing::clearText);
 }

@@ -84,6 +84,10 @@ bool CallOperation(Component& component, std::string_view op, const OpArg& arg) 
     Log::Error("{} has no operation \"{}\"", component.TypeName(), op);
     return false;
   }
+  if (found->TakesSeveral()) {
+    Log::Error("{}.{} takes {} arguments, not one", component.TypeName(), op, found->args.size());
+    return false;
+  }
   found->call(component, arg);
   return true;
 }
@@ -123,6 +127,11 @@ void FieldCodec<OpBinding>::Read(OpBinding& out, const Json& j, FieldContext& ct
   const OpInfo* op = info->FindOp(out.op);
   if (!op) {
     ctx.Fail("component " + out.component + " has no operation \"" + out.op + "\"");
+    return;
+  }
+  if (op->TakesSeveral()) {
+    ctx.Fail("operation " + call + " takes " + std::to_string(op->args.size()) +
+             " arguments; a binding passes one at most");
     return;
   }
   const Json arg = j.contains("arg") ? j["arg"] : Json();

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <typeindex>
 #include <variant>
 #include <vector>
@@ -68,8 +69,15 @@ struct FieldInfo {
 
 struct OpInfo {
   std::string name;
+  // The argument of an operation taking none or one (kNone for none); `call` runs those.
   ArgKind arg = ArgKind::kNone;
   std::function<void(Component&, const OpArg&)> call;
+  // Every argument, in order, and the call that takes them all (set for every operation).
+  std::vector<ArgKind> args;
+  std::function<void(Component&, const std::vector<OpArg>&)> call_args;
+
+  // Buttons and bindings pass one argument at most; scripts call these with "args".
+  bool TakesSeveral() const { return args.size() > 1; }
 };
 
 struct ClassInfo {
@@ -122,11 +130,11 @@ class ClassBuilder {
   }
 
   // Static fields (such as `instance`) are not layout fields; operations may be any member
-  // function taking nothing, an int, a float, a bool or a string (the result is dropped).
+  // function whose arguments are ints, floats, bools or strings (the result is dropped).
   template <typename R>
   ClassBuilder& Op(std::string name, R (T::*fn)()) {
     return AddOp(std::move(name), ArgKind::kNone,
-                 [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); });
+                 [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }, {});
   }
   template <typename R, typename A>
   ClassBuilder& Op(std::string name, R (T::*fn)(A)) {
@@ -134,7 +142,19 @@ class ClassBuilder {
     constexpr ArgKind kind = KindOf<Arg>();
     return AddOp(std::move(name), kind, [fn](Component& c, const OpArg& a) {
       (static_cast<T&>(c).*fn)(Unwrap<Arg>(a));
-    });
+    }, {kind});
+  }
+  template <typename R, typename... A>
+    requires(sizeof...(A) > 1)
+  ClassBuilder& Op(std::string name, R (T::*fn)(A...)) {
+    OpInfo op;
+    op.name = std::move(name);
+    op.args = {KindOf<std::remove_cvref_t<A>>()...};
+    op.call_args = [fn](Component& c, const std::vector<OpArg>& a) {
+      CallUnwrapped(static_cast<T&>(c), fn, a, std::index_sequence_for<A...>{});
+    };
+    info_.ops.push_back(std::move(op));
+    return *this;
   }
 
  private:
@@ -160,9 +180,23 @@ class ClassBuilder {
       return std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string();
     }
   }
+  // Missing arguments read as their type's zero, like a binding without "arg".
+  template <typename R, typename... A, size_t... I>
+  static void CallUnwrapped(T& c, R (T::*fn)(A...), const std::vector<OpArg>& a,
+                            std::index_sequence<I...>) {
+    (c.*fn)(Unwrap<std::remove_cvref_t<A>>(I < a.size() ? a[I] : OpArg{})...);
+  }
   ClassBuilder& AddOp(std::string name, ArgKind kind,
-                      std::function<void(Component&, const OpArg&)> call) {
-    info_.ops.push_back(OpInfo{std::move(name), kind, std::move(call)});
+                      std::function<void(Component&, const OpArg&)> call, std::vector<ArgKind> args) {
+    OpInfo op;
+    op.name = std::move(name);
+    op.arg = kind;
+    op.args = std::move(args);
+    op.call_args = [call](Component& c, const std::vector<OpArg>& a) {
+      call(c, a.empty() ? OpArg{} : a.front());
+    };
+    op.call = std::move(call);
+    info_.ops.push_back(std::move(op));
     return *this;
   }
 

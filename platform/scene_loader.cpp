@@ -907,12 +907,15 @@ std::optional<Json> LayoutSceneSource::Impl::TableValue(const Json& ref, std::st
   const auto name = ref.find("table");
   const auto column = ref.find("column");
   const auto row = ref.find("row");
-  const bool shaped = name->is_string() && column != ref.end() && column->is_string() &&
-                      (row == ref.end() || row->is_number_unsigned()) &&
-                      ref.size() == (row == ref.end() ? 2u : 3u);
-  if (!shaped) {
-    error = "a table value is {\"table\": name, \"column\": name} (the whole column) or with "
-            "\"row\": n (one cell, rows from 1), got " + ref.dump();
+  const auto count = ref.find("count");
+  const bool counted = count != ref.end() && count->is_string() && *count == "rows" && ref.size() == 2u;
+  const bool shaped = counted || (name->is_string() && column != ref.end() && column->is_string() &&
+                                  (row == ref.end() || row->is_number_unsigned()) &&
+                                  ref.size() == (row == ref.end() ? 2u : 3u));
+  if (!shaped || !name->is_string()) {
+    error = "a table value is {\"table\": name, \"column\": name} (the whole column), with "
+            "\"row\": n (one cell, rows from 1) or {\"table\": name, \"count\": \"rows\"}, got " +
+            ref.dump();
     return std::nullopt;
   }
   const std::string& table_name = name->get_ref<const std::string&>();
@@ -960,6 +963,7 @@ std::optional<Json> LayoutSceneSource::Impl::TableValue(const Json& ref, std::st
     return std::nullopt;
   }
   const Json& rows = *it->second;
+  if (counted) return Json(rows.size());
   const std::string& col = column->get_ref<const std::string&>();
   auto cell = [&](size_t index) -> const Json* {
     const auto c = rows[index].find(col);

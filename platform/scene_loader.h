@@ -35,6 +35,7 @@
 // columns, in <name>.json; or a folder <name>/ of files, one row each in file-name order):
 //   {"table": "levels", "column": "time"}             the whole column, as a list
 //   {"table": "levels", "row": 2, "column": "name"}   one cell (rows count from 1)
+//   {"table": "levels", "count": "rows"}              how many rows it has
 //
 // Field values go through the registry's codecs (platform/registry.h): numbers, strings,
 // booleans, [x, y(, z, w)] vectors, enums by name, lists, object references and component

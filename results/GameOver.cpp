@@ -84,6 +84,7 @@ void GameOver::Describe(ClassBuilder<GameOver>& c) {
   c.Field("animatedCoin", &GameOver::animatedCoin);
   c.Field("IntrecButtons", &GameOver::IntrecButtons);
   c.Field("rateUsBG", &GameOver::rateUsBG);
+  c.Field("levelCount", &GameOver::levelCount);
 
   c.Op("DoubleRewardFunction", &GameOver::DoubleRewardFunction);
   c.Op("SkipMissionFunction", &GameOver::SkipMissionFunction);
@@ -127,7 +128,10 @@ void GameOver::OnStart() {
   if (!completed_ && outcome != keys::kCrash) {
     Log::Warn("GameOver: unknown outcome \"{}\"; shown as a failed mission", outcome);
   }
-  last_level_ = keys::kCurrentLevel.Get() >= keys::kLevelCount;
+  if (levelCount < 1) {
+    Log::Warn("GameOver: the layout gives no level count; this level counts as the last one");
+  }
+  last_level_ = keys::kCurrentLevel.Get() >= levelCount;
   // A failed mission scores nothing (its record carries one star all the same).
   if (AdsLoader::instance) {
     AdsLoader::instance->MissionResultEventLog(completed_ ? keys::kStars.Get() : 0, completed_);
@@ -186,10 +190,10 @@ void GameOver::CommitEarnings() {
 
 void GameOver::UnlockNextLevel() {
   const int32_t level = keys::kCurrentLevel.Get();
-  if (level >= keys::kLevelCount) return;  // the last level opens nothing
+  if (level >= levelCount) return;  // the last level opens nothing
   // Level 1 is always open, even before level selection has written the key.
   const int32_t unlocked = std::max(1, keys::kUnLockLevel.Get());
-  if (level >= unlocked) keys::kUnLockLevel.Set(std::min(unlocked + 1, keys::kLevelCount));
+  if (level >= unlocked) keys::kUnLockLevel.Set(std::min(unlocked + 1, levelCount));
 }
 
 // --- the count chain ---------------------------------------------------------------------------
@@ -360,7 +364,7 @@ void GameOver::NoThanksSkipMission() {
 void GameOver::NextBtnFun() {
   if (AdsLoader::instance) AdsLoader::instance->ShowNetwork0Interstitial();
   if (AdsLoader::instance) AdsLoader::instance->NextFromMissionResultEventLog();
-  keys::kCurrentLevel.Set(std::min(keys::kCurrentLevel.Get() + 1, keys::kLevelCount));
+  keys::kCurrentLevel.Set(std::min(keys::kCurrentLevel.Get() + 1, levelCount));
   SetActive(loading1, true);
   LoadThroughLoadingScreen(kMissionScene);
 }

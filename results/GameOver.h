@@ -69,6 +69,8 @@ class GameOver : public Component {
   GameObject* animatedCoin = nullptr;
   std::vector<ui::Button*> IntrecButtons;  // held off while the earnings count
   GameObject* rateUsBG = nullptr;          // the rate dialog
+  // How many levels the game has: the rows of the level table (content/tables/levels.json).
+  int32_t levelCount = 0;
 
   void OnStart() override;
   void OnUpdate() override;

@@ -193,8 +193,13 @@ void AdsLoader::Describe(ClassBuilder<AdsLoader>& c) {
   c.Op("BackToMenuFromPauseEventLog", &AdsLoader::BackToMenuFromPauseEventLog);
   c.Op("BackToMenuFromMissionResultEventLog", &AdsLoader::BackToMenuFromMissionResultEventLog);
   c.Op("NextFromMissionResultEventLog", &AdsLoader::NextFromMissionResultEventLog);
+  c.Op("MissionResultEventLog", &AdsLoader::MissionResultEventLog);
+  c.Op("ItemPurchaseEventLog", &AdsLoader::ItemPurchaseEventLog);
   c.Op("ShowLeaderboardUI", &AdsLoader::ShowLeaderboardUI);
   c.Op("ShowAchievementsUI", &AdsLoader::ShowAchievementsUI);
+  c.Op("PostScoreToLeaderboard", &AdsLoader::PostScoreToLeaderboard);
+  c.Op("PostAchievementIncrement", &AdsLoader::PostAchievementIncrement);
+  c.Op("PostAchievementProgress", &AdsLoader::PostAchievementProgress);
 }
 
 // --- lifecycle -----------------------------------------------------------------------------------

@@ -21,6 +21,9 @@ void LeaderBoard::Describe(ClassBuilder<LeaderBoard>& c) {
   c.Op("OnShowLeaderBoardUI", &LeaderBoard::OnShowLeaderBoardUI);
   c.Op("OnShowAchievementsUI", &LeaderBoard::OnShowAchievementsUI);
   c.Op("OnLogOut", &LeaderBoard::OnLogOut);
+  c.Op("OnAddScoreToLeaderBorad", &LeaderBoard::OnAddScoreToLeaderBorad);
+  c.Op("AchivementProgress", &LeaderBoard::AchivementProgress);
+  c.Op("AchivementIncrement", &LeaderBoard::AchivementIncrement);
 }
 
 void LeaderBoard::OnStart() {

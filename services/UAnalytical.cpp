@@ -18,6 +18,8 @@ void UAnalytical::Describe(ClassBuilder<UAnalytical>& c) {
   c.Op("BackToMenuFromPauseEventLog", &UAnalytical::BackToMenuFromPauseEventLog);
   c.Op("BackToMenuFromMissionResultEventLog", &UAnalytical::BackToMenuFromMissionResultEventLog);
   c.Op("NextFromMissionResultEventLog", &UAnalytical::NextFromMissionResultEventLog);
+  c.Op("MissionResultEventLog", &UAnalytical::MissionResultEventLog);
+  c.Op("ItemPurchaseEventLog", &UAnalytical::ItemPurchaseEventLog);
 }
 
 void UAnalytical::OnLateUpdate() {

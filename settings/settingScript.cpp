@@ -9,7 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/strings.h"
-#include "mission/MobileVehicleControls.h"
+#include "mission/vehicle/MobileVehicleControls.h"
 
 #include <algorithm>
 #include <cmath>

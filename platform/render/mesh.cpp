@@ -1,5 +1,7 @@
 #include "platform/render/mesh.h"
 
+#include "platform/runtime.h"
+
 #include <tiny_gltf.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -166,17 +168,26 @@ std::shared_ptr<Mesh> Mesh::Quad() {
   return b.Make("Quad");
 }
 
+namespace {
+struct PrimitiveMeshes {
+  std::map<std::string, std::shared_ptr<Mesh>, std::less<>> meshes;
+};
+}  // namespace
+
 std::shared_ptr<Mesh> Mesh::Primitive(std::string_view name) {
   static const std::map<std::string, std::function<std::shared_ptr<Mesh>()>, std::less<>> kMakers = {
       {"Cube", [] { return Box(); }},         {"Plane", [] { return Plane(); }},
       {"Sphere", [] { return Sphere(); }},    {"Cylinder", [] { return Cylinder(); }},
       {"Quad", [] { return Quad(); }}};
-  static std::map<std::string, std::shared_ptr<Mesh>, std::less<>> made;
-  auto it = made.find(name);
-  if (it != made.end()) return it->second;
   auto maker = kMakers.find(name);
   if (maker == kMakers.end()) return nullptr;
-  return made[std::string(name)] = maker->second();
+  // Made once per runtime, so every cube of a game shares one mesh (and its GPU buffers) and
+  // the next game starts without them.
+  PrimitiveMeshes* made = Runtime::CurrentModuleState<PrimitiveMeshes>();
+  if (!made) return maker->second();
+  auto it = made->meshes.find(name);
+  if (it != made->meshes.end()) return it->second;
+  return made->meshes[std::string(name)] = maker->second();
 }
 
 // --- glTF ---------------------------------------------------------------------------------------

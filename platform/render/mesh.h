@@ -31,7 +31,8 @@ class Mesh {
   static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 1.0f, int segments = 16);
   // A unit quad in XY facing -Z (towards a camera looking along +Z).
   static std::shared_ptr<Mesh> Quad();
-  // "Cube", "Plane", "Sphere", "Cylinder", "Quad" (shared instances); nullptr for other names.
+  // "Cube", "Plane", "Sphere", "Cylinder", "Quad" (one shared instance each per running runtime,
+  // a fresh one without); nullptr for other names.
   static std::shared_ptr<Mesh> Primitive(std::string_view name);
 
   // Every triangle of every mesh in the file's default scene, node transforms applied, as one

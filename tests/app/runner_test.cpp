@@ -44,6 +44,10 @@ constexpr const char* kScene = R"({
       ]},
       {"name": "Title", "components": [
         {"type": "RectTransform", "sizeDelta": [400, 60]}, {"type": "Text", "text": "ONE"}
+      ]},
+      {"name": "Typed", "components": [
+        {"type": "RectTransform", "sizeDelta": [400, 60]}, {"type": "Text", "text": ""},
+        {"type": "Typing", "typingDelay": 0.01}
       ]}
     ]},
     {"name": "Overlay", "components": [
@@ -173,6 +177,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "absent"},
         FailureCase{"ExpectText", R"({"expect": {"text": "TWO"}})", "visible texts are"},
         FailureCase{"UnknownClass", R"({"call": "NoSuchThing.Do"})", "no component class"},
+        FailureCase{"CallSeveralWithOneArg", R"({"call": "Typing.Typer", "arg": "HI"})",
+                    "takes 2 arguments: give them as \"args\""},
+        FailureCase{"CallTooFewArgs", R"({"call": "Typing.Typer", "args": ["HI"]})",
+                    "takes 2 arguments, \"args\" gives 1"},
+        FailureCase{"CallArgOfWrongKind", R"({"call": "Typing.Typer", "args": ["HI", "soon"]})",
+                    "argument 2 must be a number, got \"soon\""},
         FailureCase{"BadFieldRead", R"({"expect": {"field": "SceneSwitch.nope", "equals": 1}})",
                     "has no field"},
         FailureCase{"UnknownStep", R"({"levitate": 3})", "unknown step"},
@@ -212,6 +222,14 @@ TEST_F(RunnerTest, BadScriptIsAFailedReportNotACrash) {
 TEST_F(RunnerTest, CallRunsAnOperationOnTheLiveComponent) {
   auto report = Run(R"({"steps": [
     {"call": "SceneSwitch.Load", "arg": "Two"}, {"expect": {"scene": "Two"}}]})");
+  EXPECT_TRUE(report["passed"].get<bool>()) << report.dump(2);
+}
+
+TEST_F(RunnerTest, CallPassesSeveralArgumentsInOrder) {
+  auto report = Run(R"({"steps": [
+    {"call": "Typing.Typer", "args": ["READY", 0.2]},
+    {"expect_not": {"text": "READY"}},
+    {"until": {"text": "READY"}, "timeout": 2}]})");
   EXPECT_TRUE(report["passed"].get<bool>()) << report.dump(2);
 }
 

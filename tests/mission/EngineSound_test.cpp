@@ -1,9 +1,9 @@
 // The engine's note: revs through the gears with the road speed, a blip on the throttle at a
 // standstill, and the sound on the real vehicle following both.
 
-#include "mission/EngineSound.h"
+#include "mission/vehicle/EngineSound.h"
 
-#include "mission/levelscript.h"
+#include "mission/setup/levelscript.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics_vehicle.h"
 #include "tests/mission/driving_game_fixture.h"

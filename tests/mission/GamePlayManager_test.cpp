@@ -1,10 +1,10 @@
 // Mission set-up and the opening, on the shipped "Game Play" scene: the chosen level and vehicle,
 // the hidden driving view during the cutscenes, the hand-over, skip, and the fire sequence.
 
-#include "mission/GamePlayManager.h"
-#include "mission/UIManager.h"
-#include "mission/cutscene.h"
-#include "mission/levelscript.h"
+#include "mission/setup/GamePlayManager.h"
+#include "mission/hud/UIManager.h"
+#include "mission/setup/cutscene.h"
+#include "mission/setup/levelscript.h"
 #include "platform/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics.h"

@@ -1,4 +1,4 @@
-#include "mission/Minimap.h"
+#include "mission/hud/Minimap.h"
 
 #include <gtest/gtest.h>
 

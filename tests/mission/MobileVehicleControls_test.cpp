@@ -2,7 +2,7 @@
 // mode decides what shows and where the brake goes, and held buttons, the wheel and tilt become
 // the vehicle's input.
 
-#include "mission/MobileVehicleControls.h"
+#include "mission/vehicle/MobileVehicleControls.h"
 #include "platform/input.h"
 #include "platform/ui/ui.h"
 #include "tests/mission/driving_fixture.h"

@@ -1,7 +1,7 @@
 // Traffic lanes: the point and direction at a distance along the polyline, looped and open, and
 // the lane following its object when that moves.
 
-#include "mission/TrafficLane.h"
+#include "mission/traffic/TrafficLane.h"
 #include "tests/mission/driving_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // The mission HUD on the shipped "Game Play" scene: the clock, the star rating and earnings, the
 // outcome record and its key order, hits, wrecks, the pause menu and the HUD's buttons.
 
-#include "mission/UIManager.h"
+#include "mission/hud/UIManager.h"
 
 #include "core/LoadingManager.h"
 #include "core/keys.h"
-#include "mission/HitSensor.h"
-#include "mission/StandInTrigger.h"
-#include "mission/cutscene.h"
+#include "mission/triggers/HitSensor.h"
+#include "mission/triggers/StandInTrigger.h"
+#include "mission/setup/cutscene.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/toast.h"

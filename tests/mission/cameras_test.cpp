@@ -1,12 +1,12 @@
 // Cameras and scene animators: follow distance and height, orbit rates, the resting finger, the
 // blinking pair in opposite phase.
 
-#include "mission/CamRotate.h"
-#include "mission/GamPlayCamRotate.h"
-#include "mission/SmoothFollowCamera.h"
-#include "mission/imageonoff.h"
-#include "mission/scene_math.h"
-#include "mission/trucklightsonoff.h"
+#include "mission/cameras/CamRotate.h"
+#include "mission/cameras/GamPlayCamRotate.h"
+#include "mission/cameras/SmoothFollowCamera.h"
+#include "mission/animators/imageonoff.h"
+#include "mission/object_helpers.h"
+#include "mission/animators/trucklightsonoff.h"
 #include "tests/mission/driving_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // the focus over the HUD, the back key pauses and resumes, the speedometer reads the speed, and
 // leaving the world puts the vehicle back on the road.
 
-#include "mission/UIManager.h"
-#include "mission/levelscript.h"
-#include "mission/GamePlayManager.h"
+#include "mission/hud/UIManager.h"
+#include "mission/setup/levelscript.h"
+#include "mission/setup/GamePlayManager.h"
 #include "platform/ads/ad_network.h"
 #include "platform/input.h"
 #include "platform/physics.h"

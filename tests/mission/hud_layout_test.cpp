@@ -3,7 +3,7 @@
 
 #include "tests/mission/game_scene_fixture.h"
 
-#include "mission/levelscript.h"
+#include "mission/setup/levelscript.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/ui.h"
 

@@ -3,7 +3,7 @@
 // figure for how well a person can drive level 1; it runs under the `long` label.
 
 #include "core/keys.h"
-#include "mission/levelscript.h"
+#include "mission/setup/levelscript.h"
 #include "platform/physics_vehicle.h"
 #include "tests/mission/driving_game_fixture.h"
 

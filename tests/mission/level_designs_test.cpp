@@ -3,7 +3,7 @@
 // way.
 
 #include "core/keys.h"
-#include "mission/levelscript.h"
+#include "mission/setup/levelscript.h"
 #include "platform/physics_copter.h"
 #include "tests/mission/driving_game_fixture.h"
 

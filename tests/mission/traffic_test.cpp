@@ -1,12 +1,12 @@
 // Road traffic on the shipped level 1: cars give way to the player's vehicle, on a straight and
 // round a bend where a look straight ahead does not see it.
 
-#include "mission/TrafficCar.h"
-#include "mission/TrafficLane.h"
-#include "mission/TrafficSpawner.h"
-#include "mission/UIManager.h"
-#include "mission/levelscript.h"
-#include "mission/scene_math.h"
+#include "mission/traffic/TrafficCar.h"
+#include "mission/traffic/TrafficLane.h"
+#include "mission/traffic/TrafficSpawner.h"
+#include "mission/hud/UIManager.h"
+#include "mission/setup/levelscript.h"
+#include "mission/object_helpers.h"
 #include "platform/physics.h"
 #include "tests/mission/driving_game_fixture.h"
 

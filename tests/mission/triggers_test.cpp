@@ -2,12 +2,12 @@
 // contacts use up the hits, coins are picked up; and the small rules of stones, props and the
 // torque switch.
 
-#include "mission/TrafficSpawner.h"
-#include "mission/UIManager.h"
-#include "mission/levelscript.h"
-#include "mission/randomprops.h"
-#include "mission/stonefalltrigger.h"
-#include "mission/vehicleanglecheck.h"
+#include "mission/traffic/TrafficSpawner.h"
+#include "mission/hud/UIManager.h"
+#include "mission/setup/levelscript.h"
+#include "mission/triggers/randomprops.h"
+#include "mission/triggers/stonefalltrigger.h"
+#include "mission/triggers/vehicleanglecheck.h"
 #include "platform/physics.h"
 #include "settings/SoundManager.h"
 #include "tests/mission/driving_fixture.h"

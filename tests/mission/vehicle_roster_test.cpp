@@ -2,10 +2,10 @@
 // mission as itself, with handling that follows its bars on the hub; each one picks up coins,
 // keeps its wheels down in a hard turn and can finish the missions by autopilot.
 
-#include "mission/GamePlayManager.h"
-#include "mission/VehicleModel.h"
-#include "mission/levelscript.h"
-#include "mission/trigger.h"
+#include "mission/setup/GamePlayManager.h"
+#include "mission/vehicle/VehicleModel.h"
+#include "mission/setup/levelscript.h"
+#include "mission/triggers/trigger.h"
 #include "menus/RobotSelection.h"
 #include "platform/physics.h"
 #include "platform/physics_copter.h"

@@ -37,7 +37,8 @@ TEST(Mesh, PrimitivesAreClosedAndFaceOutwards) {
   const Mesh* far = sphere->ForPixels(10.0f);
   ASSERT_NE(far, sphere.get());
   EXPECT_LT(far->indices().size(), sphere->indices().size() / 2);
-  EXPECT_EQ(Mesh::Primitive("Cube")->ForPixels(1.0f), Mesh::Primitive("Cube").get());
+  const auto cube = Mesh::Primitive("Cube");
+  EXPECT_EQ(cube->ForPixels(1.0f), cube.get());
   Mesh bad;
   EXPECT_FALSE(bad.SetGeometry({Vertex{}}, {0, 0, 1})) << "an index past the vertices is refused";
 }

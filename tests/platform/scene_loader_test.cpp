@@ -43,12 +43,16 @@ class LoaderTarget : public Component {
   void Ping() { pinged = true; }
   void Add(int n) { total += n; }
   void Say(std::string text) { said = std::move(text); }
+  void SayTimes(const std::string& text, int times, bool shout) {
+    for (int i = 0; i < times; ++i) said += shout ? text + "!" : text;
+  }
 
   static void Describe(ClassBuilder<LoaderTarget>& c) {
     c.Field("total", &LoaderTarget::total);
     c.Op("Ping", &LoaderTarget::Ping);
     c.Op("Add", &LoaderTarget::Add);
     c.Op("Say", &LoaderTarget::Say);
+    c.Op("SayTimes", &LoaderTarget::SayTimes);
   }
 };
 
@@ -211,6 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "arg": "five"}}]}]})",
                   {},
                   {"LoaderProbe.onTap", "takes an integer"}},
+        BadLayout{"BindingToOperationOfSeveralArguments",
+                  R"({"objects": [{"name": "A", "components": [{"type": "LoaderTarget"},
+                       {"type": "LoaderProbe", "onTap": {"target": "A", "call": "LoaderTarget.SayTimes",
+                        "arg": "hi"}}]}]})",
+                  {},
+                  {"LoaderProbe.onTap", "takes 3 arguments; a binding passes one at most"}},
         BadLayout{"BindingToObjectWithoutTheClass",
                   R"({"objects": [{"name": "A", "components": [
                        {"type": "LoaderProbe", "onTap": {"target": "A", "call": "LoaderTarget.Ping"}}]}]})",
@@ -281,6 +291,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {"nested more than 256 levels"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An operation of several arguments is described with each argument's kind and takes them in
+// order; the one-argument call path (bindings, delayed calls) refuses it instead of guessing.
+TEST(RegistryOps, SeveralArgumentsArriveInOrder) {
+  const ClassInfo* info = Registry::Global().Find("LoaderTarget");
+  ASSERT_NE(info, nullptr);
+  const OpInfo* op = info->FindOp("SayTimes");
+  ASSERT_NE(op, nullptr);
+  EXPECT_EQ(op->args, (std::vector<ArgKind>{ArgKind::kString, ArgKind::kInt, ArgKind::kBool}));
+  EXPECT_TRUE(op->TakesSeveral());
+  EXPECT_FALSE(info->FindOp("Add")->TakesSeveral());
+
+  LoaderTarget target;
+  op->call_args(target, {std::string("ab"), int32_t{2}, true});
+  EXPECT_EQ(target.said, "ab!ab!");
+  info->FindOp("Add")->call_args(target, {int32_t{4}});
+  EXPECT_EQ(target.total, 4);
+  EXPECT_FALSE(CallOperation(target, "SayTimes", std::string("x")));
+  EXPECT_EQ(target.said, "ab!ab!");
+}
 
 TEST(LoaderBuildList, ListProblemsFailEveryLoad) {
   TempContent content;
@@ -508,6 +538,7 @@ TEST(LoaderTables, FillFieldsFromColumnsAndCells) {
       {"name": "A", "components": [{"type": "LoaderProbe", "steps": {"table": "levels", "column": "time"},
                                     "label": {"table": "levels", "row": 2, "column": "name"},
                                     "count": {"table": "cars", "row": 2, "column": "price"}}]},
+      {"name": "B", "components": [{"type": "LoaderProbe", "count": {"table": "levels", "count": "rows"}}]},
       {"template": "Tile", "overrides": [{"type": "LoaderProbe", "steps": {"table": "cars", "column": "price"}}]}]})");
   LayoutSceneSource source(content.dir());
   auto build = BuildAll(source, "S");
@@ -517,7 +548,8 @@ TEST(LoaderTables, FillFieldsFromColumnsAndCells) {
   EXPECT_EQ(a->steps, (std::vector<int>{120, 130}));
   EXPECT_EQ(a->label, "TWO");
   EXPECT_EQ(a->count, 5);
-  EXPECT_EQ(roots[1]->GetComponent<LoaderProbe>()->steps, (std::vector<int>{0, 5}));
+  EXPECT_EQ(roots[1]->GetComponent<LoaderProbe>()->count, 2);
+  EXPECT_EQ(roots[2]->GetComponent<LoaderProbe>()->steps, (std::vector<int>{0, 5}));
 }
 
 TEST(LoaderTables, BadLookUpsFailTheLoadAndSayWhy) {
@@ -527,6 +559,8 @@ TEST(LoaderTables, BadLookUpsFailTheLoadAndSayWhy) {
       {R"({"table": "levels", "row": 0, "column": "time"})", "has rows 1 to 2, not 0"},
       {R"({"table": "levels", "column": "speed"})", "table \"levels\": row 1 has no \"speed\""},
       {R"({"table": "levels", "row": 2, "col": "time"})", "a table value is"},
+      {R"({"table": "levels", "count": "cells"})", "a table value is"},
+      {R"({"table": "ghost", "count": "rows"})", "tables/ghost.json: cannot read"},
       {R"({"table": "../scenes/build", "column": "time"})", "not a table name"},
       {R"({"table": "broken", "column": "time"})", "tables/broken.json: expected a list of rows"},
       {R"({"table": "levels", "row": 1, "column": "name"})", "LoaderProbe.steps: expected a list"},

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <ostream>
 
 namespace md {
@@ -269,6 +270,10 @@ TEST_F(ResultsTest, SkipGrantedThroughTheDispatcher) {
 
 TEST_F(ResultsTest, SkippingTheLastLevelShowsTimeUpButNoNext) {
   Open({.outcome = "Crash", .earning = 600, .time = 5, .level = 20, .unlocked = 20});
+  // The last level is the level table's last row.
+  std::ifstream table(std::string(MD_CONTENT_DIR) + "/tables/levels.json");
+  EXPECT_EQ(screen->levelCount, static_cast<int32_t>(nlohmann::json::parse(table).size()));
+  EXPECT_EQ(screen->levelCount, 20);
   ASSERT_TRUE(Settled());
   screen->SkipMissionFunction();
   OnRewardedComplete::instance->GiveReward();

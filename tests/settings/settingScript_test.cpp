@@ -3,8 +3,8 @@
 
 #include "settings/settingScript.h"
 
-#include "mission/MobileVehicleControls.h"
-#include "mission/UIManager.h"
+#include "mission/vehicle/MobileVehicleControls.h"
+#include "mission/hud/UIManager.h"
 #include "settings/settingGamePlay.h"
 #include "tests/settings/settings_fixture.h"
 

@@ -1,0 +1,5 @@
+#include "mission/animators/trucklightsonoff.h"
+
+namespace md {
+MD_COMPONENT(trucklightsonoff);
+}  // namespace md

@@ -1,5 +1,0 @@
-#include "mission/imageonoff.h"
-
-namespace md {
-MD_COMPONENT(imageonoff);
-}  // namespace md

@@ -1,5 +1,0 @@
-#include "mission/trucklightsonoff.h"
-
-namespace md {
-MD_COMPONENT(trucklightsonoff);
-}  // namespace md
