@@ -5,6 +5,7 @@
 #include "app/app_pause.h"
 
 #include "app/runner.h"
+#include "platform/ads/ad_network.h"
 #include "platform/audio/mixer.h"
 #include "platform/runtime.h"
 
@@ -13,6 +14,9 @@ namespace md {
 void SetApplicationPaused(Runtime& rt, bool paused) {
   if (rt.ApplicationPaused() == paused) return;
   Audio::Mixer().SetInBackground(paused);
+  // Every network hears the application's lifecycle, as an SDK does on a phone, whether or not
+  // its adapter hands the pause on as well.
+  for (int n = 0; n < ads::AdPlatform::kNetworkCount; ++n) ads::AdPlatform::Network(rt, n).SetPaused(paused);
   rt.SetApplicationPaused(paused);
 }
 

@@ -4,8 +4,8 @@
 namespace md {
 class Runtime;
 
-// Tells the runtime's live components (OnApplicationPause) and holds the sound while away;
-// on return the sound is as it was. The same state twice does nothing.
+// Tells the runtime's live components (OnApplicationPause) and every ad network, and holds the
+// sound while away; on return the sound is as it was. The same state twice does nothing.
 void SetApplicationPaused(Runtime& rt, bool paused);
 
 }  // namespace md

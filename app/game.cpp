@@ -184,9 +184,9 @@ bool Game::Start() {
   Storage::Bind(data_dir_);
 
   runtime_ = std::make_unique<Runtime>();
-  // A full-screen ad holds the game's sound; the listener's pause stays the game's own, so a
-  // pause menu opened under the ad is still silent when the ad closes.
-  ads::AdPlatform::SetAudioPauseHook([](bool on) { Audio::Mixer().SetSuspended(on); });
+  // A full-screen ad or promotion holds the game's sound with its time; the listener's pause
+  // stays the game's own, so a pause menu opened under the ad is still silent when it closes.
+  runtime_->on_hold = [](bool held) { Audio::Mixer().SetSuspended(held); };
   // Meshes, pictures, fonts and sounds named by layouts live under the content folder too; the
   // caches that hold them are the runtime's and go with it.
   Assets::SetRoot(content);

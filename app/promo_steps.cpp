@@ -2,15 +2,15 @@
 //   {"promo_server": {"apps": 6, "version": 5, "video_apps": 3, "video_width": 640,
 //                     "video_height": 360, "video_seconds": 6}}
 //        starts the promotion server of tools/promo/ inside this run, on 127.0.0.1 at a free
-//        port, and points every promotion component's configured address at it (components
-//        that start later read it: put the step before the scene that has them)
+//        port, with its videos made, and points every promotion component's configured address
+//        at it (components that start later read it: put the step before the scene that has them)
 //   {"promo_descriptor": {"name": "apps", "version": 6, "count": 4, "own": 0, "fail": [1, 3],
 //        "version_text": true, "no_version": true, "no_list": true, "video": true,
 //        "full_screen": ["Yes", "No"]}}      (re)makes /promo/<name>.json on that server
 //   {"promo_point": "MoreAppsHandler", "path": "/promo/broken.json"}
 //        points the live component at another address of the server and downloads it now
-//   {"promo_wait": true, "timeout": 20}    frames until no download has been in flight for a
-//                                          few frames (timeout in real seconds)
+//   {"promo_wait": true, "timeout": 20}    frames until every promotion component has ended its
+//                                          downloads and passes (timeout in real seconds)
 //   {"promo_cache": ["Orvane_MoreApps.json", "MoreAppIcon_0.png"], "absent": ["MoreAppIcon_5.png"]}
 //        files in the data folder that must exist (and must not)
 //   {"promo_list": {"count": 6, "names": ["Harbour Tug", ...]}}   the app list's entries
@@ -70,6 +70,8 @@ StepResult StartServer(Runner& r, const Json& step) {
   state.server = std::make_unique<promo_tool::PromoServer>(options);
   std::string why;
   if (!state.server->Start(&why)) return {false, why};
+  // Made before any download asks for them, so no download waits on the encoder.
+  if (!state.server->PrepareVideos(&why)) return {false, why};
   const std::string apps = state.server->Url("/promo/apps.json");
   for (const char* key : {"picture", "native", "more_apps"}) Config::Override(std::string("promo.descriptors.") + key, apps);
   Config::Override("promo.descriptors.fullscreen", state.server->Url("/promo/fullscreen.json"));
@@ -128,17 +130,23 @@ StepResult PointAt(Runner& r, const Json& step) {
 
 StepResult Wait(Runner& r, const Json& step) {
   // The answers come from the loopback server in real time while headless frames take next to
-  // none, so this waits on the clock: frames with a moment between them, up to `timeout` real
-  // seconds.
+  // none, so this runs frames with a moment between them until every promotion component has
+  // ended its downloads, update steps and display passes (and nothing else is downloading), up
+  // to `timeout` real seconds.
   const double timeout = step.value("timeout", 20.0);
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-  for (int quiet = 0; quiet <= 6;) {
+  auto busy = [&r] {
+    for (auto* c : r.game().runtime().FindObjectsOfType<promo::PromoComponent>(true)) {
+      if (c->Busy()) return true;
+    }
+    HttpClient* http = Web::Client();
+    return http && http->InFlight() > 0;
+  };
+  do {  // at least one frame, so that components created by the last step have started
     if (std::chrono::steady_clock::now() > end) return {false, "downloads still in flight after the timeout"};
     r.AdvanceFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    HttpClient* http = Web::Client();
-    quiet = (!http || http->InFlight() == 0) ? quiet + 1 : 0;
-  }
+  } while (busy());
   return {true, "no download in flight"};
 }
 

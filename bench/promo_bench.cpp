@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,15 @@ std::filesystem::path BenchDir(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / ("md-bench-" + name + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+// CPU time of the whole process (the software renderer's threads too), in ms: on a loaded
+// machine it moves far less than the wall clock.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
 }
 
 double ResidentMb() {
@@ -83,11 +93,12 @@ void BM_PromoListFromCache(benchmark::State& state) {
   Assets::SetRoot(MD_CONTENT_DIR);
   AudioClips::SetRoot(MD_CONTENT_DIR);
   LayoutSceneSource source(MD_CONTENT_DIR);
-  std::vector<double> ms, load_ms, list_ms, draw_ms, next_ms;
+  std::vector<double> ms, load_ms, list_ms, draw_ms, next_ms, cpu_ms, draw_cpu_ms, next_cpu_ms;
   bool warm = false;  // the first round builds the shaders, a cost of the game's start
   for (auto _ : state) {
     MoreAppsHandler::_updatesChecked = true;  // shown from the cache only
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ProcessCpuMs();
     Runtime rt;
     rt.SetSceneSource(&source);
     if (!rt.LoadSceneNow("Menu")) {
@@ -100,14 +111,17 @@ void BM_PromoListFromCache(benchmark::State& state) {
     auto* list = rt.FindObjectOfType<MoreAppsScrollController>();
     while (list->ItemCount() < d.count) rt.Frame(1.0 / 60);
     const auto t2 = std::chrono::steady_clock::now();
+    const double c2 = ProcessCpuMs();
     renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
     rt.on_draw = [&] { renderer->RenderFrame(kWidth, kHeight); };
     rt.Frame(1.0 / 60);  // the frame that draws it
     glFinish();
     const auto t3 = std::chrono::steady_clock::now();
+    const double c3 = ProcessCpuMs();
     rt.Frame(1.0 / 60);  // and the next: what the open list costs once its pictures are up
     glFinish();
     next_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t3).count());
+    next_cpu_ms.push_back(ProcessCpuMs() - c3);
     using Ms = std::chrono::duration<double, std::milli>;
     renderer->build_ui = nullptr;
     if (!warm) {
@@ -115,6 +129,8 @@ void BM_PromoListFromCache(benchmark::State& state) {
       continue;
     }
     ms.push_back(Ms(t3 - t0).count());
+    cpu_ms.push_back(c3 - c0);
+    draw_cpu_ms.push_back(c3 - c2);
     load_ms.push_back(Ms(t1 - t0).count());
     list_ms.push_back(Ms(t2 - t1).count());
     draw_ms.push_back(Ms(t3 - t2).count());
@@ -130,6 +146,9 @@ void BM_PromoListFromCache(benchmark::State& state) {
     state.counters["list_ms"] = median(list_ms);
     state.counters["draw_ms"] = median(draw_ms);
     state.counters["next_frame_ms"] = median(next_ms);
+    state.counters["cpu_ms"] = median(cpu_ms);
+    state.counters["draw_cpu_ms"] = median(draw_cpu_ms);
+    state.counters["next_frame_cpu_ms"] = median(next_cpu_ms);
   }
   Config::Bind(nullptr);
   Storage::Unbind();

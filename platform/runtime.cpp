@@ -63,7 +63,7 @@ void Runtime::Frame(double unscaled_dt) {
   time_.frame += 1;
   time_.realtime += unscaled_dt;
   time_.unscaled_delta = std::min(unscaled_dt, time_.max_delta);
-  const double scaled = time_.unscaled_delta * time_.time_scale;
+  const double scaled = Held() ? 0.0 : time_.unscaled_delta * time_.time_scale;
   time_.unscaled_time += time_.unscaled_delta;
 
   // 1. Fixed steps on scaled time.
@@ -172,6 +172,14 @@ void Runtime::SetApplicationPaused(bool paused) {
     Component* c = live_[i];
     if (c && c->live_) Guarded(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
   }
+}
+
+void Runtime::SetHeld(const void* holder, bool held) {
+  const bool was = Held();
+  const auto it = std::find(holders_.begin(), holders_.end(), holder);
+  if (held && it == holders_.end()) holders_.push_back(holder);
+  if (!held && it != holders_.end()) holders_.erase(it);
+  if (Held() != was && on_hold) on_hold(Held());
 }
 
 void Runtime::RegisterLive(Component& c) {

@@ -12,8 +12,9 @@
 //   6. drawing (the backend's draw callback);
 //   7. end-of-frame waits;
 //   8. destruction requested during the frame, then a scene switch requested during it.
-// Time: delta = min(unscaled delta, max delta) × time scale. The fixed step is scaled time, so a
-// time scale of 0 runs no fixed steps; per-frame hooks and frame waits still run every frame.
+// Time: delta = min(unscaled delta, max delta) × time scale (0 while the game is held, see
+// SetHeld). The fixed step is scaled time, so a time scale of 0 runs no fixed steps; per-frame
+// hooks and frame waits still run every frame.
 
 #include "platform/object.h"
 #include "platform/routine.h"
@@ -126,6 +127,18 @@ class Runtime {
   // of every live component; the same value again sends nothing.
   void SetApplicationPaused(bool paused);
   bool ApplicationPaused() const { return application_paused_; }
+
+  // Something full-screen that is not the game (an ad, a full-screen promotion) holds the game
+  // while it covers it, the way a phone stops a game under another screen: game time stands (no
+  // fixed steps and a scaled delta of 0, so the mission clock, physics, traffic, animations and
+  // every delay or routine on game time wait) while frames go on with unscaled time, the UI and
+  // drawing, so the cover itself plays, counts down and takes taps. Holds are kept per holder
+  // and end when the last holder lets go; the game then goes on exactly where it stood. The
+  // game's own time scale is left alone. `on_hold` hears the start and the end of a hold (the
+  // app holds the game's sound there).
+  void SetHeld(const void* holder, bool held);
+  bool Held() const { return !holders_.empty(); }
+  std::function<void(bool)> on_hold;
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -280,6 +293,7 @@ class Runtime {
   double fixed_accumulator_ = 0.0;
   bool in_frame_ = false;
   bool application_paused_ = false;
+  std::vector<const void*> holders_;
   PhysicsStepper* physics_ = nullptr;
   SceneSource* source_ = nullptr;
 

@@ -1,5 +1,7 @@
 #include "promo/FullscreenCrossPromotionHandler.h"
 
+#include "platform/runtime.h"
+
 namespace md {
 
 void FullscreenCrossPromotionHandler::Describe(ClassBuilder<FullscreenCrossPromotionHandler>& c) {
@@ -10,13 +12,25 @@ void FullscreenCrossPromotionHandler::Describe(ClassBuilder<FullscreenCrossPromo
 }
 
 void FullscreenCrossPromotionHandler::OpenPromotion() {
-  if (PromoWindow) PromoWindow->SetActive(true);
+  if (!PromoWindow) return;
+  PromoWindow->SetActive(true);
+  Runtime::Current().SetHeld(this, true);
 }
 
-void FullscreenCrossPromotionHandler::CloseFullscreenCrosspormotion() { Invoke("Close", kCloseDelay); }
+void FullscreenCrossPromotionHandler::CloseFullscreenCrosspormotion() { StartRoutine(CloseLater()); }
+
+Routine FullscreenCrossPromotionHandler::CloseLater() {
+  co_await WaitRealSeconds{kCloseDelay};
+  Close();
+}
 
 void FullscreenCrossPromotionHandler::Close() {
   if (PromoWindow) PromoWindow->SetActive(false);
+  Runtime::Current().SetHeld(this, false);
+}
+
+void FullscreenCrossPromotionHandler::OnDisable() {
+  if (Runtime* rt = Runtime::CurrentOrNull()) rt->SetHeld(this, false);
 }
 
 MD_COMPONENT(FullscreenCrossPromotionHandler);

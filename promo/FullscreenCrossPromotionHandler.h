@@ -1,6 +1,8 @@
 #pragma once
 // The full-screen promotion window: the picture and play button of one app inside PromoWindow,
 // which the ad scheduler opens (OpenPromotion) and whose close control hides it 0.55 s later.
+// While the window is open it holds the game as a full-screen ad does (Runtime::SetHeld), so the
+// 0.55 s count real time: game time stands until the window is gone.
 
 #include "promo/picture_promo.h"
 
@@ -26,8 +28,13 @@ class FullscreenCrossPromotionHandler
   void CloseFullscreenCrosspormotion();
   void Close();
 
+  void OnDisable() override;
+
  protected:
   bool Quiet() const override { return true; }
+
+ private:
+  Routine CloseLater();
 };
 
 }  // namespace md

@@ -1,6 +1,7 @@
 #include "promo/VideoCrossPromotionHandler.h"
 
 #include "platform/render/sprites.h"
+#include "platform/runtime.h"
 #include "platform/ui/selectable.h"
 
 namespace md {
@@ -125,6 +126,8 @@ void VideoCrossPromotionHandler::PlayFullScreenPromoVideo() {
   FullScreenPromoPlayer->Play();
   isSkipEnable = false;
   isFullScreenPlaying = true;
+  // Until its close button, the full-screen promotion covers the game as an ad does.
+  Runtime::Current().SetHeld(this, true);
 }
 
 void VideoCrossPromotionHandler::OnUpdate() {
@@ -167,6 +170,11 @@ void VideoCrossPromotionHandler::StopFullScreenVideoPromo() {
 void VideoCrossPromotionHandler::CloseFullScreenAd() {
   if (FullScreenVideoPromoImage) FullScreenVideoPromoImage->gameObject().SetActive(false);
   if (FullScreenAdCloseButton) FullScreenAdCloseButton->SetActive(false);
+  Runtime::Current().SetHeld(this, false);
+}
+
+void VideoCrossPromotionHandler::OnDisable() {
+  if (Runtime* rt = Runtime::CurrentOrNull()) rt->SetHeld(this, false);
 }
 
 MD_COMPONENT(VideoCrossPromotionHandler);

@@ -5,6 +5,8 @@
 //
 // Full-screen states: idle -> playing -> playing with the skip button -> closing picture with
 // the close button (skip pressed or the video ended) -> idle (close pressed).
+// From playing to idle the full-screen promotion holds the game (Runtime::SetHeld), as a
+// full-screen ad does; its player plays over the hold (VideoPlayer::playsOverHold).
 
 #include "platform/ui/graphic.h"
 #include "platform/video/video_player.h"
@@ -55,6 +57,7 @@ class VideoCrossPromotionHandler
 
   void OnStart() override;
   void OnUpdate() override;
+  void OnDisable() override;
 
  protected:
   void DeleteItemFiles(int index) override;

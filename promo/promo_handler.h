@@ -43,8 +43,30 @@ bool StoreFile(const std::filesystem::path& path, const std::string& bytes, std:
 Routine DownloadInto(std::string url, std::filesystem::path path, WebLimits limits,
                      std::string prefix, bool log_address, Produce<bool> produce);
 
+// What every promotion component is, whatever its descriptor: busy while a download, an update
+// step or a display pass of its own is under way (automation waits for all of them to end).
+class PromoComponent : public Component {
+ public:
+  bool Busy() const { return *busy_ > 0; }
+
+ protected:
+  // Runs `work` as one of this component's tasks. The count lives apart from the component, so
+  // a task torn down after its component is gone still has it to count down.
+  Routine Tracked(Routine work) {
+    struct Mark {
+      std::shared_ptr<int> count;
+      explicit Mark(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+      ~Mark() { --*count; }
+    } mark(busy_);
+    co_await work;
+  }
+
+ private:
+  std::shared_ptr<int> busy_ = std::make_shared<int>(0);
+};
+
 template <typename Derived, typename Desc, typename Utils>
-class PromoHandler : public Component {
+class PromoHandler : public PromoComponent {
  public:
   bool logOn = false;
   std::string configFileUrl;
@@ -67,7 +89,7 @@ class PromoHandler : public Component {
 
   void checkForUpdates() {
     Derived::_updatesChecked = true;
-    StartRoutine(DownloadJsonDescriptor());
+    StartRoutine(Tracked(DownloadJsonDescriptor()));
   }
 
   Routine DownloadJsonDescriptor() {
@@ -131,7 +153,7 @@ class PromoHandler : public Component {
     if (Utils::ConfigFileExists()) {
       loadConfig();
       if (_currentDesc) {
-        StartRoutine(updateUI(false));
+        StartRoutine(Tracked(updateUI(false)));
       } else {
         std::filesystem::path aside = copy;
         aside += ".unreadable";

@@ -29,7 +29,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DMD_FUZZ=ON -DMD_BUILD_TESTS=OFF -DMD_BUILD_BENCH=OFF >/dev/null
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
-  names=(remote_settings config image gltf prefs_db audio time_answer layout script)
+  names=(remote_settings config image gltf prefs_db audio time_answer layout script promo)
 fi
 # Only the harnesses asked for: `script` alone needs the whole game built.
 cmake --build "$build" --target "${names[@]/#/md_fuzz_}" -j "$(nproc)"

@@ -33,7 +33,6 @@ struct AdPlatformState {
   std::array<std::unique_ptr<AdNetwork>, AdPlatform::kNetworkCount> networks;
   AdOverlayView* overlay = nullptr;
   bool hooked = false;
-  std::function<void(bool)> audio_pause;  // the game's, for as long as its runtime lives
 };
 
 AdPlatformState& State(Runtime& rt);
@@ -138,8 +137,10 @@ class AdOverlayView final : public Component {
   void Close() {
     if (closing) return;
     closing = true;
-    AdPlatformState& s = State(Runtime::Current());
+    Runtime& rt = Runtime::Current();
+    AdPlatformState& s = State(rt);
     if (s.overlay == this) s.overlay = nullptr;
+    rt.SetHeld(this, false);
     md::Destroy(&gameObject());
     AdPlatform::Network(network).OnOverlayClosed(format, completed);
   }
@@ -151,7 +152,7 @@ class AdOverlayView final : public Component {
     if (s.overlay == this) {
       // Torn down from outside (the runtime ends): the ad still counts as closed.
       s.overlay = nullptr;
-      AdPlatform::PauseAudio(false);
+      rt->SetHeld(this, false);
     }
   }
 };
@@ -356,7 +357,7 @@ bool AdNetwork::Show(AdFormat format) {
   ++s.shows;
   st.overlay = BuildOverlay(rt, *this, format);
   Post({AdEventKind::kOpened, format, false, fmt::format("{}: {} opened", Name(), FormatName(format))});
-  AdPlatform::PauseAudio(true);
+  rt.SetHeld(st.overlay, true);
   return true;
 }
 
@@ -364,7 +365,6 @@ void AdNetwork::OnOverlayClosed(AdFormat format, bool completed) {
   Post({AdEventKind::kClosed, format, completed,
         fmt::format("{}: {} closed{}", Name(), FormatName(format),
                     format == AdFormat::kRewarded ? (completed ? " after its end" : " early") : "")});
-  AdPlatform::PauseAudio(false);
   if (AutoLoads(format)) Load(format);
 }
 
@@ -546,22 +546,6 @@ bool AdPlatform::CloseShowingAd() {
   if (!v) return false;
   v->Close();
   return true;
-}
-
-void AdPlatform::SetAudioPauseHook(std::function<void(bool)> hook) {
-  Runtime* rt = Runtime::CurrentOrNull();
-  if (!rt) {
-    Log::Warn("Ads: no runtime is running, so the audio pause is not kept");
-    return;
-  }
-  State(*rt).audio_pause = std::move(hook);
-}
-
-void AdPlatform::PauseAudio(bool paused) {
-  Runtime* rt = Runtime::CurrentOrNull();
-  if (!rt) return;
-  const auto& hook = State(*rt).audio_pause;
-  if (hook) hook(paused);
 }
 
 }  // namespace md::ads

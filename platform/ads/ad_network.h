@@ -11,8 +11,8 @@
 // caused them: an adapter sees them the way it would see an SDK's callbacks.
 //
 // Timing counts unscaled time: an ad plays on while a paused mission stands at time scale 0.
-// While a full-screen ad is on screen the game's audio is paused through the hook set with
-// AdPlatform::SetAudioPauseHook.
+// While a full-screen ad is on screen it holds the game (Runtime::SetHeld: game time, physics
+// and the game's sound stand until it closes).
 //
 // Settings come from configuration when a network is first used (see content/config/README.md):
 // ads.sim.network<N>.{latency,fill,close_delay,video_seconds}, and ads.sim.seed for the fill
@@ -195,12 +195,6 @@ class AdPlatform {
   // The player's close, allowed before the close button appears too (automation): a video
   // closed before its end reports no reward. False when no ad is showing.
   static bool CloseShowingAd();
-
-  // Called with true when a full-screen ad opens and false when it closes. The app binds the
-  // audio listener's pause here, on the running runtime (it goes with it); with nothing bound
-  // the game's audio is left alone.
-  static void SetAudioPauseHook(std::function<void(bool)> hook);
-  static void PauseAudio(bool paused);
 
   // Object names of the overlay, for taps by path: "AdOverlay/Close".
   static constexpr std::string_view kOverlayName = "AdOverlay";

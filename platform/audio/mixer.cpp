@@ -118,6 +118,7 @@ VoiceId AudioMixer::Play(std::shared_ptr<AudioClip> clip, const VoiceParams& par
   v.group = params.group;
   v.loop = params.loop;
   v.ignore_pause = params.ignore_pause;
+  v.over_hold = params.over_hold;
   v.pitch = ClampPitch(params.pitch);
   voices_.push_back(std::move(v));
   return voices_.back().id;

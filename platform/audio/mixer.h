@@ -33,6 +33,8 @@ struct VoiceParams {
   bool loop = false;
   bool ignore_pause = false;  // keeps playing while the listener is paused (menu clicks)
   float pitch = 1.0f;         // playback speed: 2 plays an octave up in half the time
+  bool over_hold = false;     // the sound of what holds the game (a promotion video): plays on
+                              // while the mixer is suspended
 };
 
 using VoiceId = uint64_t;
@@ -60,8 +62,9 @@ class AudioMixer {
   void SetPaused(bool paused);
   bool Paused() const;
   // Held while something outside the game owns the screen and the speakers (a full-screen ad):
-  // every voice stands still, those that ignore the pause too. The listener's pause is a separate
-  // flag, so whatever the game sets meanwhile is what holds once the hold ends.
+  // every voice stands still, those that ignore the pause too, but the cover's own (over_hold).
+  // The listener's pause is a separate flag, so whatever the game sets meanwhile is what holds
+  // once the hold ends.
   void SetSuspended(bool suspended);
   bool Suspended() const;
   // Held while the application is in the background. A hold of its own, so an ad that closes
@@ -109,13 +112,14 @@ class AudioMixer {
     MixerGroup group;
     bool loop;
     bool ignore_pause;
+    bool over_hold = false;
     bool paused = false;
   };
   float GroupGain(MixerGroup group) const;
   Voice* Find(VoiceId id);
   const Voice* Find(VoiceId id) const;
   bool Runs(const Voice& v) const {
-    return !suspended_ && !background_ && !v.paused && (!paused_ || v.ignore_pause);
+    return (!suspended_ || v.over_hold) && !background_ && !v.paused && (!paused_ || v.ignore_pause);
   }
 
   mutable std::mutex mutex_;

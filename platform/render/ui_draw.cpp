@@ -247,6 +247,17 @@ int DrawPerfOverlay(Painter& pt, const PerfOverlay& overlay, int width, int heig
   pt.Rect(ui::Rect{plate.x + pad, mark, w - 2.0f * pad, std::max(1.0f, s)}, none, none, Color{1.0f, 1.0f, 1.0f, 0.45f},
           nullptr, screen, 0.0f, none);
   return glyphs;
+
+// A plain opaque rectangle over the whole screen (a full-screen page's backdrop): nothing drawn
+// before it can show.
+bool CoversScreen(const ui::DrawItem& item, float width, float height) {
+  const auto* img = dynamic_cast<const ui::Image*>(item.graphic);
+  if (!img || !img->sprite.empty() || img->type != ui::ImageType::Simple || item.color.a < 1.0f ||
+      item.rotation != 0.0f || Radius(*img, item, item.rect) > 0.0f)
+    return false;
+  if (const auto* b = item.object->GetComponent<ui::Button>(); b && b->IsPressed()) return false;
+  const ui::Rect r = item.rect.Intersect(item.clip);
+  return r.x <= 0.0f && r.y <= 0.0f && r.x_max() >= width && r.y_max() >= height;
 }
 
 }  // namespace
@@ -254,7 +265,18 @@ int DrawPerfOverlay(Painter& pt, const PerfOverlay& overlay, int width, int heig
 UiDrawStats DrawUi(Runtime& rt, UiBatch& batch, int width, int height) {
   UiDrawStats stats;
   Painter pt{batch, static_cast<float>(height)};
-  for (const ui::DrawItem& item : ui::BuildDrawList(rt)) {
+  const std::vector<ui::DrawItem> items = ui::BuildDrawList(rt);
+  // What lies under the topmost full-screen opaque backdrop is never seen: start there (the
+  // renderer then paints that backdrop with its clear and skips the 3D view).
+  size_t first = 0;
+  for (size_t i = items.size(); i-- > 0;) {
+    if (items[i].graphic && CoversScreen(items[i], static_cast<float>(width), static_cast<float>(height))) {
+      first = i;
+      break;
+    }
+  }
+  for (size_t i = first; i < items.size(); ++i) {
+    const ui::DrawItem& item = items[i];
     if (item.color.a <= 0.0f || !item.graphic) continue;
     ++stats.items;
     if (const auto* text = dynamic_cast<const ui::Text*>(item.graphic)) {

@@ -21,6 +21,7 @@ void VideoPlayer::Describe(ClassBuilder<VideoPlayer>& c) {
   c.Field("playOnAwake", &VideoPlayer::playOnAwake);
   c.Field("volume", &VideoPlayer::volume);
   c.Field("mute", &VideoPlayer::mute);
+  c.Field("playsOverHold", &VideoPlayer::playsOverHold);
   c.Op("Play", &VideoPlayer::Play);
   c.Op("Stop", &VideoPlayer::Stop);
   c.Op("Pause", &VideoPlayer::Pause);
@@ -140,6 +141,7 @@ void VideoPlayer::StartSound() {
   Audio::EnsureFrameClock();
   VoiceParams params;
   params.volume = std::clamp(volume, 0.0f, 1.0f);
+  params.over_hold = playsOverHold;
   voice_ = Audio::Mixer().Play(sound_, params);
 }
 
@@ -150,7 +152,8 @@ void VideoPlayer::StopSound() {
 
 void VideoPlayer::OnUpdate() {
   if (!playing_ || !file_) return;
-  time_ += Runtime::Current().time().delta;
+  const TimeState& t = Runtime::Current().time();
+  time_ += playsOverHold ? t.unscaled_delta : t.delta;
   Advance();
   if (!at_end_ || have_next_) return;
   if (!file_->error().empty()) {

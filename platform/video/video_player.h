@@ -6,7 +6,7 @@
 //   frame() counts the pictures shown from 0 (-1 before the first); once a video that does not
 //   loop has shown its last picture for its time, frame() is frameCount() and it stops.
 //
-// Playback time runs on the frame's scaled delta. Each frame decodes only the pictures that
+// Playback time runs on the frame's scaled delta (unscaled with playsOverHold). Each frame decodes only the pictures that
 // became due (converting only the last of them), so a long hitch costs a few decodes, never the
 // whole file; the sound track of the short promotion clips is decoded once, when playback starts.
 
@@ -36,6 +36,9 @@ class VideoPlayer : public Component {
   bool playOnAwake = false;
   float volume = 1.0f;  // 0..1, the sound's level
   bool mute = false;
+  // The player of something full-screen that holds the game (Runtime::SetHeld), such as a
+  // promotion video: it plays on unscaled time and its sound is heard over the hold.
+  bool playsOverHold = false;
 
   void Play();
   void Stop();  // back to the start; the texture keeps the last picture

@@ -1,5 +1,5 @@
-// The application's pause played by a headless script: the runtime's listeners, ad network 3
-// through its adapter, and the sound.
+// The application's pause played by a headless script: the runtime's listeners, the ad networks
+// (network 3 through its adapter too), and the sound.
 
 #include "app/game.h"
 #include "app/runner.h"
@@ -38,12 +38,13 @@ TEST(AppPause, ScriptStepPausesListenersAndSoundAndResumesThem) {
     ASSERT_TRUE(report["passed"].get<bool>()) << report.dump(2);
     EXPECT_TRUE(game.runtime().ApplicationPaused());
     EXPECT_TRUE(net.paused()) << "FilesAdsManager hands the pause to its network";
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(ads::AdPlatform::Network(game.runtime(), n).paused()) << n;
     EXPECT_TRUE(Audio::Mixer().InBackground());
 
     report = runner.Run(R"({"steps": [{"app_pause": false}]})");
     ASSERT_TRUE(report["passed"].get<bool>()) << report.dump(2);
     EXPECT_FALSE(game.runtime().ApplicationPaused());
-    EXPECT_FALSE(net.paused());
+    for (int n = 0; n < 4; ++n) EXPECT_FALSE(ads::AdPlatform::Network(game.runtime(), n).paused()) << n;
     EXPECT_FALSE(Audio::Mixer().InBackground());
 
     report = runner.Run(R"({"steps": [{"app_pause": "yes"}]})");

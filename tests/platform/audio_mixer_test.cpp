@@ -133,6 +133,17 @@ TEST(AudioMixer, SuspendSilencesEveryVoiceAndLeavesTheListenerPauseAlone) {
   m.SetSuspended(false);
   EXPECT_TRUE(m.Paused());
   EXPECT_NEAR(Peak(m, 4800), 0.5f, 0.02f) << "only the click plays";
+  // The sound of what holds the game (a promotion video) is heard over the hold.
+  m.SetPaused(false);
+  m.Stop(click);
+  VoiceParams cover{MixerGroup::kSfx};
+  cover.over_hold = true;
+  const VoiceId video = m.Play(Sine(1.0f), cover);
+  m.SetSuspended(true);
+  const double music_at = m.Time(music);
+  EXPECT_NEAR(Peak(m, 4800), 0.5f, 0.02f) << "only the cover's sound plays";
+  EXPECT_DOUBLE_EQ(m.Time(music), music_at);
+  EXPECT_GT(m.Time(video), 0.0);
 }
 
 TEST(AudioMixer, BackgroundHoldIsIndependentOfTheAdHoldAndThePause) {

@@ -187,6 +187,30 @@ TEST_F(UiPictureTest, AnOpaqueFullScreenPanelSparesTheViewBehindIt) {
   EXPECT_TRUE(Near(Pixel(img, 160, 90), Vec3(0.5f, 0, 0), 0.03f)) << "the box through the half-clear panel";
 }
 
+// A full-screen page opened over a see-through screen (the app list over the menu): what lies
+// under the page is not drawn at all, what lies on it is.
+TEST_F(UiPictureTest, AnOpaquePageOverAScreenSparesEverythingUnderIt) {
+  AddCamera(Vec3(0, 1, -5));
+  AddMesh("Box", Mesh::Box(), Plain(Color(1, 0, 0, 1), ShaderKind::kUnlit), Vec3(0, 1, 0), Vec3(3.0f));
+  canvas_->FindChild("Background")->GetComponent<ui::Image>()->color = Color(0, 0, 0, 0.5f);
+  At({100, 100, 200, 100}, "Under")->AddComponent<ui::Image>()->color = Color(1, 0, 0, 1);
+  GameObject* page = At({0, 0, 1280, 720}, "Page");
+  page->AddComponent<ui::Image>()->color = Color(0, 0, 1, 1);
+  GameObject* on = Add(page, "On");
+  on->AddComponent<ui::RectTransform>()->Place({0, 1}, {100, 100}, {400, -100}, {0, 1});
+  on->AddComponent<ui::Image>()->color = Color(0, 1, 0, 1);
+  UiBatch batch;
+  EXPECT_EQ(DrawUi(rt_, batch, 1280, 720).items, 2) << "the page and what is on it";
+  Image img = Render(1280, 720);
+  EXPECT_TRUE(renderer_->stats().ui_covers_view);
+  EXPECT_EQ(renderer_->stats().instances, 0);
+  EXPECT_TRUE(Near(Pixel(img, 150, 150), Vec3(0, 0, 1))) << "the page";
+  EXPECT_TRUE(Near(Pixel(img, 450, 150), Vec3(0, 1, 0))) << "on the page";
+  // A page that lets the screen through hides nothing.
+  page->GetComponent<ui::Image>()->color = Color(0, 0, 1, 0.5f);
+  EXPECT_EQ(DrawUi(rt_, batch, 1280, 720).items, 4);
+}
+
 // Text layout, without pictures: lines break at spaces to fit, and alignment places the block.
 TEST(FontLayout, WrapsAtSpacesAndAligns) {
   Assets::SetDefaultRoot(MD_CONTENT_DIR);

@@ -223,6 +223,50 @@ TEST_F(RuntimeTest, ZeroScaleRunsNoFixedStepsAndMaxDeltaClamps) {
   EXPECT_NEAR(rt.time().realtime, 6.0, 1e-9);
 }
 
+TEST_F(RuntimeTest, HoldStandsGameTimeUntilTheLastHolderLetsGo) {
+  MakeWithRecorder(rt, "A");
+  auto* c = rt.CreateObject("C")->AddComponent<Counter>();
+  bool scaled_done = false, real_done = false;
+  c->StartRoutine([](bool& done) -> Routine {
+    co_await WaitSeconds{0.5};
+    done = true;
+  }(scaled_done));
+  c->StartRoutine([](bool& done) -> Routine {
+    co_await WaitRealSeconds{0.5};
+    done = true;
+  }(real_done));
+  std::vector<bool> heard;
+  rt.on_hold = [&](bool held) { heard.push_back(held); };
+  RunSeconds(rt, 0.2);
+  const double time = rt.time().time, fixed = rt.time().fixed_time;
+  const int updates = c->updates;
+  rt.time().time_scale = 0.5;  // the game's own scale, as a hit's slow motion sets it
+  int ad = 0, promo = 0;
+  rt.SetHeld(&ad, true);
+  rt.SetHeld(&promo, true);
+  rt.SetHeld(&ad, true);  // the same holder again counts once
+  journal.clear();
+  RunSeconds(rt, 3.0);
+  EXPECT_DOUBLE_EQ(rt.time().time, time);
+  EXPECT_DOUBLE_EQ(rt.time().fixed_time, fixed);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "A.fixed"), 0);
+  EXPECT_DOUBLE_EQ(rt.time().delta, 0.0);
+  EXPECT_GT(c->updates, updates + 100) << "frames go on for the cover";
+  EXPECT_FALSE(scaled_done);
+  EXPECT_TRUE(real_done) << "real time runs under a hold";
+  rt.SetHeld(&ad, false);
+  EXPECT_TRUE(rt.Held());
+  RunSeconds(rt, 1.0);
+  EXPECT_DOUBLE_EQ(rt.time().time, time);
+  rt.SetHeld(&promo, false);
+  EXPECT_FALSE(rt.Held());
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  EXPECT_DOUBLE_EQ(rt.time().time_scale, 0.5);
+  RunSeconds(rt, 1.0);  // half a second of game time: the wait's 0.3 s left and more
+  EXPECT_TRUE(scaled_done);
+  EXPECT_NEAR(rt.time().time, time + 0.5, 1e-6);
+}
+
 TEST_F(RuntimeTest, WaitsDoNotSlipAFrameOnRounding) {
   auto* c = rt.CreateObject("C")->AddComponent<Counter>();
   uint64_t resumed_frame = 0;

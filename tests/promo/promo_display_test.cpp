@@ -133,7 +133,7 @@ TEST_F(MoreApps, ANewerCatalogueReplacesTheListOnTheNextRun) {
 
 using FullscreenPromo = PromoFixture;
 
-TEST_F(FullscreenPromo, WindowClosesWhenTheDelayEndsEvenIfOpenedMeanwhile) {
+TEST_F(FullscreenPromo, WindowHoldsTheGameAndClosesWhenTheDelayEndsEvenIfOpenedMeanwhile) {
   GameObject* root = rt->CreateObject("Fullscreen");
   GameObject* window = rt->CreateObject("Window");
   window->SetParent(root);
@@ -144,12 +144,20 @@ TEST_F(FullscreenPromo, WindowClosesWhenTheDelayEndsEvenIfOpenedMeanwhile) {
   Frames(1);
   h->OpenPromotion();
   EXPECT_TRUE(window->activeSelf());
+  EXPECT_TRUE(rt->Held());
+  const double game_time = rt->time().time;
   h->CloseFullscreenCrosspormotion();
   Frames(30);  // 0.5 s
   EXPECT_TRUE(window->activeSelf());
+  EXPECT_DOUBLE_EQ(rt->time().time, game_time) << "the game stands while the window is up";
   h->OpenPromotion();
   Frames(4);
   EXPECT_FALSE(window->activeSelf());
+  EXPECT_FALSE(rt->Held());
+  // Leaving the scene with the window open lets the game go too.
+  h->OpenPromotion();
+  root->SetActive(false);
+  EXPECT_FALSE(rt->Held());
 }
 
 class Video : public PromoFixture {
@@ -243,6 +251,7 @@ class VideoPromo : public PromoFixture {
     h->CrossPromoVideoPlayer = rt->CreateObject("SmallPlayer")->AddComponent<VideoPlayer>();
     h->CrossPromoVideoPlayer->isLooping = true;
     h->FullScreenPromoPlayer = rt->CreateObject("FullPlayer")->AddComponent<VideoPlayer>();
+    h->FullScreenPromoPlayer->playsOverHold = true;
     h->FullScreenPromoSkipButton = rt->CreateObject("Skip");
     h->FullScreenPromoSkipButton->SetActive(false);
     h->FullScreenAdCloseButton = rt->CreateObject("Close");
@@ -279,7 +288,11 @@ TEST_F(VideoPromo, FullScreenVideoSkipClosingPictureAndClose) {
   h->PlayFullScreenPromoVideo();
   ASSERT_TRUE(h->isFullScreenPlaying);
   EXPECT_TRUE(h->FullScreenVideoPromoImage->gameObject().activeSelf());
+  // The full-screen video holds the game: the small one (on game time) stands, it plays on.
+  EXPECT_TRUE(rt->Held());
+  const double small_time = h->CrossPromoVideoPlayer->time();
   run(12);
+  EXPECT_DOUBLE_EQ(h->CrossPromoVideoPlayer->time(), small_time);
   EXPECT_FALSE(h->FullScreenPromoSkipButton->activeSelf()) << "not before TimeToShowSkip";
   run(20);
   EXPECT_TRUE(h->isSkipEnable);
@@ -292,9 +305,11 @@ TEST_F(VideoPromo, FullScreenVideoSkipClosingPictureAndClose) {
   const auto closing = Sprites::Find(h->FullScreenVideoPromoImage->texture);
   ASSERT_TRUE(closing);
   EXPECT_EQ(closing->width(), 640);
+  EXPECT_TRUE(rt->Held()) << "the closing picture still covers the game";
   h->CloseFullScreenAd();
   EXPECT_FALSE(h->FullScreenVideoPromoImage->gameObject().activeSelf());
   EXPECT_FALSE(h->FullScreenAdCloseButton->activeSelf());
+  EXPECT_FALSE(rt->Held());
 
   // A second playback runs to its end by itself; the skip button comes once more.
   h->PlayFullScreenPromoVideo();

@@ -5,6 +5,7 @@
 #include "results/GameOver.h"
 
 #include "core/LoadingManager.h"
+#include "platform/ads/ad_network.h"
 #include "effects/BubbleFast.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -66,6 +67,7 @@ class ResultsTest : public testing::GameSceneTest {
     AdsLoader::instance->FreeCash();
     store.SetString("R", kind);
     OnRewardedComplete::instance->GiveReward();
+    ads::AdPlatform::CloseShowingAd();  // the video held the screen until now
   }
   bool Pulsing(GameObject* button) { return button->GetComponent<BubbleFast>()->enabled(); }
   bool ButtonsOn() {
@@ -195,6 +197,9 @@ TEST_F(ResultsTest, DoubleRewardByVideoRecountsAndSavesTheDoubledNet) {
   EXPECT_FALSE(screen->DoubleRewardPanel->activeSelf());
   EXPECT_EQ(screen->counterNetEarning, 3400.0f);
   EXPECT_EQ(screen->counterTotalEarning, 4500.0f);
+  // The count goes on once the video is closed: the ad held the screen until then.
+  EXPECT_FALSE(RunUntil([&] { return Net() == "3400"; }, 1.0));
+  ASSERT_TRUE(ads::AdPlatform::CloseShowingAd());
   ASSERT_TRUE(RunUntil([&] { return Net() == "3400"; }, 2.0));
   ASSERT_TRUE(Settled());
   EXPECT_EQ(store.GetInt("TotalEarning"), 4500);
@@ -204,6 +209,7 @@ TEST_F(ResultsTest, ADoubleRewardAfterTheOfferWasDeclinedGrantsNothing) {
   Open({.earning = 1500, .time = 40, .balance = 1000});
   ASSERT_TRUE(OfferOpen());
   screen->DoubleRewardFunction();
+  ads::AdPlatform::CloseShowingAd();
   screen->NoThanksDoubleReward();  // the video never reported back in time
   OnRewardedComplete::instance->GiveReward();
   EXPECT_EQ(store.GetInt("FreeCash"), 0);

@@ -5,6 +5,7 @@
 
 #include "core/keys.h"
 #include "menus/RobotSelection.h"
+#include "platform/ads/ad_network.h"
 #include "platform/sqlite/sqlite_prefs.h"
 #include "platform/ui/graphic.h"
 #include "results/GameOver.h"
@@ -148,6 +149,7 @@ TEST_F(KillAtEveryWrite, DoubleRewardVideoIsSpentOnlyWithItsShare) {
         ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->activeSelf(); }));
         GameOver::instance->DoubleRewardFunction();
         OnRewardedComplete::instance->GiveReward();
+        ads::AdPlatform::CloseShowingAd();  // the game holds until the video is closed
         ASSERT_TRUE(RunUntil([&] { return GameOver::instance->totalearningsetbool; }));
       },
       [&](const Saved& saved, bool) {

@@ -430,9 +430,9 @@ TEST_F(Scheduler, BadNetwork1KeyKeepsNetwork1OffWithoutLoggingIt) {
 
 // --- the full-screen ad -----------------------------------------------------------------------------
 
-TEST_F(Scheduler, InterstitialClosesOnlyAfterItsDelayAndPausesAudio) {
+TEST_F(Scheduler, InterstitialClosesOnlyAfterItsDelayAndHoldsTheGame) {
   std::vector<bool> audio;
-  AdPlatform::SetAudioPauseHook([&](bool paused) { audio.push_back(paused); });
+  rt.on_hold = [&](bool held) { audio.push_back(held); };
   StartHub(1.0);
   Time::SetScale(0.0);  // a paused mission: the ad still counts down
   ads->PauseMenuAds();
@@ -445,7 +445,8 @@ TEST_F(Scheduler, InterstitialClosesOnlyAfterItsDelayAndPausesAudio) {
   EXPECT_EQ(ShowingNetwork(), -1);
   EXPECT_EQ(audio, (std::vector<bool>{true, false}));
   EXPECT_EQ(rt.Find("AdOverlay"), nullptr);
-  AdPlatform::SetAudioPauseHook(nullptr);
+  EXPECT_FALSE(rt.Held());
+  rt.on_hold = nullptr;
 }
 
 TEST_F(Scheduler, VideoOverlayCountsDownToTheReward) {

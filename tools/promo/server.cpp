@@ -247,6 +247,16 @@ PromoServer::Answer PromoServer::Route(const std::string& path, const std::strin
   return {404, "text/plain", ""};
 }
 
+bool PromoServer::PrepareVideos(std::string* error) {
+  for (int i = 0; i < options_.video_apps; ++i) {
+    if (Video(i).empty()) {
+      if (error) *error = "the promotion video of app " + std::to_string(i) + " could not be made";
+      return false;
+    }
+  }
+  return true;
+}
+
 const std::string& PromoServer::Video(int index) {
   // Made once per app; the encoder runs outside the request lock so other answers go on.
   std::lock_guard<std::mutex> encode(video_mutex_);

@@ -61,6 +61,11 @@ class PromoServer {
   // /promo/<name>.json made from `options` (their `base` is filled in).
   void SetDescriptor(const std::string& name, DescriptorOptions options);
 
+  // Makes the videos of the video descriptor now. Each is otherwise made on its first request,
+  // which then waits for the encoder: a run whose downloads must not depend on how fast this
+  // machine encodes (a loaded one can take longer than a download may) makes them first.
+  bool PrepareVideos(std::string* error);
+
   // The paths asked for so far (with their query), oldest first.
   std::vector<std::string> Requests() const;
   // How many requests asked for exactly `path` (without the query).
