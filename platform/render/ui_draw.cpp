@@ -247,6 +247,7 @@ int DrawPerfOverlay(Painter& pt, const PerfOverlay& overlay, int width, int heig
   pt.Rect(ui::Rect{plate.x + pad, mark, w - 2.0f * pad, std::max(1.0f, s)}, none, none, Color{1.0f, 1.0f, 1.0f, 0.45f},
           nullptr, screen, 0.0f, none);
   return glyphs;
+}
 
 // A plain opaque rectangle over the whole screen (a full-screen page's backdrop): nothing drawn
 // before it can show.
