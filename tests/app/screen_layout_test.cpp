@@ -55,7 +55,7 @@ std::string Str(const ui::Rect& r) {
 
 ui::Rect Intersect(const ui::Rect& a, const ui::Rect& b) {
   const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-  return {x, y, std::max(0.0f, std::min(a.xMax(), b.xMax()) - x), std::max(0.0f, std::min(a.yMax(), b.yMax()) - y)};
+  return {x, y, std::max(0.0f, std::min(a.x_max(), b.x_max()) - x), std::max(0.0f, std::min(a.y_max(), b.y_max()) - y)};
 }
 
 bool IsAncestor(const GameObject* a, const GameObject* of) {
