@@ -287,11 +287,15 @@ int RunWindow(Game& game) {
               want.frame_cap > 0 ? std::to_string(want.frame_cap) : std::string("none"));
   };
   display.rebind = [&input](const KeyBindings& keys) { input.SetBindings(keys); };
-  // The hooks hold the window and the input: they go before those do, on every way out.
+  // The hooks hold the window and the input: they go before those do, on every way out. A
+  // script may have quit the game or started a new one by then, so the game's runtime of the
+  // moment is asked again (the first one may be gone).
   struct Unhook {
-    DisplayControl& d;
-    ~Unhook() { d = DisplayControl{}; }
-  } unhook{display};
+    Game& game;
+    ~Unhook() {
+      if (game.running()) DisplayControl::Of(game.runtime()) = DisplayControl{};
+    }
+  } unhook{game};
 
   WindowFrame frame{game, *window, input};
   frame.Sizes();
