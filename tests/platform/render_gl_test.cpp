@@ -10,6 +10,18 @@ namespace {
 
 float Luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
+// A red texel and a blue one side by side, read unfiltered.
+std::shared_ptr<Texture> RedBlueTexels() {
+  Image two;
+  two.width = 2;
+  two.height = 1;
+  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+  auto tex = Texture::FromImage("two", two);
+  tex->linear_filter = false;
+  tex->mipmaps = false;
+  return tex;
+}
+
 TEST_F(GlTest, LitBoxOnGroundUnderSky) {
   AddCamera(Vec3(0, 2, -6), Vec3(10, 0, 0));
   AddSun();
@@ -125,13 +137,7 @@ TEST_F(GlTest, FogTextureOffsetAndSkyRotationShowInThePicture) {
   rs->fogEndDistance = 60;
   rs->skybox = std::make_shared<Material>("Sky", ShaderKind::kSky);
   // A near box with a two-colour texture and a far red box that fog swallows.
-  Image two;
-  two.width = 2;
-  two.height = 1;
-  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
-  auto tex = Texture::FromImage("two", two);
-  tex->linear_filter = false;
-  tex->mipmaps = false;
+  auto tex = RedBlueTexels();
   auto textured = Plain(Color(1.0f), ShaderKind::kUnlit);
   textured->mainTexture = tex;
   AddMesh("Near", Mesh::Quad(), textured, Vec3(-1.2f, 1, 0), Vec3(2.0f));
@@ -158,13 +164,7 @@ TEST_F(GlTest, FogTextureOffsetAndSkyRotationShowInThePicture) {
 TEST_F(GlTest, ATiledTextureKeepsItsSizeInMetresHoweverTheBoxIsStretched) {
   AddCamera(Vec3(0, 1, -10));
   // A red and a blue stripe, 2 m the pair: a wall 2 m wide shows one pair, one 4 m wide two.
-  Image two;
-  two.width = 2;
-  two.height = 1;
-  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
-  auto tex = Texture::FromImage("two", two);
-  tex->linear_filter = false;
-  tex->mipmaps = false;
+  auto tex = RedBlueTexels();
   auto tiled = Plain(Color(1.0f), ShaderKind::kUnlit);
   tiled->mainTexture = tex;
   tiled->SetFloat("_TileMetres", 2.0f);
