@@ -114,7 +114,6 @@ using IntKey = Key<int32_t>;
 using FloatKey = Key<float>;
 using StringKey = Key<std::string>;
 
-inline constexpr int32_t kLevelCount = 20;
 inline constexpr int32_t kLevelStarRecords = 30;
 
 // Progress. Level numbers are 1..20; the per-level records are indexed by level number - 1 and

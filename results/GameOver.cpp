@@ -183,7 +183,8 @@ void GameOver::CommitEarnings() {
     UnlockNextLevel();
     RecordCompletedMission({keys::kCurrentLevel.Get(), time_left_,
                             static_cast<int32_t>(std::min<int64_t>(credit_, std::numeric_limits<int32_t>::max())),
-                            keys::kStars.Get()});
+                            keys::kStars.Get()},
+                           levelCount);
   }
   keys::AddToBalance(credit_);
 }

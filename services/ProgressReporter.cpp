@@ -1,6 +1,7 @@
 #include "services/ProgressReporter.h"
 
 #include "core/keys.h"
+#include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/services/game_services.h"
 #include "services/AdsLoader.h"
@@ -16,7 +17,12 @@ constexpr int kVehiclesChecked = 32;
 
 void ProgressReporter::Describe(ClassBuilder<ProgressReporter>& c) {
   c.Field("interval", &ProgressReporter::interval);
+  c.Field("levelCount", &ProgressReporter::levelCount);
   c.Op("Report", &ProgressReporter::Report);
+}
+
+void ProgressReporter::OnStart() {
+  if (levelCount < 1) Log::Warn("ProgressReporter: the layout gives no level count; no mission is reported");
 }
 
 void ProgressReporter::OnUpdate() {
@@ -41,7 +47,7 @@ void ProgressReporter::Report() {
     const AchievementEntry* a = client->FindAchievement(id);
     return a && a->unlocked;
   };
-  const int completed = std::clamp(keys::kUnLockLevel.Get() - 1, 0, keys::kLevelCount);
+  const int completed = std::clamp(keys::kUnLockLevel.Get() - 1, 0, std::max(0, levelCount));
   if (completed >= 1 && !unlocked("first_mission")) hub->PostAchievementProgress("first_mission", 100.0f);
   for (const char* id : {"five_missions", "all_missions"}) {
     const AchievementEntry* a = client->FindAchievement(id);
@@ -50,8 +56,8 @@ void ProgressReporter::Report() {
     if (want > have) hub->PostAchievementIncrement(id, want - have);
   }
   if (!unlocked("three_stars")) {
-    for (int i = 0; i < keys::kLevelCount; ++i) {
-      if (keys::kLevelStar.Get(i) >= 3) {
+    for (int i = 0; i < levelCount; ++i) {
+      if (keys::kLevelStar.Get(i) >= 2) {  // the index of the last star shown: 2 is the third
         hub->PostAchievementProgress("three_stars", 100.0f);
         break;
       }

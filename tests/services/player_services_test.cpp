@@ -315,6 +315,7 @@ TEST_F(Leaderboards, ProgressFromSavedStateReachesScoresAndAchievements) {
   auto* ads = hub->AddComponent<AdsLoader>();
   ads->leaderBoard = hub->AddComponent<LeaderBoard>();
   auto* reporter = hub->AddComponent<ProgressReporter>();
+  reporter->levelCount = 20;
   rt.Frame(kFrame);
   prefs.SetInt("TotalEarning", 900);
   prefs.SetInt("UnLockLevel", 4);  // three levels done
@@ -331,7 +332,12 @@ TEST_F(Leaderboards, ProgressFromSavedStateReachesScoresAndAchievements) {
   EXPECT_EQ(client->FindAchievement("five")->steps, 0);  // not one the game reports
   prefs.SetInt("UnLockLevel", 21);
   prefs.SetInt("Vehicle3", 1);
-  prefs.SetInt("LevelStar5", 3);
+  prefs.SetInt("LevelStar5", 1);  // two stars
+  reporter->Report();
+  client->Poll();
+  const AchievementEntry* stars = client->FindAchievement("three_stars");
+  EXPECT_FALSE(stars && stars->unlocked);
+  prefs.SetInt("LevelStar5", 2);  // the record is the last star's index: all three
   reporter->Report();
   client->Poll();
   EXPECT_TRUE(client->FindAchievement("first_vehicle")->unlocked);
