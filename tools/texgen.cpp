@@ -7,6 +7,7 @@
 //   rock.png         cliffs and boulders: strata, cracks
 //   water.png        ripples (the water components scroll it)
 //   sea.png          open water seen from the shore: swells, their crests and chop
+//   pool.png         the light a street lamp throws on the ground, fading out to its rim
 //   facade.png       building walls, 4 x 4 windows of 3.2 m floors, by day
 //   facade_night.png the same walls at night: dark, with lit and unlit windows
 // The same run gives the same bytes every time (hashes of the pixel, no random state).
@@ -204,6 +205,17 @@ Tile Sea() {
   return t;
 }
 
+// Not a tile: one disc across the picture, laid on a disc's face (added to what is under it).
+Tile Pool() {
+  Tile t(128);
+  t.Paint([](float u, float v, int, int) {
+    const float r = std::min(1.0f, std::hypot(u - 0.5f, v - 0.5f) * 2.0f);
+    const float k = (1.0f - r) * (1.0f - r) * (1.0f + 2.0f * r);  // smooth to 0 at the rim
+    return Grey(k);
+  });
+  return t;
+}
+
 // 512 pixels = 12.8 m: 4 x 4 cells of 3.2 m, one window each; the picture's bottom edge is the
 // building's ground line (the tiling counts metres up from the foot of the wall).
 constexpr int kFacade = 512;
@@ -281,6 +293,7 @@ int main(int argc, char** argv) {
   ok &= Rock().Write(dir / "rock.png");
   ok &= Water().Write(dir / "water.png");
   ok &= Sea().Write(dir / "sea.png");
+  ok &= Pool().Write(dir / "pool.png");
   ok &= Facade(false).Write(dir / "facade.png");
   ok &= Facade(true).Write(dir / "facade_night.png");
   if (!ok) {

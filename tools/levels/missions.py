@@ -246,8 +246,8 @@ def _lamp(b, name, pos, yaw, night):
                    position=(0, 5.9, 1.7), scale=(0.5, 0.15, 0.7), shadows=False)]
     if night:
         # The light the lamp throws on the road: an additive pool, one draw for every lamp.
-        kids.append(b.mesh("Cylinder", "light_pool", name="Pool", position=(0, 0.05, 2.2),
-                           scale=(9, 0.02, 9), shadows=False))
+        kids.append(b.mesh("Cylinder", "lamp_pool", name="Pool", position=(0, 0.05, 2.2),
+                           scale=(10, 0.02, 10), shadows=False))
     return b.obj(name, pos, (0, yaw, 0), children=kids)
 
 
@@ -466,7 +466,7 @@ def _dress(b, road, spec, dist, rng, p):
                        scale=(0.26, 0.26, 0.1), shadows=False)]))
     # Terrain that is not a plane: mounds and dunes back from the road.
     if spec.get("mounds") or spec.get("dunes") or kind in ("forest", "hills", "desert"):
-        color = (0.80, 0.68, 0.46) if kind == "desert" else (0.32, 0.5, 0.26)
+        color = dist.get("dune_color", (0.32, 0.5, 0.26))
         for k in range(14):
             f = rng.random()
             pt, d = road.along(total * f)
