@@ -106,9 +106,9 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
       std::map<const GameObject*, float> scales;
       for (const ui::DrawItem& item : ui::BuildDrawList(rt)) scales[item.object] = item.scale;
       for (const ui::Text* text : rt.FindObjectsOfType<ui::Text>(true)) {
-        const auto rect = ui::ScreenRect(text->gameObject());
+        const auto rect = ui::ScreenRect(text->game_object());
         if (!rect || text->text.empty() || rect->width < 1.0f) continue;
-        const auto scale = scales.find(&text->gameObject());
+        const auto scale = scales.find(&text->game_object());
         const float px = static_cast<float>(text->fontSize) * (scale == scales.end() ? 1.0f : scale->second);
         if (HasLetter(text->text)) texts.insert(Strings::Pattern(text->text));
         const std::string shown = Strings::Show(rt, text->text);
@@ -128,7 +128,7 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
           }
         }
         if (!fits) {
-          overflows += "\n  " + code + " " + scene + " " + text->gameObject().Path() + ": \"" + shown + "\" (" +
+          overflows += "\n  " + code + " " + scene + " " + text->game_object().Path() + ": \"" + shown + "\" (" +
                        std::to_string(static_cast<int>(rect->width)) + "x" + std::to_string(static_cast<int>(rect->height)) +
                        ", " + std::to_string(static_cast<int>(px)) + " px)";
         }
