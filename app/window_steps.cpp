@@ -387,9 +387,9 @@ void WindowScriptInput::BeforeFrame(Runtime& rt) {
   if (Time::FrameCount() % 60 == 0) {  // once a second or so, for -v runs
     Log::Debug("autopilot: {:.1f} km/h towards route point {}; wants throttle {:.2f}, brake {:.2f}, "
                "steer {:.2f}; wheels at {:.2f}",
-               car->SpeedKmh(), follower_.target(), want.throttle, want.brake, want.steer, car->steerAngle());
+               car->SpeedKmh(), follower_.target(), want.throttle, want.brake, want.steer, car->steer_angle());
   }
-  if (autopilot_ == Autopilot::kKeyboard) DriveKeys(want, car->steerAngle());
+  if (autopilot_ == Autopilot::kKeyboard) DriveKeys(want, car->steer_angle());
   else DrivePad(want);
 }
 

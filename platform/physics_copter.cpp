@@ -77,9 +77,9 @@ void CopterController::Describe(ClassBuilder<CopterController>& c) {
 }
 
 void CopterController::OnStart() {
-  body_ = gameObject().GetComponent<Rigidbody>();
-  vehicle_ = gameObject().GetComponent<VehicleController>();
-  if (const auto box = SolidBoxBounds(gameObject())) skid_depth_ = std::max(0.0f, -box->min.y);
+  body_ = game_object().GetComponent<Rigidbody>();
+  vehicle_ = game_object().GetComponent<VehicleController>();
+  if (const auto box = SolidBoxBounds(game_object())) skid_depth_ = std::max(0.0f, -box->min.y);
 }
 
 void CopterController::SetInput(const FlightInput& input) {
@@ -124,7 +124,7 @@ void CopterController::OnUpdate() {
 void CopterController::MeasureHeight() {
   RaycastHit hit;
   // From a metre up, so skids resting on the ground still see it.
-  const Vec3 origin = gameObject().Position() + Vec3(0, 1, 0);
+  const Vec3 origin = game_object().Position() + Vec3(0, 1, 0);
   if (Physics::Raycast(origin, Vec3(0, -1, 0), 60.0f, &hit, body_)) {
     height_ = std::max(0.0f, hit.distance - 1.0f - skid_depth_);
   } else {
@@ -140,7 +140,7 @@ void CopterController::OnFixedUpdate() {
   MeasureHeight();
   grounded_ = height_ < 0.2f;
 
-  GameObject& self = gameObject();
+  GameObject& self = game_object();
   const float m = body_->mass;
   const Vec3 up = self.Up(), fwd = self.Forward(), right = self.Right();
   const Vec3 v = body_->velocity();
@@ -191,7 +191,7 @@ void CopterController::OnFixedUpdate() {
 }
 
 float CopterController::SpeedKmh() const {
-  return body_ ? glm::dot(body_->velocity(), gameObject().Forward()) * kKmh : 0.0f;
+  return body_ ? glm::dot(body_->velocity(), game_object().Forward()) * kKmh : 0.0f;
 }
 
 // --- the autopilot ---------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
     route_ = &route;
     target_ = 0;
   }
-  const GameObject& self = copter.gameObject();
+  const GameObject& self = copter.game_object();
   const Vec3 pos = self.Position();
   auto flat = [](Vec3 a) { return Vec3(a.x, 0.0f, a.z); };
   while (target_ + 1 < n) {
@@ -237,7 +237,7 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
   const float bearing = std::atan2(to_goal.x, to_goal.z);
   float err = std::remainder(bearing - heading, 6.2831853f);
   in.yaw = std::clamp(err * 1.6f, -1.0f, 1.0f);
-  const bool low = copter.heightAboveGround() < 2.5f && !last;
+  const bool low = copter.height_above_ground() < 2.5f && !last;
   // Speed: the slowest of the coming points, with room to slow down at 2.5 m/s², and a stop at the end.
   float want_v = route.SpeedAt(target_) / 3.6f;
   float ahead = dist;

@@ -76,7 +76,7 @@ class CopterController : public Component {
   const FlightInput& input() const { return input_; }
   float spool() const { return spool_; }
   bool grounded() const { return grounded_; }
-  float heightAboveGround() const { return height_; }  // of the skids; large when nothing is below
+  float height_above_ground() const { return height_; }  // of the skids; large when nothing is below
   float SpeedKmh() const;         // forward, signed
   Rigidbody* body() const { return body_; }
 

@@ -34,7 +34,7 @@ class VehicleSelection : public MenuSceneTest {
   std::vector<int> ShownVehicles(const RobotSelection& s) {
     std::vector<int> shown;
     for (size_t i = 0; i < s.playerList.size(); ++i) {
-      if (s.playerList[i]->activeSelf() && s.playerDetails[i]->activeSelf()) {
+      if (s.playerList[i]->active_self() && s.playerDetails[i]->active_self()) {
         shown.push_back(static_cast<int>(i));
       }
     }
