@@ -60,7 +60,7 @@ run_sharded() {
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp
-# The sweeps are for the default build (scripts/ci/20-sweeps.sh). The one test that opens the
+# The sweeps run on the release build (scripts/ci/20-release.sh). The one test that opens the
 # game's window runs on its own without the leak check: Mesa's software driver is unloaded when
 # the window closes, and what it still held shows as leaks with no library name a suppression could
 # match (they go when the driver stays loaded). Memory errors are still reported.
