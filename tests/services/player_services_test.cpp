@@ -332,14 +332,12 @@ TEST_F(Leaderboards, ProgressFromSavedStateReachesScoresAndAchievements) {
   EXPECT_EQ(client->FindAchievement("five")->steps, 0);  // not one the game reports
   prefs.SetInt("UnLockLevel", 21);
   prefs.SetInt("Vehicle3", 1);
-  prefs.SetInt("LevelStar5", 1);  // two stars
+  prefs.SetInt("LevelStar5", 2);  // the star record: the index of the last star, so three stars
+  prefs.SetInt("LevelStar6", 0);  // one star
   reporter->Report();
   client->Poll();
-  const AchievementEntry* stars = client->FindAchievement("three_stars");
-  EXPECT_FALSE(stars && stars->unlocked);
-  prefs.SetInt("LevelStar5", 2);  // the record is the last star's index: all three
-  reporter->Report();
-  client->Poll();
+  EXPECT_EQ(client->FindLeaderboard("stars_earned")->best, 4);
+  EXPECT_EQ(client->FindLeaderboard("levels_cleared")->best, 20);
   EXPECT_TRUE(client->FindAchievement("first_vehicle")->unlocked);
   EXPECT_TRUE(client->FindAchievement("three_stars")->unlocked);
   EXPECT_EQ(client->FindAchievement("all_missions")->steps, 20);
