@@ -222,6 +222,8 @@ inline constexpr IntKey kNotificationsSent{"NotificationsSent", 0};
 inline constexpr IntKey kRateUs{"RateUs", 0};
 inline constexpr IntKey kRatePref{"RatePref", 0};
 inline constexpr IntKey kRatePrefCount{"RatePrefCount", 0};
+// Completed missions since the rate dialog last opened by itself after one.
+inline constexpr IntKey kRateAskCount{"RateAskCount", 0};
 inline constexpr IntKey kProps{"Props", 0};
 
 // Daily-reward calendar, per calendar instance (0 unless the layout sets one). "DayCounter" is

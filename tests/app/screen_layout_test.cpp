@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "platform/render/font.h"
 #include "platform/runtime.h"
+#include "platform/services/game_services.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -158,7 +159,7 @@ TEST(ScreenLayout, EveryScreenInEveryShapeHasNoOverlapsNothingOffScreenAndTextsT
       ASSERT_TRUE(rt.LoadSceneNow(scene)) << scene;
       std::vector<ScreenState> list = {{"as it opens", {}, {}}};
       for (ui::BackKeyTarget* d : rt.FindObjectsOfType<ui::BackKeyTarget>(true)) {
-        if (!d->gameObject().activeSelf()) list.push_back({d->gameObject().name(), {d->gameObject().Path()}, {}});
+        if (!d->game_object().active_self()) list.push_back({d->game_object().name(), {d->game_object().Path()}, {}});
       }
       if (auto pages = kPages.find(scene); pages != kPages.end())
         list.insert(list.end(), pages->second.begin(), pages->second.end());
@@ -170,6 +171,23 @@ TEST(ScreenLayout, EveryScreenInEveryShapeHasNoOverlapsNothingOffScreenAndTextsT
         problems += Problems(rt, scene + " " + shape.name + " (" + state.name + ")");
         ++states;
       }
+    }
+  }
+  // The game services' own leaderboard and achievement screens, drawn over the hub.
+  GameServicesClient* services = GameServices::Client();
+  ASSERT_NE(services, nullptr);
+  for (const Shape& shape : kShapes) {
+    ui::Screen::SetSize(rt, shape.width, shape.height);
+    for (const bool boards : {true, false}) {
+      ASSERT_TRUE(rt.LoadSceneNow("Vehicle Selection"));
+      game.Frame(1.0 / 60);
+      if (boards) services->ShowLeaderboardsUI();
+      else services->ShowAchievementsUI();
+      game.Frame(1.0 / 60);
+      problems += Problems(rt, std::string(boards ? "leaderboards " : "achievements ") + shape.name);
+      ++states;
+      if (GameObject* screen = rt.Find(GameServicesClient::kScreenName)) md::Destroy(screen);
+      game.Frame(1.0 / 60);
     }
   }
   EXPECT_GE(states, 3 * 20);
