@@ -13,6 +13,9 @@ display in $DISPLAY at 1280 x 720:
             screen, then the main menu from 3 s on
   mission   peak resident set of level 1 driven by the autopilot for 20 s of game time (a
             scripted run: fixed 1/60 s steps, drawn as fast as the machine can)
+  headless  the same menu (400 frames) and mission without a window or OpenGL: the game's own
+            memory, so that the window's figure less this one is what drawing costs (Mesa's
+            libraries and buffers, the window system's)
 
 It prints medians with min-max, the ratio to the reference, the machine's core count and load,
 and where the menu's memory goes (by mapping, from /proc/<pid>/smaps at the end of a menu run).
@@ -163,7 +166,8 @@ def main():
     json.dump(MISSION_SCRIPT, open(mission_script, "w"))
     mission_args = ["--scene", "Game Play", "--seed-prefs", mission_prefs, "--script", mission_script]
 
-    results = {label: {"start": [], "menu": [], "mission": [], "stages": []} for label, _ in binaries}
+    results = {label: {"start": [], "menu": [], "mission": [], "stages": [], "menu_headless": [],
+                       "mission_headless": []} for label, _ in binaries}
     for _, binary in binaries:  # Mesa's shader cache warm for both
         run(binary, work, ["--screenshot", os.path.join(work, "warm.png"), "--after", "0.5"])
     smaps = {label: os.path.join(work, f"smaps-{k}") for k, (label, _) in enumerate(binaries)}
@@ -175,9 +179,13 @@ def main():
             results[label]["stages"].append(stages(text))
             peak, _, _ = run(binary, work, [], seconds=6.0, smaps=smaps[label])
             results[label]["menu"].append(peak)
+            peak, _, _ = run(binary, work, ["--headless", "--frames", "400"])
+            results[label]["menu_headless"].append(peak)
             if not o.skip_mission:
                 peak, _, _ = run(binary, work, mission_args)
                 results[label]["mission"].append(peak)
+                peak, _, _ = run(binary, work, ["--headless"] + mission_args)
+                results[label]["mission_headless"].append(peak)
 
     load = open("/proc/loadavg").read().split()[:3]
     cores = len(os.sched_getaffinity(0))
@@ -185,9 +193,11 @@ def main():
           f"load average {' '.join(load)}, {o.rounds} rounds, {time.strftime('%Y-%m-%d %H:%M', time.gmtime())} UTC")
     print("| figure | " + " | ".join(label for label, _ in binaries) + (" | ratio |" if o.ref else " |"))
     print("|---|" + "---|" * len(binaries) + ("---|" if o.ref else ""))
-    rows = [("first frame after start", "start", "s", 1.0, 3), ("menu peak", "menu", "MiB", 1 / 1024, 1)]
+    rows = [("first frame after start", "start", "s", 1.0, 3), ("menu peak", "menu", "MiB", 1 / 1024, 1),
+            ("menu peak, headless", "menu_headless", "MiB", 1 / 1024, 1)]
     if not o.skip_mission:
         rows.append(("mission peak (level 1)", "mission", "MiB", 1 / 1024, 1))
+        rows.append(("mission peak, headless", "mission_headless", "MiB", 1 / 1024, 1))
     for title, key, unit, scale, digits in rows:
         cells = [fmt(results[label][key], unit, scale, digits) for label, _ in binaries]
         line = f"| {title} | " + " | ".join(cells)
