@@ -388,12 +388,12 @@ void WindowScriptInput::BeforeFrame(Runtime& rt) {
     flight_ = FlightFollower{};
     driven_ = car;
   }
-  if (const CopterController* copter = car->gameObject().GetComponent<CopterController>()) {
+  if (const CopterController* copter = car->game_object().GetComponent<CopterController>()) {
     const FlightInput want = flight_.Next(*copter, *route);
     if (Time::FrameCount() % 60 == 0) {
       Log::Debug("autopilot: flying {:.1f} km/h, {:.1f} m up, towards route point {}; wants collective "
                  "{:.2f}, pitch {:.2f}, yaw {:.2f}",
-                 copter->SpeedKmh(), copter->heightAboveGround(), flight_.target(), want.collective, want.pitch,
+                 copter->SpeedKmh(), copter->height_above_ground(), flight_.target(), want.collective, want.pitch,
                  want.yaw);
     }
     if (autopilot_ == Autopilot::kKeyboard) FlyKeys(want);
