@@ -8,7 +8,7 @@
 //   water.png        ripples (the water components scroll it)
 //   sea.png          open water seen from the shore: swells, their crests and chop
 //   pool.png         the light a street lamp throws on the ground, fading out to its rim
-//   facade.png       building walls, 4 x 4 windows of 3.2 m floors, by day
+//   facade.png       building walls, 4 x 4 windows of 3.2 m floors, by day (256 x 256)
 //   facade_night.png the same walls at night: dark, with lit and unlit windows
 // The same run gives the same bytes every time (hashes of the pixel, no random state).
 
@@ -90,6 +90,17 @@ class Tile {
       Rgb& p = At(static_cast<int>(x), static_cast<int>(y));
       p = p * k;
     }
+  }
+  // Each 2 x 2 block averaged into one pixel: details painted at twice the size come out smooth.
+  Tile Halved() const {
+    Tile h(n_ / 2);
+    for (int y = 0; y < h.n_; ++y) {
+      for (int x = 0; x < h.n_; ++x) {
+        const auto at = [&](int dx, int dy) { return px_[static_cast<size_t>((2 * y + dy) * n_ + 2 * x + dx)]; };
+        h.px_[static_cast<size_t>(y * h.n_ + x)] = (at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) * 0.25f;
+      }
+    }
+    return h;
   }
   bool Write(const std::filesystem::path& file) const {
     std::vector<unsigned char> bytes(px_.size() * 4);
@@ -294,8 +305,10 @@ int main(int argc, char** argv) {
   ok &= Water().Write(dir / "water.png");
   ok &= Sea().Write(dir / "sea.png");
   ok &= Pool().Write(dir / "pool.png");
-  ok &= Facade(false).Write(dir / "facade.png");
-  ok &= Facade(true).Write(dir / "facade_night.png");
+  // Shipped at half the painted size: a quarter of the texels to fetch across a street of walls
+  // on a phone, and the windows read the same from the road.
+  ok &= Facade(false).Halved().Write(dir / "facade.png");
+  ok &= Facade(true).Halved().Write(dir / "facade_night.png");
   if (!ok) {
     std::fprintf(stderr, "md_texgen: could not write into %s\n", dir.string().c_str());
     return 1;
