@@ -157,6 +157,22 @@ struct WindowFrame {
   bool started = false;
 };
 
+// The driving keys and gamepad controls the store holds, said in the log when they are not the
+// defaults.
+void UseStoredControls(sdl::Input& input) {
+  const KeyBindings keys = KeyBindings::Load();
+  const PadBindings pad = PadBindings::Load();
+  input.SetBindings(keys);
+  input.SetPadBindings(pad);
+  auto list = [](const auto& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+  };
+  if (keys.keys != KeyBindings{}.keys) Log::Info("Input: driving keys {}", list(keys.keys));
+  if (pad.buttons != PadBindings{}.buttons) Log::Info("Input: gamepad driving controls {}", list(pad.buttons));
+}
+
 int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -172,6 +188,11 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, 
     frame.Sizes();
     game.runtime().on_draw = [&frame, &renderer] { renderer.RenderFrame(frame.dw, frame.dh); };
     sdl::ConnectUi(frame.input, game.runtime());
+    // As a new start would: the controls the store holds, and the settings pages' hook to change them.
+    UseStoredControls(frame.input);
+    DisplayControl& display = DisplayControl::Of(game.runtime());
+    display.rebind = [&frame](const KeyBindings& keys) { frame.input.SetBindings(keys); };
+    display.rebind_pad = [&frame](const PadBindings& pad) { frame.input.SetPadBindings(pad); };
   });
   // The window's own picture: the moment drawn again into the back buffer and read from there.
   runner.SetPictureTaker([&frame, &renderer](const std::string& file) -> StepResult {
@@ -260,6 +281,12 @@ int RunWindow(Game& game) {
   FramePacing pacing;
   pacing.refresh_hz = window->RefreshRate();
   pacing.vsync = false;
+  // The player's controls, scripts included (they play with what an earlier run stored).
+  UseStoredControls(input);
+  // A player's own gamepad mappings, beside the saved game (SDL_GAMECONTROLLERCONFIG_FILE works too).
+  const auto mappings = game.data_dir() / "gamecontrollerdb.txt";
+  if (std::error_code ec; std::filesystem::exists(mappings, ec) && input.LoadMappings(mappings.string()) < 0)
+    Log::Warn("Input: cannot read the gamepad mappings in {}: {}", mappings.string(), SDL_GetError());
   if (!o.script) {
     if (!o.size_given) window->SetSize(keys::kWindowWidth.Get(), keys::kWindowHeight.Get());
     if (!o.fullscreen && keys::kFullscreen.Get() == 1) window->SetFullscreen(true);
@@ -268,11 +295,6 @@ int RunWindow(Game& game) {
     const bool synced = window->SetVsync(vsync);
     pacing.vsync = vsync;
     pacing.cap = keys::kFrameCap.Get();
-    input.SetBindings(KeyBindings::Load());
-    // A player's own gamepad mappings, beside the saved game (SDL_GAMECONTROLLERCONFIG_FILE works too).
-    const auto mappings = game.data_dir() / "gamecontrollerdb.txt";
-    if (std::error_code ec; std::filesystem::exists(mappings, ec) && input.LoadMappings(mappings.string()) < 0)
-      Log::Warn("Input: cannot read the gamepad mappings in {}: {}", mappings.string(), SDL_GetError());
     Log::Info("Display: {} Hz, vsync {}, frame cap {}", pacing.refresh_hz,
               !vsync ? "off" : synced ? "on" : "asked for (the driver has none: paced by the clock)",
               pacing.cap > 0 ? std::to_string(pacing.cap) : std::string("none"));
@@ -306,6 +328,7 @@ int RunWindow(Game& game) {
               want.frame_cap > 0 ? std::to_string(want.frame_cap) : std::string("none"));
   };
   display.rebind = [&input](const KeyBindings& keys) { input.SetBindings(keys); };
+  display.rebind_pad = [&input](const PadBindings& pad) { input.SetPadBindings(pad); };
   // The hooks hold the window and the input: they go before those do, on every way out. A
   // script may have quit the game or started a new one by then, so the game's runtime of the
   // moment is asked again (the first one may be gone).

@@ -176,6 +176,9 @@ bool Drain(Encoder& e, AVCodecContext* ctx, AVStream* stream, std::string* error
       *error = "encode: " + AvError(ff, r);
       return false;
     }
+    // Every picture lasts one frame (x264 leaves the duration unset, and the muxer would give
+    // the last picture none).
+    if (ctx == e.video && e.pkt->duration <= 0) e.pkt->duration = 1;
     ff->av_packet_rescale_ts(e.pkt, ctx->time_base, stream->time_base);
     e.pkt->stream_index = stream->index;
     const int w = ff->av_interleaved_write_frame(e.fmt, e.pkt);
@@ -252,25 +255,34 @@ bool WriteVideo(const std::string& path, int index, const VideoOptions& o, std::
     *error = "mp4 muxer: " + AvError(ff, r);
     return false;
   }
-  const AVCodec* vcodec = ff->avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (!vcodec) {
-    *error = "no MPEG-4 encoder in this FFmpeg";
+  // H.264 (baseline profile: no B-pictures) where this FFmpeg has an encoder for it, as a real
+  // catalogue would serve: phones' and browsers' own decoders play it. Else MPEG-4 Part 2,
+  // which the desktop decodes as well.
+  auto open_video = [&](const AVCodec* codec) {
+    if (!codec) return false;
+    e.video = ff->avcodec_alloc_context3(codec);
+    e.video->width = o.width;
+    e.video->height = o.height;
+    e.video->time_base = AVRational{1, o.fps};
+    e.video->framerate = AVRational{o.fps, 1};
+    e.video->pix_fmt = AV_PIX_FMT_YUV420P;
+    e.video->gop_size = o.fps;
+    e.video->bit_rate = 900'000;
+    e.video->max_b_frames = 0;
+    e.video->thread_count = 1;
+    if (codec->id == AV_CODEC_ID_H264) e.video->profile = FF_PROFILE_H264_BASELINE;
+    if (e.fmt->oformat->flags & AVFMT_GLOBALHEADER) e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (ff->avcodec_open2(e.video, codec, nullptr) >= 0) return true;
+    ff->avcodec_free_context(&e.video);
+    return false;
+  };
+  if (!open_video(ff->avcodec_find_encoder(AV_CODEC_ID_H264)) &&
+      !open_video(ff->avcodec_find_encoder(AV_CODEC_ID_MPEG4))) {
+    *error = "no H.264 or MPEG-4 encoder opens in this FFmpeg for " + std::to_string(o.width) + "x" +
+             std::to_string(o.height);
     return false;
   }
   e.vstream = ff->avformat_new_stream(e.fmt, nullptr);
-  e.video = ff->avcodec_alloc_context3(vcodec);
-  e.video->width = o.width;
-  e.video->height = o.height;
-  e.video->time_base = AVRational{1, o.fps};
-  e.video->framerate = AVRational{o.fps, 1};
-  e.video->pix_fmt = AV_PIX_FMT_YUV420P;
-  e.video->gop_size = o.fps;
-  e.video->bit_rate = 900'000;
-  if (e.fmt->oformat->flags & AVFMT_GLOBALHEADER) e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if ((r = ff->avcodec_open2(e.video, vcodec, nullptr)) < 0) {
-    *error = "open MPEG-4 encoder: " + AvError(ff, r);
-    return false;
-  }
   ff->avcodec_parameters_from_context(e.vstream->codecpar, e.video);
   e.vstream->time_base = e.video->time_base;
 
