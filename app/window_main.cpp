@@ -209,8 +209,23 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, 
   return report["passed"].get<bool>() ? 0 : 1;
 }
 
+// Where the time before the first picture goes, logged with it (the process's age has the
+// kernel's 10 ms grain; the stages after it are measured finely).
+struct StartupClock {
+  std::string stages;
+  Clock::time_point last = Clock::now();
+  void Mark(const char* stage) {
+    const auto now = Clock::now();
+    stages += (stages.empty() ? "" : ", ") + std::string(stage) + " " +
+              std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(now - last).count() + 0.5)) + " ms";
+    last = now;
+  }
+};
+
 int RunWindow(Game& game) {
   const AppOptions& o = game.options();
+  StartupClock startup;
+  startup.stages = "before the window " + std::to_string(static_cast<int>(ProcessAgeSeconds() * 1000.0 + 0.5)) + " ms";
   sdl::WindowOptions wo;
   wo.width = o.window_width;
   wo.height = o.window_height;
@@ -235,12 +250,15 @@ int RunWindow(Game& game) {
     }
     return ShowFatalError(game.error(), player_run);
   }
+  startup.Mark("configuration");
   auto window = sdl::Window::Create(wo, &why);
   if (!window) return ShowFatalError(why + " (--headless runs without a window)", player_run);
+  startup.Mark("window");
   gl::RendererOptions ro;
   ro.dialect = window->dialect();
   auto renderer = gl::GlRenderer::Create(ro, &why);
   if (!renderer) return ShowFatalError("the renderer cannot start: " + why, player_run);
+  startup.Mark("renderer");
   sdl::Input input;
   sdl::DesktopDevice device(window->raw(), &input);
   game.UseDevice(&device);
@@ -248,6 +266,7 @@ int RunWindow(Game& game) {
     Device::Bind(nullptr);
     return ShowFatalError(game.error(), player_run);
   }
+  startup.Mark("game");
   Runtime& rt = game.runtime();
   game.OnShowRequest([&window] {
     Log::Info("Another copy of the game was started on this data folder; this window comes to the front");
@@ -344,6 +363,7 @@ int RunWindow(Game& game) {
   }
 
   std::unique_ptr<sdl::AudioOutput> audio;
+  startup.Mark("settings");
   bool first = true;
   auto last = Clock::now();
   const auto started = Clock::now();
@@ -369,8 +389,10 @@ int RunWindow(Game& game) {
     }
     if (first) {
       first = false;
+      startup.Mark("first frame");
       Log::Info("First frame drawn {:.3f} s after start ({:.3f} s in the game loop)", ProcessAgeSeconds(),
                 Since(started));
+      Log::Info("Start-up: {}", startup.stages);
       // Sound starts after the first picture: opening a device can take a while.
       std::string audio_why;
       audio = sdl::AudioOutput::Open(&audio_why);

@@ -81,8 +81,7 @@ class GlRenderer final : public Renderer {
   void DrawUi(int width, int height, size_t skip_quads);
   void BindInstances(GLsizeiptr first_instance);
 
-  uint64_t serial_ = 0;
-  Garbage garbage_;
+  GlOwner owner_;
   RendererOptions options_;
   // Lit program variants by feature bits.
   static constexpr uint32_t kLitTextured = 1, kLitUnlit = 2, kLitSpecular = 4, kLitShadow1 = 8, kLitShadow4 = 16,
