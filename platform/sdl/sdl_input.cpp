@@ -98,7 +98,7 @@ SDL_Scancode ScancodeBindings::Resolve(SDL_Scancode code) const {
 
 std::string_view PadControlName(int control) {
   return control >= 0 && control < kPadControlCount ? kPadControlNames[static_cast<size_t>(control)]
-                                                     : std::string_view();
+                                                    : std::string_view();
 }
 
 int ParsePadControl(std::string_view name) {
@@ -129,14 +129,14 @@ int PadControlBindings::Resolve(int control) const {
 }
 
 Input::Input() {
+  // Face buttons by position: without this, SDL swaps South and East (and West and North) on
+  // pads that print their labels the other way round. Set before any pad is opened.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Touches arrive as touches; the mouse copies SDL would make of them would tap twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-  // Face buttons by position: without this, SDL swaps South and East (and West and North) on
-  // pads that print their labels the other way round.
-  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i) OpenController(i);
   if (!SDL_WasInit(SDL_INIT_SENSOR)) SDL_InitSubSystem(SDL_INIT_SENSOR);
   for (int i = 0; i < SDL_NumSensors(); ++i) {
