@@ -258,7 +258,7 @@ StepResult StepPress(Runner& r, const Json& step) {
   const bool with_arg = step.contains("arg");
   std::vector<ui::Button*> matches;
   for (ui::Button* b : ui::AllButtons(r.game().runtime())) {
-    if (!ui::IsVisible(b->gameObject()) || !b->IsInteractable()) continue;
+    if (!ui::IsVisible(b->game_object()) || !b->IsInteractable()) continue;
     for (const OpBinding& binding : b->onClick) {
       if (binding.Describe() != call) continue;
       if (with_arg && !ArgMatches(binding.arg, step["arg"])) continue;
@@ -270,11 +270,11 @@ StepResult StepPress(Runner& r, const Json& step) {
   if (matches.empty()) return {false, "no visible, interactable button is bound to " + what};
   if (matches.size() > 1) {
     std::string list;
-    for (auto* b : matches) list += (list.empty() ? "" : ", ") + b->gameObject().Path();
+    for (auto* b : matches) list += (list.empty() ? "" : ", ") + b->game_object().Path();
     return {false, std::to_string(matches.size()) + " buttons are bound to " + what + ": " + list};
   }
-  const std::string pressed = matches[0]->gameObject().Path();
-  ui::TapResult tap = ui::Tap(r.game().runtime(), matches[0]->gameObject());
+  const std::string pressed = matches[0]->game_object().Path();
+  ui::TapResult tap = ui::Tap(r.game().runtime(), matches[0]->game_object());
   if (!tap.ok) return {false, "cannot press " + what + ": " + tap.message};
   r.AdvanceFrame();
   return {true, "pressed " + pressed};

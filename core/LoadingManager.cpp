@@ -64,7 +64,7 @@ void LoadingManager::ShowProgress(float raw_progress) {
   if (raw_progress >= kReadyProgress) {
     if (LoadButton) {
       LoadButton->interactable = true;
-      if (GameObject* first = LoadButton->gameObject().Child(0)) first->SetActive(true);
+      if (GameObject* first = LoadButton->game_object().Child(0)) first->SetActive(true);
     }
     if (lod) lod->SetActive(false);
     if (loadingTitle) loadingTitle->text = kReadyTitle;
@@ -76,7 +76,7 @@ void LoadingManager::Fail(const SceneLoadOperation& op) {
   // enter button still off.
   Log::Error("LoadingManager: \"{}\" could not be loaded; closing the loading screen", op.scene());
   ui::Toast::Show(kFailedToast);
-  gameObject().SetActive(false);
+  game_object().SetActive(false);
 }
 
 void LoadingManager::SwitchScene() {
@@ -93,10 +93,10 @@ double LoadingManager::ScheduledRestart() const {
 void LoadingManager::StartLoading() {
   last_restart_ = ScheduledRestart();
   for (ui::Image* image : loadingImages) {
-    if (image) image->gameObject().SetActive(false);
+    if (image) image->game_object().SetActive(false);
   }
   // The repeating call goes on while the overlay is hidden; there is nothing to reveal then.
-  if (!gameObject().ActiveInHierarchy()) return;
+  if (!game_object().ActiveInHierarchy()) return;
   StartRoutine(Reveal(last_restart_));
 }
 
@@ -108,7 +108,7 @@ Routine LoadingManager::Reveal(double from) {
     // A restart at or after this mark's moment has hidden it already (four marks: the last one
     // falls on the next restart, which begins again from a blank row).
     if (due <= last_restart_ + kTimeSlack) continue;
-    if (loadingImages[k]) loadingImages[k]->gameObject().SetActive(true);
+    if (loadingImages[k]) loadingImages[k]->game_object().SetActive(true);
   }
 }
 

@@ -48,7 +48,7 @@ std::string PrivacyWork::PolicyUrl(PrivacyAccount account) {
 
 void PrivacyWork::OnCreate() {
   EmptyObj = CreateObject("SceneLoaderObj");
-  PrivacyPannel = &gameObject();
+  PrivacyPannel = &game_object();
   if (keys::kPrivacyPanel.Get() == 1) {
     AttachLoader();
     PrivacyPannel->SetActive(false);

@@ -22,9 +22,9 @@ void BubbleFast::ShrinkThenGrow() {
     grow.unscaled = true;
     grow.on_complete = [this] { ShrinkThenGrow(); };
     // Back by the reciprocal factor, so each cycle ends where it began.
-    id2 = Tween::ScaleTo(gameObject(), transform().local_scale * 1.0204081f, 0.2, grow);
+    id2 = Tween::ScaleTo(game_object(), transform().local_scale * 1.0204081f, 0.2, grow);
   };
-  id1 = Tween::ScaleTo(gameObject(), transform().local_scale * 0.98f, 0.2, shrink);
+  id1 = Tween::ScaleTo(game_object(), transform().local_scale * 0.98f, 0.2, shrink);
 }
 
 void BubbleFast::OnDisable() {

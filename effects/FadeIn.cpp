@@ -17,7 +17,7 @@ void FadeIn::OnStart() { StartRoutine(Splash()); }
 Routine FadeIn::Splash() {
   if (!splashImage) co_return;
   splashImage->color.a = 0.0f;
-  splashImage->gameObject().SetActive(true);
+  splashImage->game_object().SetActive(true);
   FadeImage(*splashImage, 1.0f, time, fade_);
   co_await WaitSeconds{1.5};  // from the start of the fade-in, not its end
   FadeImage(*splashImage, 0.0f, time, fade_);

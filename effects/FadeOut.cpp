@@ -19,7 +19,7 @@ Routine FadeOut::Vanish() {
   FadeImage(*splashImage, 0.0f, time, fade_);
   co_await WaitSeconds{time};
   // The image may sit on this very object: hiding it ends this routine, which is fine here.
-  splashImage->gameObject().SetActive(false);
+  splashImage->game_object().SetActive(false);
 }
 
 void FadeOut::FadeInFun() {

@@ -11,7 +11,7 @@ void IntrectableOff::Describe(ClassBuilder<IntrectableOff>& c) {
 
 void IntrectableOff::OnStart() {
   if (prefname.empty() || Prefs::GetInt(prefname) != 1) return;
-  if (auto* button = gameObject().GetComponent<ui::Button>()) button->interactable = false;
+  if (auto* button = game_object().GetComponent<ui::Button>()) button->interactable = false;
 }
 
 MD_COMPONENT(IntrectableOff);

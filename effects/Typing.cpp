@@ -16,7 +16,7 @@ void Typing::Describe(ClassBuilder<Typing>& c) {
   c.Op("clearText", &Typing::clearText);
 }
 
-void Typing::OnCreate() { textComp = gameObject().GetComponent<ui::Text>(); }
+void Typing::OnCreate() { textComp = game_object().GetComponent<ui::Text>(); }
 
 namespace {
 

@@ -9,7 +9,7 @@ void UiTextAnimatorScript::Describe(ClassBuilder<UiTextAnimatorScript>& c) {
 }
 
 void UiTextAnimatorScript::OnCreate() {
-  txt = gameObject().GetComponent<ui::Text>();
+  txt = game_object().GetComponent<ui::Text>();
   if (txt) story = txt->text;
 }
 
@@ -26,7 +26,7 @@ Routine UiTextAnimatorScript::PlayText() {
   }
 }
 
-void UiTextAnimatorScript::TextOff() { gameObject().SetActive(false); }
+void UiTextAnimatorScript::TextOff() { game_object().SetActive(false); }
 
 MD_COMPONENT(UiTextAnimatorScript);
 

@@ -7,7 +7,7 @@ namespace md {
 void myfade::Describe(ClassBuilder<myfade>& c) { c.Op("movvv", &myfade::movvv); }
 
 void myfade::OnEnable() {
-  img = gameObject().GetComponent<ui::Image>();
+  img = game_object().GetComponent<ui::Image>();
   if (img) img->fillAmount = 0.0f;
 }
 

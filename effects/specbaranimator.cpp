@@ -10,7 +10,7 @@ void specbaranimator::Describe(ClassBuilder<specbaranimator>& c) {
 }
 
 void specbaranimator::OnEnable() {
-  img = gameObject().GetComponent<ui::Image>();
+  img = game_object().GetComponent<ui::Image>();
   if (!img) return;
   img->fillAmount = 0.0f;
   movvv();
@@ -21,7 +21,7 @@ void specbaranimator::movvv() {
   Tween::Cancel(tween_);
   ui::Image* target = img;
   // Target and duration are the same number: every bar fills at one bar per second.
-  tween_ = Tween::Value(gameObject(), target->fillAmount, fillAmount, fillAmount,
+  tween_ = Tween::Value(game_object(), target->fillAmount, fillAmount, fillAmount,
                         [target](float v) { target->fillAmount = v; });
 }
 

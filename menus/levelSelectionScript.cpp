@@ -39,7 +39,7 @@ void SetPulse(GameObject* level, bool on) {
 ui::ScrollRect* ScrollViewOf(GameObject& content) {
   for (GameObject* p = content.parent(); p; p = p->parent()) {
     auto* sr = p->GetComponent<ui::ScrollRect>();
-    if (sr && sr->content && &sr->content->gameObject() == &content) return sr;
+    if (sr && sr->content && &sr->content->game_object() == &content) return sr;
   }
   return nullptr;
 }
@@ -172,8 +172,8 @@ void levelSelectionScript::LevelButtonClicked(int level) {
 
   const bool passed = level < keys::kUnLockLevelOnLevelSelection.Get();
   SetActive(yourTimeObject, passed);
-  if (earnedCoins) SetActive(&earnedCoins->gameObject(), passed);
-  if (earnedXp) SetActive(&earnedXp->gameObject(), passed);
+  if (earnedCoins) SetActive(&earnedCoins->game_object(), passed);
+  if (earnedXp) SetActive(&earnedXp->game_object(), passed);
   if (passed) {
     if (yourTimeText) {
       yourTimeText->text = "YOURTIME   " + std::to_string(keys::kYourLevelTime.Get(i)) + " SEC";

@@ -204,7 +204,7 @@ void Animator::ResetTrigger(const std::string& name) { std::erase(triggers_, nam
 void Animator::Play(const std::string& name) {
   const AnimState* s = controller.Find(name);
   if (!s) {
-    Log::Warn("Animator on \"{}\": no state \"{}\"", gameObject().Path(), name);
+    Log::Warn("Animator on \"{}\": no state \"{}\"", game_object().Path(), name);
     return;
   }
   Enter(s);
@@ -217,10 +217,10 @@ void Animator::Enter(const AnimState* state) {
   bound_.clear();
   if (!state_) return;
   for (const AnimTrack& t : state_->tracks) {
-    GameObject* o = t.path.empty() || t.path == "." ? &gameObject() : gameObject().FindChild(t.path);
+    GameObject* o = t.path.empty() || t.path == "." ? &game_object() : game_object().FindChild(t.path);
     if (!o) {
       Log::Warn("Animator on \"{}\": state \"{}\" animates \"{}\", which does not exist",
-                gameObject().Path(), state_->name, t.path);
+                game_object().Path(), state_->name, t.path);
       continue;
     }
     bound_.push_back(Bound{o, &t});
@@ -288,7 +288,7 @@ void Animator::Apply() {
       for (const auto& [time, value] : b.track->active) {
         if (time <= t) on = value;
       }
-      if (b.object != &gameObject() && b.object->activeSelf() != on) b.object->SetActive(on);
+      if (b.object != &game_object() && b.object->active_self() != on) b.object->SetActive(on);
     }
   }
 }

@@ -14,9 +14,9 @@ void Guarded(Component& c, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Log::Error("{} on \"{}\" threw in {}: {}", c.TypeName(), c.gameObject().Path(), hook, e.what());
+    Log::Error("{} on \"{}\" threw in {}: {}", c.TypeName(), c.game_object().Path(), hook, e.what());
   } catch (...) {
-    Log::Error("{} on \"{}\" threw in {}", c.TypeName(), c.gameObject().Path(), hook);
+    Log::Error("{} on \"{}\" threw in {}", c.TypeName(), c.game_object().Path(), hook);
   }
 }
 

@@ -75,7 +75,7 @@ class GameObject {
   void SetTag(std::string tag);
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
-  bool activeSelf() const { return active_self_; }
+  bool active_self() const { return active_self_; }
   bool ActiveInHierarchy() const;
   // Showing runs the create and enable hooks of the subtree at once; hiding runs the disable
   // hooks and stops the routines of every object that stops being active in hierarchy.
@@ -184,7 +184,7 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  GameObject& gameObject() const { return *object_; }
+  GameObject& game_object() const { return *object_; }
   Transform& transform() const { return object_->transform(); }
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

@@ -6,7 +6,7 @@ void ObjectToggle::Describe(ClassBuilder<ObjectToggle>& c) {
   c.Op("SetActive", &ObjectToggle::SetActive);
 }
 
-void ObjectToggle::SetActive(bool active) { gameObject().SetActive(active); }
+void ObjectToggle::SetActive(bool active) { game_object().SetActive(active); }
 
 MD_COMPONENT(ObjectToggle);
 

@@ -118,8 +118,8 @@ void Rigidbody::AddTorque(const Vec3& torque) {
 }
 
 void Rigidbody::MovePosition(const Vec3& position, const Quat& rotation) {
-  gameObject().SetPosition(position);
-  gameObject().SetRotation(rotation);
+  game_object().SetPosition(position);
+  game_object().SetRotation(rotation);
   if (PhysicsWorld* w = Physics::ExistingWorld(); w && handle_) {
     w->Teleport(*this, position, rotation);
   }
@@ -128,7 +128,7 @@ void Rigidbody::MovePosition(const Vec3& position, const Quat& rotation) {
 // --- colliders ------------------------------------------------------------------------------
 
 Rigidbody* Collider::AttachedRigidbody() const {
-  for (GameObject* o = &gameObject(); o; o = o->parent()) {
+  for (GameObject* o = &game_object(); o; o = o->parent()) {
     for (const auto& c : o->components()) {
       auto* rb = dynamic_cast<Rigidbody*>(c.get());
       if (rb && rb->IsActiveAndEnabled() && !rb->IsDestroyed()) return rb;

@@ -77,7 +77,7 @@ void VehicleCamera::OnLateUpdate() {
   yaw_ = snap_ ? wanted_yaw : LerpAngle(yaw_, wanted_yaw, rotationDamping * dt);
   const Quat turn = glm::angleAxis(glm::radians(yaw_), Vec3(0, 1, 0));
   const Vec3 back = turn * Vec3(0, 0, -1);
-  GameObject& self = gameObject();
+  GameObject& self = game_object();
   Vec3 wanted;
   Quat rot;
   if (topDown) {

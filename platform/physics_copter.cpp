@@ -70,6 +70,7 @@ void CopterController::Describe(ClassBuilder<CopterController>& c) {
   c.Field("attitudeResponse", &CopterController::attitudeResponse);
   c.Field("linearDrag", &CopterController::linearDrag);
   c.Field("quadraticDrag", &CopterController::quadraticDrag);
+  c.Field("sideDamping", &CopterController::sideDamping);
   c.Field("maxSpeed", &CopterController::maxSpeed);
   c.Field("groundEffectHeight", &CopterController::groundEffectHeight);
   c.Field("groundEffect", &CopterController::groundEffect);
@@ -77,9 +78,9 @@ void CopterController::Describe(ClassBuilder<CopterController>& c) {
 }
 
 void CopterController::OnStart() {
-  body_ = gameObject().GetComponent<Rigidbody>();
-  vehicle_ = gameObject().GetComponent<VehicleController>();
-  if (const auto box = SolidBoxBounds(gameObject())) skid_depth_ = std::max(0.0f, -box->min.y);
+  body_ = game_object().GetComponent<Rigidbody>();
+  vehicle_ = game_object().GetComponent<VehicleController>();
+  if (const auto box = SolidBoxBounds(game_object())) skid_depth_ = std::max(0.0f, -box->min.y);
 }
 
 void CopterController::SetInput(const FlightInput& input) {
@@ -124,7 +125,7 @@ void CopterController::OnUpdate() {
 void CopterController::MeasureHeight() {
   RaycastHit hit;
   // From a metre up, so skids resting on the ground still see it.
-  const Vec3 origin = gameObject().Position() + Vec3(0, 1, 0);
+  const Vec3 origin = game_object().Position() + Vec3(0, 1, 0);
   if (Physics::Raycast(origin, Vec3(0, -1, 0), 60.0f, &hit, body_)) {
     height_ = std::max(0.0f, hit.distance - 1.0f - skid_depth_);
   } else {
@@ -140,7 +141,7 @@ void CopterController::OnFixedUpdate() {
   MeasureHeight();
   grounded_ = height_ < 0.2f;
 
-  GameObject& self = gameObject();
+  GameObject& self = game_object();
   const float m = body_->mass;
   const Vec3 up = self.Up(), fwd = self.Forward(), right = self.Right();
   const Vec3 v = body_->velocity();
@@ -172,6 +173,10 @@ void CopterController::OnFixedUpdate() {
   const float hold = 1.0f + 2.0f * (1.0f - std::abs(input_.collective));
   Vec3 drag = -flat * (linearDrag + quadraticDrag * speed) - Vec3(0, v.y * verticalDamping * hold, 0);
   if (parked) drag -= flat * 4.0f;  // skids on the ground
+  // The tail fin and the cabin's flank bite the air: without a bank held, the motion comes round
+  // with the nose in a turn. The keys and the phone's buttons have no bank, so this is how they turn.
+  const Vec3 side = Flat(right) > 1e-3f ? Vec3(right.x, 0.0f, right.z) / Flat(right) : Vec3(0.0f);
+  drag -= side * (glm::dot(flat, side) * sideDamping * (1.0f - std::abs(input_.roll)));
   body_->AddImpulse(drag * (m * dt));
   const float cap = maxSpeed / kKmh;
   if (speed > cap && speed > 1e-3f) body_->SetVelocity(Vec3(v.x * cap / speed, v.y, v.z * cap / speed));
@@ -191,7 +196,7 @@ void CopterController::OnFixedUpdate() {
 }
 
 float CopterController::SpeedKmh() const {
-  return body_ ? glm::dot(body_->velocity(), gameObject().Forward()) * kKmh : 0.0f;
+  return body_ ? glm::dot(body_->velocity(), game_object().Forward()) * kKmh : 0.0f;
 }
 
 // --- the autopilot ---------------------------------------------------------------------------------
@@ -204,7 +209,7 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
     route_ = &route;
     target_ = 0;
   }
-  const GameObject& self = copter.gameObject();
+  const GameObject& self = copter.game_object();
   const Vec3 pos = self.Position();
   auto flat = [](Vec3 a) { return Vec3(a.x, 0.0f, a.z); };
   while (target_ + 1 < n) {
@@ -237,7 +242,7 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
   const float bearing = std::atan2(to_goal.x, to_goal.z);
   float err = std::remainder(bearing - heading, 6.2831853f);
   in.yaw = std::clamp(err * 1.6f, -1.0f, 1.0f);
-  const bool low = copter.heightAboveGround() < 2.5f && !last;
+  const bool low = copter.height_above_ground() < 2.5f && !last;
   // Speed: the slowest of the coming points, with room to slow down at 2.5 m/s², and a stop at the end.
   float want_v = route.SpeedAt(target_) / 3.6f;
   float ahead = dist;
@@ -252,7 +257,10 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
   const Vec3 side(fwd.z, 0.0f, -fwd.x);
   const float v_fwd = glm::dot(v, fwd);
   const float v_side = glm::dot(v, side);
-  in.pitch = low ? 0.0f : std::clamp((want_v - v_fwd) * 0.12f, -1.0f, 1.0f);
+  // The tilt that holds the wanted speed against the air's drag, and a correction on top of it.
+  const float hold_tilt = std::atan((copter.linearDrag + copter.quadraticDrag * want_v) * want_v / kGravity);
+  const float hold = glm::degrees(hold_tilt) / std::max(1.0f, copter.maxPitch);
+  in.pitch = low ? 0.0f : std::clamp(hold + (want_v - v_fwd) * 0.12f, -1.0f, 1.0f);
   in.roll = low ? 0.0f : std::clamp(-v_side * 0.15f, -1.0f, 1.0f);
   return in;
 }

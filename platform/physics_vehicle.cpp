@@ -53,7 +53,7 @@ DriveInput KeyboardAndPad() {
   in.throttle = throttle;
   in.brake = brake;
   in.steer = steer;
-  in.handbrake = Input::GetKey(Key::kSpace) || Input::GetGamepadButton(GamepadButton::kSouth);
+  in.handbrake = Input::GetKey(Key::kSpace) || Input::GetGamepadButton(GamepadButton::kWest);
   return in;
 }
 
@@ -123,13 +123,13 @@ void VehicleController::Describe(ClassBuilder<VehicleController>& c) {
 }
 
 void VehicleController::OnStart() {
-  body_ = gameObject().GetComponent<Rigidbody>();
-  if (!body_) Log::Warn("VehicleController on \"{}\" has no Rigidbody", gameObject().Path());
-  const Quat inv = glm::inverse(gameObject().Rotation());
+  body_ = game_object().GetComponent<Rigidbody>();
+  if (!body_) Log::Warn("VehicleController on \"{}\" has no Rigidbody", game_object().Path());
+  const Quat inv = glm::inverse(game_object().Rotation());
   wheel_rest_.clear();
   wheel_rest_rot_.clear();
   for (GameObject* w : wheels) {
-    wheel_rest_.push_back(w ? inv * (w->Position() - gameObject().Position()) : Vec3(0.0f));
+    wheel_rest_.push_back(w ? inv * (w->Position() - game_object().Position()) : Vec3(0.0f));
     wheel_rest_rot_.push_back(w ? inv * w->Rotation() : Quat(1, 0, 0, 0));
   }
   wheel_spin_.assign(wheels.size(), 0.0f);
@@ -301,11 +301,11 @@ void VehicleController::OnFixedUpdate() {
 
   // Downforce grows with speed; in the air the body's spin is damped so a jump lands wheels
   // first and a bump does not end in a roll.
-  const Vec3 up = gameObject().Up();
+  const Vec3 up = game_object().Up();
   body_->AddForce(-up * downforce * speed * speed);
   if (WheelsOnGround() == 0) {
     const Vec3 w = body_->angular_velocity();
-    const Vec3 fwd = gameObject().Forward();
+    const Vec3 fwd = game_object().Forward();
     const float roll = glm::dot(w, fwd);
     body_->SetAngularVelocity(w - fwd * roll * 0.04f);
   }
@@ -321,13 +321,13 @@ int VehicleController::WheelsOnGround() const {
 float VehicleController::SpeedKmh() const {
   if (vehicle_ && vehicle_->Alive()) return vehicle_->ForwardSpeed() * kKmh;
   // Without wheels (a copter on its skids) the body's own speed along its nose.
-  return body_ && body_->IsActiveAndEnabled() ? glm::dot(body_->velocity(), gameObject().Forward()) * kKmh
+  return body_ && body_->IsActiveAndEnabled() ? glm::dot(body_->velocity(), game_object().Forward()) * kKmh
                                               : 0.0f;
 }
 
 void VehicleController::PlaceWheels() {
   if (!vehicle_ || !vehicle_->Alive()) return;
-  const GameObject& self = gameObject();
+  const GameObject& self = game_object();
   const Quat rot = self.Rotation();
   const float dt = static_cast<float>(Time::Delta());
   const float spin_rate = vehicle_->ForwardSpeed() / std::max(0.05f, wheelRadius);
@@ -360,7 +360,7 @@ void DrivingRoute::Describe(ClassBuilder<DrivingRoute>& c) {
 }
 
 Vec3 DrivingRoute::WorldPoint(size_t i) const {
-  const glm::mat4 m = gameObject().LocalToWorld();
+  const glm::mat4 m = game_object().LocalToWorld();
   return Vec3(m * glm::vec4(points[i], 1.0f));
 }
 
@@ -370,7 +370,7 @@ float DrivingRoute::SpeedAt(size_t i) const {
 
 void RouteFollower::Measure(const VehicleController& vehicle) {
   measured_ = &vehicle;
-  if (const auto bounds = SolidBoxBounds(vehicle.gameObject())) {
+  if (const auto bounds = SolidBoxBounds(vehicle.game_object())) {
     nose_ = bounds->max.z;
     tail_ = bounds->min.z;
     half_width_ = std::max(std::abs(bounds->min.x), std::abs(bounds->max.x));
@@ -416,7 +416,7 @@ DriveInput RouteFollower::Next(const VehicleController& vehicle, const DrivingRo
 }
 
 bool RouteFollower::BlockedBehind(const VehicleController& vehicle) const {
-  const GameObject& car = vehicle.gameObject();
+  const GameObject& car = vehicle.game_object();
   const Vec3 back = -car.Forward();
   const Vec3 tail = car.Position() + Vec3(0, 0.9f, 0) + back * (-tail_ + 0.3f);
   const float edge = std::max(0.3f, half_width_ - 0.2f);
@@ -440,7 +440,7 @@ RoutePlan RouteFollower::Plan(const VehicleController& vehicle, const DrivingRou
     route_ = &route;
     target_ = 0;
   }
-  const GameObject& car = vehicle.gameObject();
+  const GameObject& car = vehicle.game_object();
   const Vec3 pos = car.Position();
   const Quat inv = glm::inverse(car.Rotation());
   auto flat = [](Vec3 v) { return Vec3(v.x, 0.0f, v.z); };
@@ -579,7 +579,7 @@ DriveInput HumanDriver::Next(const VehicleController& vehicle, const DrivingRout
   wander_ += (-wander_) * pull + steer_noise_ * std::sqrt(2.0f * pull) * Gaussish(rng_);
   want.steer = std::clamp(want.steer + wander_, -1.0f, 1.0f);
   // Keys from what is seen now: the keyboard autopilot's rule of taps against the wheels.
-  const float short_by = want.steer - vehicle.steerAngle();
+  const float short_by = want.steer - vehicle.steer_angle();
   Keys k = decided_;
   k.at = clock_;
   k.right = k.right ? short_by > -0.02f : short_by > 0.06f;

@@ -181,11 +181,11 @@ class VehicleController : public Component {
 
   float SpeedKmh() const;      // signed, forward positive
   const DriveInput& input() const { return input_; }  // as applied last
-  float steerAngle() const { return steer_; }         // -1..1 as applied
+  float steer_angle() const { return steer_; }         // -1..1 as applied
   // Wheels touching something solid.
   int WheelsOnGround() const;
   Rigidbody* body() const { return body_; }
-  PhysicsVehicle* physicsVehicle() const { return vehicle_.get(); }
+  PhysicsVehicle* physics_vehicle() const { return vehicle_.get(); }
 
   void OnStart() override;
   void OnUpdate() override;

@@ -356,7 +356,7 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Component, T>>> {
       }
     });
   }
-  static Json Write(T* const& v) { return v ? Json(v->gameObject().Path()) : Json(nullptr); }
+  static Json Write(T* const& v) { return v ? Json(v->game_object().Path()) : Json(nullptr); }
 };
 
 template <>

@@ -305,7 +305,7 @@ uint64_t Runtime::StartRoutine(Component& owner, Routine routine) {
   if (!h) return 0;
   if (!owner.object_->ActiveInHierarchy() || owner.IsDestroyed()) {
     Log::Warn("{} on \"{}\": a routine cannot start while its object is hidden",
-              owner.TypeName(), owner.gameObject().Path());
+              owner.TypeName(), owner.game_object().Path());
     h.destroy();
     return 0;
   }

@@ -535,7 +535,7 @@ void Builder::ReadFields(Component& c, const ClassInfo& info, const Json& entry)
   for (auto it = entry.begin(); it != entry.end(); ++it) {
     const std::string& key = it.key();
     if (key == "type" || key == "path") continue;  // "path" only reaches here in overrides
-    site_ = Site{&c.gameObject(), info.name, key};
+    site_ = Site{&c.game_object(), info.name, key};
     if (key == "enabled") {
       if (it->is_boolean()) c.SetEnabled(it->get<bool>());
       else Fail(std::string("expected true or false, got ") + it->dump());

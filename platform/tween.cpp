@@ -26,7 +26,7 @@ struct TweenState {
 // Cancels an object's tweens when it is destroyed, so no tween writes into a dead object.
 class TweenAnchor final : public Component {
  public:
-  void OnDestroy() override { Tween::CancelAll(gameObject()); }
+  void OnDestroy() override { Tween::CancelAll(game_object()); }
 };
 
 struct TweenSystem {

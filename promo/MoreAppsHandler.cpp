@@ -17,8 +17,8 @@ void MoreAppsHandler::BeforeStartUp() {
 }
 
 void MoreAppsHandler::loadStaticItems() {
-  auto* loader = gameObject().GetComponent<ItemLoader>();
-  auto* list = gameObject().GetComponent<MoreAppsScrollController>();
+  auto* loader = game_object().GetComponent<ItemLoader>();
+  auto* list = game_object().GetComponent<MoreAppsScrollController>();
   if (!loader || !list) return;
   const std::string own = Device::Get().AppId();
   for (const ItemElement& app : loader->AndroidApps) {
@@ -34,7 +34,7 @@ void MoreAppsHandler::loadStaticItems() {
 }
 
 void MoreAppsHandler::RemoveItemLoader() {
-  if (auto* loader = gameObject().GetComponent<ItemLoader>()) Destroy(loader);
+  if (auto* loader = game_object().GetComponent<ItemLoader>()) Destroy(loader);
 }
 
 Routine MoreAppsHandler::updateUI(bool forceReplace) {
@@ -42,7 +42,7 @@ Routine MoreAppsHandler::updateUI(bool forceReplace) {
     Log::Error("{}desciptor is NULL", Prefix());
     co_return;
   }
-  auto* list = gameObject().GetComponent<MoreAppsScrollController>();
+  auto* list = game_object().GetComponent<MoreAppsScrollController>();
   if (!list) {
     Log::Error("{}the object has no MoreAppsScrollController", Prefix());
     co_return;

@@ -33,7 +33,7 @@ VideoCrossPromotionHandler::~VideoCrossPromotionHandler() {
 void VideoCrossPromotionHandler::OnStart() {
   ResolveConfigFileUrl();
   if (configFileUrl.empty()) {
-    GameObject* top = &gameObject();
+    GameObject* top = &game_object();
     while (top->parent()) top = top->parent();
     top->SetActive(false);
     Log::Info("VideoCrossPromotion Disabled.");
@@ -63,7 +63,7 @@ int VideoCrossPromotionHandler::Choose(
 void VideoCrossPromotionHandler::SetAction(ui::RawImage* image, uint64_t& listener,
                                            std::function<void()> action) {
   if (!image) return;
-  auto* button = image->gameObject().GetComponent<ui::Button>();
+  auto* button = image->game_object().GetComponent<ui::Button>();
   if (!button) return;
   if (listener) button->RemoveListener(listener);
   listener = button->AddListener(std::move(action));
@@ -99,8 +99,8 @@ Routine VideoCrossPromotionHandler::updateUI(bool forceReplace) {
     randomNumberofApps = r;
     id = desc.Items[static_cast<size_t>(r)].Id;
     if (PromoVideoImage && CrossPromoVideoPlayer && FileExists(VideoCrossPromoUtils::GetVideoPath(r))) {
-      PromoVideoImage->gameObject().SetActive(true);
-      PromoVideoImage->texture = CrossPromoVideoPlayer->textureName();
+      PromoVideoImage->game_object().SetActive(true);
+      PromoVideoImage->texture = CrossPromoVideoPlayer->texture_name();
       CrossPromoVideoPlayer->Stop();
       CrossPromoVideoPlayer->url = VideoCrossPromoUtils::GetVideoPath(r).string();
       CrossPromoVideoPlayer->Play();
@@ -116,12 +116,12 @@ void VideoCrossPromotionHandler::PlayFullScreenPromoVideo() {
   if (r < 0 || !FileExists(VideoCrossPromoUtils::GetVideoPath(r))) return;
   const std::string app_id = _currentDesc->Items[static_cast<size_t>(r)].Id;
   SetAction(FullScreenVideoPromoImage, full_listener_, getBtnAction(app_id));
-  FullScreenVideoPromoImage->gameObject().SetActive(true);
+  FullScreenVideoPromoImage->game_object().SetActive(true);
   if (FullScreenPromoSkipButton) FullScreenPromoSkipButton->SetActive(false);
   if (FullScreenAdCloseButton) FullScreenAdCloseButton->SetActive(false);
   FullScreenPromoPlayer->Stop();
   FullScreenPromoPlayer->url = VideoCrossPromoUtils::GetVideoPath(r).string();
-  FullScreenVideoPromoImage->texture = FullScreenPromoPlayer->textureName();
+  FullScreenVideoPromoImage->texture = FullScreenPromoPlayer->texture_name();
   FullScreenTexture = VideoCrossPromoUtils::GetTexture(r);
   FullScreenPromoPlayer->Play();
   isSkipEnable = false;
@@ -137,8 +137,8 @@ void VideoCrossPromotionHandler::OnUpdate() {
     isSkipEnable = true;
   }
   // The player's frame number passes the last picture once the video has played to its end.
-  if (FullScreenPromoPlayer->frame() >= static_cast<int64_t>(FullScreenPromoPlayer->frameCount()) ||
-      (!FullScreenPromoPlayer->IsPlaying() && !FullScreenPromoPlayer->isPrepared())) {
+  if (FullScreenPromoPlayer->frame() >= static_cast<int64_t>(FullScreenPromoPlayer->frame_count()) ||
+      (!FullScreenPromoPlayer->IsPlaying() && !FullScreenPromoPlayer->IsPrepared())) {
     VideoCompleted();
   }
 }
@@ -160,7 +160,7 @@ void VideoCrossPromotionHandler::StopFullScreenVideoPromo() {
     if (!closing_name_.empty()) Sprites::Unregister(closing_name_);
     closing_name_.clear();
     if (FullScreenTexture) {
-      closing_name_ = "promo-closing:" + std::to_string(gameObject().id());
+      closing_name_ = "promo-closing:" + std::to_string(game_object().id());
       Sprites::Register(closing_name_, FullScreenTexture);
     }
     FullScreenVideoPromoImage->texture = closing_name_;
@@ -168,7 +168,7 @@ void VideoCrossPromotionHandler::StopFullScreenVideoPromo() {
 }
 
 void VideoCrossPromotionHandler::CloseFullScreenAd() {
-  if (FullScreenVideoPromoImage) FullScreenVideoPromoImage->gameObject().SetActive(false);
+  if (FullScreenVideoPromoImage) FullScreenVideoPromoImage->game_object().SetActive(false);
   if (FullScreenAdCloseButton) FullScreenAdCloseButton->SetActive(false);
   Runtime::Current().SetHeld(this, false);
 }

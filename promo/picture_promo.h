@@ -49,7 +49,7 @@ class PicturePromoHandler : public PromoHandler<Derived, CrossPromoDescriptor, U
     if (qualifying.empty()) {
       // Only this game is listed: no picture for the rest of the scene.
       hidden_ = true;
-      if (PromoImage) PromoImage->gameObject().SetActive(false);
+      if (PromoImage) PromoImage->game_object().SetActive(false);
     } else {
       std::uniform_int_distribution<size_t> pick(0, qualifying.size() - 1);
       const int r = qualifying[pick(this->rng_)];

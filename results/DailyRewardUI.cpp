@@ -42,10 +42,10 @@ void DailyRewardUI::Refresh() {
   if (dayText) dayText->text = "DAY " + std::to_string(day);
   if (rewardImage && !reward.sprite.empty()) rewardImage->sprite = reward.sprite;
 
-  BubbleFast* pulse = gameObject().GetComponent<BubbleFast>();
+  BubbleFast* pulse = game_object().GetComponent<BubbleFast>();
   const bool available = state == DailyRewardState::UNCLAIMED_AVAILABLE;
   const bool claimed = state == DailyRewardState::CLAIMED;
-  if (checkIn) checkIn->gameObject().SetActive(claimed);
+  if (checkIn) checkIn->game_object().SetActive(claimed);
   if (pulse) pulse->SetEnabled(available);
   if (claimImageBG) claimImageBG->color = available ? kAvailableFace : claimed ? kClaimedFace : kWaitingFace;
   if (claimStatusImages) {

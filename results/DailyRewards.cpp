@@ -49,7 +49,7 @@ void DailyRewards::OnCreate() {
 }
 
 void DailyRewards::OnStart() {
-  if (gameObject().IsDestroyed()) return;  // a second calendar, removing itself
+  if (game_object().IsDestroyed()) return;  // a second calendar, removing itself
   StartRoutine(Begin());
 }
 

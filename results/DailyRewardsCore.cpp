@@ -12,7 +12,7 @@ namespace md {
 
 bool DailyRewardsCore::KeepSingleton() {
   if (isSingleton && first_ && first_ != this && !first_->IsDestroyed()) {
-    Destroy(&gameObject());
+    Destroy(&game_object());
     return false;
   }
   if (!first_ || first_->IsDestroyed()) BindInstance(first_);

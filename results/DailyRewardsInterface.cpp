@@ -49,8 +49,8 @@ void DailyRewardsInterface::Describe(ClassBuilder<DailyRewardsInterface>& c) {
 
 void DailyRewardsInterface::OnCreate() {
   SetActive(rewardPanel, false);
-  dailyRewards = gameObject().GetComponent<DailyRewards>();
-  if (!dailyRewards) Log::Error("DailyRewardsInterface: no DailyRewards on \"{}\"", gameObject().Path());
+  dailyRewards = game_object().GetComponent<DailyRewards>();
+  if (!dailyRewards) Log::Error("DailyRewardsInterface: no DailyRewards on \"{}\"", game_object().Path());
 }
 
 void DailyRewardsInterface::OnEnable() {
@@ -71,7 +71,7 @@ bool DailyRewardsInterface::ShowsDebugControls() const {
 }
 
 void DailyRewardsInterface::OnStart() {
-  if (!dailyRewards || gameObject().IsDestroyed()) return;
+  if (!dailyRewards || game_object().IsDestroyed()) return;
   dailyRewardsUI.clear();
   const int days = static_cast<int>(dailyRewards->rewards.size());
   for (int d = 1; d <= days; ++d) {

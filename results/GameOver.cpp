@@ -469,12 +469,12 @@ void GameOver::SetButtonsInteractable(bool interactable) {
 void GameOver::SetTick(const ui::Text* line, bool on) {
   // Each earnings line carries its own looping tick; enabling the player starts it.
   if (!line) return;
-  if (auto* tick = line->gameObject().GetComponent<AudioSource>()) tick->SetEnabled(on);
+  if (auto* tick = line->game_object().GetComponent<AudioSource>()) tick->SetEnabled(on);
 }
 
 bool GameOver::Ticking(const ui::Text* line) const {
   if (!line) return false;
-  const auto* tick = line->gameObject().GetComponent<AudioSource>();
+  const auto* tick = line->game_object().GetComponent<AudioSource>();
   return tick && tick->IsActiveAndEnabled() && tick->IsPlaying();
 }
 

@@ -14,7 +14,7 @@ void OnRewardedComplete::Describe(ClassBuilder<OnRewardedComplete>& c) {
 
 void OnRewardedComplete::OnCreate() {
   if (instance && instance != this) {
-    Destroy(&gameObject());
+    Destroy(&game_object());
     return;
   }
   BindInstance(instance);

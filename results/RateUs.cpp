@@ -41,7 +41,7 @@ void RateUs::OpenRateUs() {
 void RateUs::Rate(int value) {
   for (size_t i = 0; i < Stars.size(); ++i) {
     if (!Stars[i]) continue;
-    if (auto* image = Stars[i]->gameObject().GetComponent<ui::Image>()) {
+    if (auto* image = Stars[i]->game_object().GetComponent<ui::Image>()) {
       image->sprite = static_cast<int>(i) < value ? FilledStar : star;
     }
   }

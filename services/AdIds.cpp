@@ -21,7 +21,7 @@ std::string AdIds::ConfigKey(std::string_view field) {
 
 void AdIds::OnCreate() {
   if (_instance && _instance != this) {
-    Destroy(&gameObject());
+    Destroy(&game_object());
     return;
   }
   BindInstance(_instance);

@@ -37,7 +37,7 @@ void AdNetwork0Script::Describe(ClassBuilder<AdNetwork0Script>& c) {
 
 void AdNetwork0Script::OnStart() {
   if (instance && instance != this) {
-    Destroy(&gameObject());
+    Destroy(&game_object());
     return;
   }
   BindInstance(instance);

@@ -18,7 +18,7 @@ void AdNetwork1Controller::Describe(ClassBuilder<AdNetwork1Controller>& c) {
 
 void AdNetwork1Controller::OnStart() {
   if (instance && instance != this) {
-    Destroy(&gameObject());
+    Destroy(&game_object());
     return;
   }
   BindInstance(instance);

@@ -207,11 +207,11 @@ void AdsLoader::Describe(ClassBuilder<AdsLoader>& c) {
 void AdsLoader::OnCreate() {
   // One hub for the whole run: the first scene's copy survives, later copies remove themselves.
   if (instance && instance != this) {
-    Destroy(&gameObject());
+    Destroy(&game_object());
     return;
   }
   BindInstance(instance);
-  DontDestroyOnLoad(&gameObject());
+  DontDestroyOnLoad(&game_object());
 }
 
 void AdsLoader::OnStart() {

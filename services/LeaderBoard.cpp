@@ -27,7 +27,7 @@ void LeaderBoard::Describe(ClassBuilder<LeaderBoard>& c) {
 }
 
 void LeaderBoard::OnStart() {
-  if (gameObject().IsDestroyed()) return;  // a second services object, removing itself
+  if (game_object().IsDestroyed()) return;  // a second services object, removing itself
   GameServicesClient* c = Client();
   if (!c) return;
   GameServicesConfig config;  // all defaults

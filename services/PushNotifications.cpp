@@ -23,7 +23,7 @@ void PushNotifications::Describe(ClassBuilder<PushNotifications>& c) {
 }
 
 void PushNotifications::OnStart() {
-  if (gameObject().IsDestroyed()) return;  // a second services object, removing itself
+  if (game_object().IsDestroyed()) return;  // a second services object, removing itself
   Invoke("IntilizeNotification", 3.0);
 }
 

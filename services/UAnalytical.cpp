@@ -32,7 +32,7 @@ void UAnalytical::OnLateUpdate() {
 void UAnalytical::OnDestroy() {
   // The long-lived object goes only when the application quits; a copy living in a scene goes
   // with every scene change, which is no quit.
-  if (gameObject().IsPersistent()) GameQuitLogEvent();
+  if (game_object().IsPersistent()) GameQuitLogEvent();
 }
 
 std::string UAnalytical::FormatTime(float Seconds) {

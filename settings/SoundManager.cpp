@@ -41,7 +41,7 @@ void SoundManager::Describe(ClassBuilder<SoundManager>& c) {
 
 void SoundManager::OnCreate() {
   if (instance && instance != this) {
-    Destroy(&gameObject());  // the manager already in charge stays
+    Destroy(&game_object());  // the manager already in charge stays
     return;
   }
   BindInstance(instance);
@@ -58,8 +58,8 @@ void SoundManager::OnStart() {
 
 void SoundManager::SetAllAudiosources() {
   if (MusicAudiosource || SoundsAudiosource) return;  // made once
-  MusicAudiosource = gameObject().AddComponent<AudioSource>();
-  SoundsAudiosource = gameObject().AddComponent<AudioSource>();
+  MusicAudiosource = game_object().AddComponent<AudioSource>();
+  SoundsAudiosource = game_object().AddComponent<AudioSource>();
   SoundsAudiosource->output = sounds;
   SoundsAudiosource->ignoreListenerPause = true;
   MusicAudiosource->output = music;

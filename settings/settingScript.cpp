@@ -328,7 +328,7 @@ void settingScript::ShowFps(bool shown) {
   SetText(fpsText, shown ? "ON" : "OFF");
 }
 
-void settingScript::FpsLeftRightBtn() { ShowFps(!(fpsLabel && fpsLabel->activeSelf())); }
+void settingScript::FpsLeftRightBtn() { ShowFps(!(fpsLabel && fpsLabel->active_self())); }
 
 void settingScript::ShowAssists(const DrivingAssists& assists) {
   VehicleController::SetAssists(assists);
@@ -377,7 +377,7 @@ void settingScript::saveButtonClicked() {
   if (musicSlider) musicSlider->SetValue(keys::kMusic.Get());
   // Without a slider on screen the sensitivity in effect is the stored one.
   keys::kSenstivity.Set(SenstivitySlider ? SenstivitySlider->Value() : keys::kSenstivity.Get());
-  if (fpsLabel) keys::kShowFps.Set(fpsLabel->activeSelf() ? 1 : 0);
+  if (fpsLabel) keys::kShowFps.Set(fpsLabel->active_self() ? 1 : 0);
   const DrivingAssists assists = VehicleController::Assists();
   keys::kAssistAccelerate.Set(assists.accelerate ? 1 : 0);
   keys::kAssistSteering.Set(assists.steering ? 1 : 0);

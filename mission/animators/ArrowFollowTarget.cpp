@@ -14,9 +14,9 @@ void ArrowFollowTarget::OnCreate() { BindInstance(Instance); }
 void ArrowFollowTarget::OnStart() { PositionToFollow = Runtime::Current().FindWithTag("Player"); }
 
 void ArrowFollowTarget::OnUpdate() {
-  if (Target && !Target->IsDestroyed()) LookAt(gameObject(), Target->Position());
+  if (Target && !Target->IsDestroyed()) LookAt(game_object(), Target->Position());
   if (PositionToFollow && !PositionToFollow->IsDestroyed()) {
-    gameObject().SetPosition(PositionToFollow->Position() + Vec3(0, 1.5f, 0));
+    game_object().SetPosition(PositionToFollow->Position() + Vec3(0, 1.5f, 0));
   }
 }
 

@@ -14,7 +14,7 @@ void LightMovement::OnStart() {
   o.loops = -1;
   o.loop_type = LoopType::kPingPong;
   o.unscaled = true;
-  Tween::RotateTo(gameObject(), axis, 1.0, o);
+  Tween::RotateTo(game_object(), axis, 1.0, o);
 }
 
 MD_COMPONENT(LightMovement);

@@ -20,7 +20,7 @@ class BlinkOnOff : public Component {
   void OnStart() override { InvokeRepeating("OnOff", 0.3, 0.3); }
 
   void OnOff() {
-    gameObject().SetActive(awi);
+    game_object().SetActive(awi);
     awi = !awi;
   }
 

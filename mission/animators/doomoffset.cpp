@@ -10,7 +10,7 @@ void doomoffset::Describe(ClassBuilder<doomoffset>& c) {
 }
 
 void doomoffset::OnStart() {
-  if (!waterMaterial) waterMaterial = FirstMaterial(gameObject());
+  if (!waterMaterial) waterMaterial = FirstMaterial(game_object());
 }
 
 void doomoffset::OnUpdate() {

@@ -9,7 +9,7 @@ void jeeplightscript::Describe(ClassBuilder<jeeplightscript>& c) {
 }
 
 void jeeplightscript::OnStart() {
-  if (keys::kDayNight.Get() == 0) gameObject().SetActive(false);
+  if (keys::kDayNight.Get() == 0) game_object().SetActive(false);
 }
 
 MD_COMPONENT(jeeplightscript);

@@ -8,9 +8,9 @@ void jeeponenabled::Describe(ClassBuilder<jeeponenabled>& c) {
   c.Field("pos", &jeeponenabled::pos);
 }
 
-void jeeponenabled::OnCreate() { pos = gameObject().Position(); }
+void jeeponenabled::OnCreate() { pos = game_object().Position(); }
 
-void jeeponenabled::OnEnable() { gameObject().SetPosition(pos); }
+void jeeponenabled::OnEnable() { game_object().SetPosition(pos); }
 
 MD_COMPONENT(jeeponenabled);
 

@@ -10,7 +10,7 @@ void water::Describe(ClassBuilder<water>& c) {
 }
 
 void water::OnStart() {
-  if (!waterMaterial) waterMaterial = FirstMaterial(gameObject());
+  if (!waterMaterial) waterMaterial = FirstMaterial(game_object());
 }
 
 void water::OnUpdate() {

@@ -24,7 +24,7 @@ void CamRotate::OnUpdate() {
   }
   SetMainCameraFieldOfView(fieldOfView);
   if (vehicleRoot && !vehicleRoot->IsDestroyed()) {
-    RotateAround(gameObject(), vehicleRoot->Position(), Vec3(0, 1, 0), x);
+    RotateAround(game_object(), vehicleRoot->Position(), Vec3(0, 1, 0), x);
   }
 }
 

@@ -12,8 +12,8 @@ void CameraShake::Describe(ClassBuilder<CameraShake>& c) {
 }
 
 void CameraShake::OnStart() {
-  OriginalPos = gameObject().Position();
-  OriginalRot = gameObject().Rotation();
+  OriginalPos = game_object().Position();
+  OriginalRot = game_object().Rotation();
   ShakeDecay = 0.02f;
   ShakeIntensity = 0.1f;
   Shaking = true;
@@ -21,11 +21,11 @@ void CameraShake::OnStart() {
 
 void CameraShake::OnUpdate() {
   if (ShakeIntensity > 0) {
-    gameObject().SetPosition(OriginalPos + RandomInUnitSphere() * ShakeIntensity);
+    game_object().SetPosition(OriginalPos + RandomInUnitSphere() * ShakeIntensity);
     const float r = ShakeIntensity * 0.2f;
     const Quat q(OriginalRot.w + RandomRange(-r, r), OriginalRot.x + RandomRange(-r, r),
                  OriginalRot.y + RandomRange(-r, r), OriginalRot.z + RandomRange(-r, r));
-    gameObject().SetRotation(glm::normalize(q));
+    game_object().SetRotation(glm::normalize(q));
     ShakeIntensity -= ShakeDecay;
   } else {
     Shaking = false;

@@ -8,8 +8,8 @@ namespace md {
 void DrivingViews::Describe(ClassBuilder<DrivingViews>& c) { c.Op("NextView", &DrivingViews::NextView); }
 
 void DrivingViews::NextView() {
-  auto* chase = gameObject().GetComponent<VehicleCamera>();
-  auto* follow = gameObject().GetComponent<SmoothFollowCamera>();
+  auto* chase = game_object().GetComponent<VehicleCamera>();
+  auto* follow = game_object().GetComponent<SmoothFollowCamera>();
   if (!chase) return;
   if (follow && follow->enabled()) {
     follow->SetEnabled(false);
@@ -30,8 +30,8 @@ void DrivingViews::NextView() {
 
 void DrivingViews::OnUpdate() {
   // A finish that asks for the view from above gets it, whatever view the player had.
-  auto* chase = gameObject().GetComponent<VehicleCamera>();
-  auto* follow = gameObject().GetComponent<SmoothFollowCamera>();
+  auto* chase = game_object().GetComponent<VehicleCamera>();
+  auto* follow = game_object().GetComponent<SmoothFollowCamera>();
   if (chase && follow && follow->enabled() && chase->topDown) {
     follow->SetEnabled(false);
     chase->SetEnabled(true);

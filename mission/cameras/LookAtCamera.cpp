@@ -11,7 +11,7 @@ void LookAtCamera::Describe(ClassBuilder<LookAtCamera>& c) {
 
 void LookAtCamera::Face() {
   if (!lookAtCamera || lookAtCamera->IsDestroyed()) lookAtCamera = Runtime::Current().FindWithTag("MainCamera");
-  if (lookAtCamera) LookAt(gameObject(), lookAtCamera->Position());
+  if (lookAtCamera) LookAt(game_object(), lookAtCamera->Position());
 }
 
 void LookAtCamera::OnStart() {

@@ -13,7 +13,7 @@ void MenuCamRotate::Describe(ClassBuilder<MenuCamRotate>& c) {
 void MenuCamRotate::OnUpdate() {
   if (!vehicleRoot || vehicleRoot->IsDestroyed()) return;
   x = Lerp(x, cameraRotateSpeed * 0.01f, 5.0f * static_cast<float>(Time::Delta()));
-  RotateAround(gameObject(), vehicleRoot->Position(), Vec3(0, 1, 0), x);
+  RotateAround(game_object(), vehicleRoot->Position(), Vec3(0, 1, 0), x);
 }
 
 MD_COMPONENT(MenuCamRotate);

@@ -21,7 +21,7 @@ void SmoothFollowCamera::OnLateUpdate() {
   const float dt = static_cast<float>(Time::Delta());
   const float wanted_yaw = YawDegrees(t->Forward());
   const float wanted_height = t->Position().y + height;
-  GameObject& self = gameObject();
+  GameObject& self = game_object();
   const float yaw = LerpAngle(YawDegrees(self.Forward()), wanted_yaw, rotationDamping * dt);
   const float y = Lerp(self.Position().y, wanted_height, heightDamping * dt);
   const Vec3 forward = glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)) * Vec3(0, 0, 1);

@@ -29,7 +29,7 @@ void WreckView::OnUpdate() {
   GameObject* rig = rig_;
   if (!rig) return;
   if (auto* orbit = rig->GetComponent<GamPlayCamRotate>(); orbit && orbit->enabled()) {
-    if (orbit->vehicleRoot.get() != &gameObject()) orbit->vehicleRoot = &gameObject();
+    if (orbit->vehicleRoot.get() != &game_object()) orbit->vehicleRoot = &game_object();
   }
 }
 

@@ -43,7 +43,7 @@ void Minimap::BuildStreets() {
   const size_t pool = std::min<size_t>(street_points_.size(), static_cast<size_t>(2.0f * range / kStreetStep) * 3 + 8);
   for (size_t i = 0; i < pool; ++i) {
     GameObject* dot = Runtime::Current().CreateObject("StreetDot" + std::to_string(i));
-    dot->SetParent(&gameObject());
+    dot->SetParent(&game_object());
     dot->SetSiblingIndex(i);
     auto* rect = dot->AddComponent<ui::RectTransform>();
     rect->anchorMin = rect->anchorMax = Vec2(0.5f);
@@ -66,7 +66,7 @@ void Minimap::OnLateUpdate() {
   GameObject* player = Runtime::Current().FindWithTag("Player");
   if (!player) return;
   const Vec3 centre = player->Position();
-  auto* own = gameObject().GetComponent<ui::RectTransform>();
+  auto* own = game_object().GetComponent<ui::RectTransform>();
   const float half = own ? std::min(own->sizeDelta.x, own->sizeDelta.y) * 0.5f - 10.0f : 90.0f;
   if (playerMarker) {
     playerMarker->anchoredPosition = Vec2(0.0f);
@@ -83,9 +83,9 @@ void Minimap::OnLateUpdate() {
     const Vec2 at = MapOffset(centre, p, range, half, &rim);
     if (rim) continue;
     street_dots_[shown]->anchoredPosition = at;
-    street_dots_[shown++]->gameObject().SetActive(true);
+    street_dots_[shown++]->game_object().SetActive(true);
   }
-  for (size_t i = shown; i < street_dots_.size(); ++i) street_dots_[i]->gameObject().SetActive(false);
+  for (size_t i = shown; i < street_dots_.size(); ++i) street_dots_[i]->game_object().SetActive(false);
   if (finishMarker && finish) {
     finishMarker->anchoredPosition = MapOffset(centre, finish->Position(), range, half);
   }
@@ -100,10 +100,10 @@ void Minimap::OnLateUpdate() {
       ui::RectTransform* dot = trafficMarkers[used++];
       if (!dot) continue;
       dot->anchoredPosition = at;
-      dot->gameObject().SetActive(true);
+      dot->game_object().SetActive(true);
     }
     for (size_t i = used; i < trafficMarkers.size(); ++i) {
-      if (trafficMarkers[i]) trafficMarkers[i]->gameObject().SetActive(false);
+      if (trafficMarkers[i]) trafficMarkers[i]->game_object().SetActive(false);
     }
   }
 }

@@ -146,7 +146,7 @@ void UIManager::OnLateUpdate() {
   // While the player drives, the arrows steer and Enter presses nothing: the keys do not walk
   // the focus over the HUD. The pause menu and the opening give them back. The back key pauses
   // (on the pause menu it resumes: the menu takes it as a dialog).
-  const bool driving = !waiting && !(pauseMenu && pauseMenu->activeSelf());
+  const bool driving = !waiting && !(pauseMenu && pauseMenu->active_self());
   ui::SetKeyNavigation(Runtime::Current(), !driving);
   if (driving && Input::BackPressed()) {
     PauseBtnFun();
@@ -353,7 +353,7 @@ void UIManager::CountHit() {
   SetText(hitCounterText, std::to_string(carhit));
 }
 
-bool UIManager::PauseMenuOpen() const { return pauseMenu && pauseMenu->activeSelf() && isPause; }
+bool UIManager::PauseMenuOpen() const { return pauseMenu && pauseMenu->active_self() && isPause; }
 
 void UIManager::SetAudioPaused(bool paused) {
   AudioListener::SetPause(paused);

@@ -80,8 +80,8 @@ void GamePlayManager::SetEdgeBarriers(bool on) {
   // The box round every piece of ground of the level, in the world.
   Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   for (const BoxCollider* box : levelPrefab->GetComponentsInChildren<BoxCollider>()) {
-    if (box->isTrigger || !box->gameObject().CompareTag("Ground")) continue;
-    const glm::mat4 m = box->gameObject().LocalToWorld();
+    if (box->isTrigger || !box->game_object().CompareTag("Ground")) continue;
+    const glm::mat4 m = box->game_object().LocalToWorld();
     for (int corner = 0; corner < 8; ++corner) {
       const Vec3 c = box->center + box->size * 0.5f *
                                        Vec3(corner & 1 ? 1.0f : -1.0f, corner & 2 ? 1.0f : -1.0f, corner & 4 ? 1.0f : -1.0f);

@@ -8,7 +8,7 @@ void ObjectOff::Describe(ClassBuilder<ObjectOff>& c) { c.Op("Off", &ObjectOff::O
 
 void ObjectOff::OnStart() { Invoke("Off", kLifetime); }
 
-void ObjectOff::Off() { Destroy(&gameObject()); }
+void ObjectOff::Off() { Destroy(&game_object()); }
 
 MD_COMPONENT(ObjectOff);
 

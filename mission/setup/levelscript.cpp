@@ -115,7 +115,7 @@ void levelscript::FinalCutSceneFun() {
 void levelscript::StartFireOff() {
   // A level without its two fires has no fire sequence to run.
   if (fire.size() < 2 || !fire[0] || !fire[1]) {
-    Log::Warn("levelscript on \"{}\": no fires to put out", gameObject().Path());
+    Log::Warn("levelscript on \"{}\": no fires to put out", game_object().Path());
     return;
   }
   StartRoutine(FireOff());

@@ -14,7 +14,7 @@ void Pedestrian::Describe(ClassBuilder<Pedestrian>& c) {
 
 void Pedestrian::OnFixedUpdate() {
   if (points.empty()) return;
-  GameObject& self = gameObject();
+  GameObject& self = game_object();
   auto* rb = self.GetComponent<Rigidbody>();
   const int n = static_cast<int>(points.size());
   index = std::clamp(index, 0, n - 1);

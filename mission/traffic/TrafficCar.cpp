@@ -22,9 +22,9 @@ void TrafficCar::Place() {
   if (!lane) return;
   Vec3 dir;
   const Vec3 p = lane->PointAt(distance, &dir);
-  gameObject().SetPosition(p);
+  game_object().SetPosition(p);
   if (glm::length(Vec3(dir.x, 0, dir.z)) > 1e-4f) {
-    gameObject().SetRotation(glm::angleAxis(glm::radians(YawDegrees(dir)), Vec3(0, 1, 0)));
+    game_object().SetRotation(glm::angleAxis(glm::radians(YawDegrees(dir)), Vec3(0, 1, 0)));
   }
 }
 
@@ -32,7 +32,7 @@ std::optional<float> TrafficCar::PlayerAhead() const {
   if (!lane) return std::nullopt;
   const GameObject* player = Runtime::Current().FindWithTag("Player");
   if (!player) return std::nullopt;
-  const GameObject& self = gameObject();
+  const GameObject& self = game_object();
   if (half_width_ < 0.0f) {
     const auto box = SolidBoxBounds(self);
     half_width_ = box ? std::max(std::abs(box->min.x), std::abs(box->max.x)) : 1.0f;
@@ -63,7 +63,7 @@ void TrafficCar::OnFixedUpdate() {
   if (!lane || lane->IsDestroyed() || !lane->IsActiveAndEnabled()) return;
   const float dt = static_cast<float>(Time::FixedStep());
   float wanted = lane->speed / 3.6f;
-  GameObject& self = gameObject();
+  GameObject& self = game_object();
   const Vec3 fwd = self.Forward();
   RaycastHit hit;
   const Vec3 nose = self.Position() + Vec3(0, 0.8f, 0) + fwd * halfLength;

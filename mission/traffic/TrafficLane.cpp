@@ -12,7 +12,7 @@ void TrafficLane::Describe(ClassBuilder<TrafficLane>& c) {
 }
 
 void TrafficLane::Refresh() const {
-  const glm::mat4 to_world = gameObject().LocalToWorld();
+  const glm::mat4 to_world = game_object().LocalToWorld();
   if (to_world == cached_to_world_ && cached_points_ == points && !world_.empty()) return;
   cached_to_world_ = to_world;
   cached_points_ = points;
@@ -34,7 +34,7 @@ float TrafficLane::Length() const {
 }
 
 Vec3 TrafficLane::PointAt(float s, Vec3* direction) const {
-  if (points.empty()) return gameObject().Position();
+  if (points.empty()) return game_object().Position();
   Refresh();
   if (points.size() == 1) return world_[0];
   const float total = along_.back();

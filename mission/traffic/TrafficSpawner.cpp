@@ -24,7 +24,7 @@ void TrafficSpawner::OnDestroy() { cars_.clear(); }
 
 void TrafficSpawner::Tick() {
   Runtime& rt = Runtime::Current();
-  const Vec3 here = gameObject().Position();
+  const Vec3 here = game_object().Position();
   // Forget cars that are gone (destroyed with a scene, at a lane's end); remove far ones. Each
   // car is found by its handle, never by a walk over the scene.
   std::vector<ObjectHandle> alive;

@@ -8,7 +8,7 @@ void TrackCheckPoints::Describe(ClassBuilder<TrackCheckPoints>& c) {
   c.Field("mainCheckPoint", &TrackCheckPoints::mainCheckPoint);
 }
 
-void TrackCheckPoints::OnStart() { mainCheckPoint = &gameObject(); }
+void TrackCheckPoints::OnStart() { mainCheckPoint = &game_object(); }
 
 void TrackCheckPoints::OnTriggerEnter(GameObject& other) {
   if (!other.CompareTag("player") || !mainCheckPoint) return;

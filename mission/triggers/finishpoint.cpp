@@ -20,14 +20,14 @@ void finishpoint::Describe(ClassBuilder<finishpoint>& c) {
 void finishpoint::OnStart() {
   GameObject* level = Runtime::Current().FindWithTag("Level");
   if (level && level->ChildCount() > 1) {
-    gameObject().SetPosition(level->Child(1)->Position());
-    gameObject().SetRotation(level->Child(1)->Rotation());
+    game_object().SetPosition(level->Child(1)->Position());
+    game_object().SetRotation(level->Child(1)->Rotation());
   } else {
     Log::Warn("finishpoint: no active object tagged \"Level\" with a finish marker (child 1)");
   }
   levelNum = keys::kCurrentLevel.Get();
   placed_ = true;
-  gameObject().SetActive(false);
+  game_object().SetActive(false);
 }
 
 void finishpoint::OnTriggerEnter(GameObject& other) {
@@ -43,8 +43,8 @@ void finishpoint::OnTriggerEnter(GameObject& other) {
     rb->SetVelocity(Vec3(0.0f));
     rb->SetKinematic(true);
   }
-  other.SetPosition(gameObject().Position());
-  other.SetRotation(gameObject().Rotation());
+  other.SetPosition(game_object().Position());
+  other.SetRotation(game_object().Rotation());
   if (levelscript::instance) levelscript::instance->FinalCutSceneFun();
   if (AdsLoader::instance) AdsLoader::instance->HideBanner();
 }

@@ -12,7 +12,7 @@ void propsscript::Describe(ClassBuilder<propsscript>& c) {
 void propsscript::OnCollisionEnter(GameObject& other) {
   if (GroundTrigg || !enabled() || !other.CompareTag("Ground")) return;
   Device::Get().Vibrate();
-  SetParentKeepWorld(gameObject(), nullptr);
+  SetParentKeepWorld(game_object(), nullptr);
   SetEnabled(false);
   GroundTrigg = true;
 }

@@ -14,7 +14,7 @@ void randomprops::Describe(ClassBuilder<randomprops>& c) {
 void randomprops::OnStart() {
   // An empty list would never end the reset loop below: nothing to show, and the game goes on.
   if (props.empty()) {
-    Log::Warn("randomprops on \"{}\" has no prop sets", gameObject().Path());
+    Log::Warn("randomprops on \"{}\" has no prop sets", game_object().Path());
     return;
   }
   int p = keys::kProps.Get();
@@ -28,8 +28,8 @@ void randomprops::OnStart() {
   if (attachToPlayer) {
     if (GameObject* player = Runtime::Current().FindWithTag("Player")) {
       // Keep the set's pose relative to this object, now relative to the vehicle.
-      const Quat inv = glm::inverse(gameObject().Rotation());
-      const Vec3 local = inv * (set->Position() - gameObject().Position());
+      const Quat inv = glm::inverse(game_object().Rotation());
+      const Vec3 local = inv * (set->Position() - game_object().Position());
       const Quat local_rot = inv * set->Rotation();
       set->SetParent(player);
       set->SetPosition(player->Position() + player->Rotation() * local);

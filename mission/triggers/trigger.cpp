@@ -22,7 +22,7 @@ void trigger::OnTriggerEnter(GameObject& other) {
 }
 
 void trigger::Wreck() {
-  GameObject* vehicle = gameObject().parent() ? gameObject().parent() : &gameObject();
+  GameObject* vehicle = game_object().parent() ? game_object().parent() : &game_object();
   if (!vehicle->ActiveInHierarchy()) return;  // reported once: the sensor goes with the vehicle
   if (vehicleRagdollPrefab) {
     Runtime::Current().Instantiate(*vehicleRagdollPrefab, vehicle->Position(), vehicle->Rotation());

@@ -13,10 +13,10 @@ void vehicleanglecheck::Describe(ClassBuilder<vehicleanglecheck>& c) {
 
 void vehicleanglecheck::OnUpdate() {
   // Pitch from the forward direction: positive when the nose points down, as Euler x does.
-  const Vec3 f = gameObject().Forward();
+  const Vec3 f = game_object().Forward();
   const float pitch = glm::degrees(std::asin(std::clamp(-f.y, -1.0f, 1.0f)));
   angle = std::fmod(pitch + 360.0f, 360.0f);
-  if (auto* vc = gameObject().GetComponent<VehicleController>()) vc->SetEngineTorque(TorqueFor(angle, MaxAngle));
+  if (auto* vc = game_object().GetComponent<VehicleController>()) vc->SetEngineTorque(TorqueFor(angle, MaxAngle));
 }
 
 MD_COMPONENT(vehicleanglecheck);

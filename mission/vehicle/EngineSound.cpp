@@ -31,8 +31,8 @@ float EngineSound::TargetRevs(float speed_fraction, float throttle, int gears) {
 }
 
 void EngineSound::OnCreate() {
-  vehicle_ = gameObject().GetComponent<VehicleController>();
-  source_ = gameObject().AddComponent<AudioSource>();
+  vehicle_ = game_object().GetComponent<VehicleController>();
+  source_ = game_object().AddComponent<AudioSource>();
   source_->clip = clip;
   source_->loop = true;
   source_->volume = volume;

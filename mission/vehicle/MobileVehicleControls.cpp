@@ -41,7 +41,7 @@ GameObject* ChildAt(GameObject* group, size_t index) {
 }
 
 void Show(GameObject* o, bool shown) {
-  if (o && o->activeSelf() != shown) o->SetActive(shown);
+  if (o && o->active_self() != shown) o->SetActive(shown);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ ui::Text* AddText(Runtime& rt, GameObject* parent, std::string name, Vec2 anchor
 // The "AD" mark every ad carries, as the stores ask.
 void AddBadge(Runtime& rt, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 pivot) {
   ui::Image* badge = AddImage(rt, parent, "Badge", anchor, {64.0f, 36.0f}, offset, pivot, kReward, "Rounded");
-  AddText(rt, &badge->gameObject(), "Label", {0.5f, 0.5f}, {64.0f, 36.0f}, {0.0f, 0.0f}, 22, kInk, "AD");
+  AddText(rt, &badge->game_object(), "Label", {0.5f, 0.5f}, {64.0f, 36.0f}, {0.0f, 0.0f}, 22, kInk, "AD");
 }
 
 class AdOverlayView final : public Component {
@@ -141,7 +141,7 @@ class AdOverlayView final : public Component {
     AdPlatformState& s = State(rt);
     if (s.overlay == this) s.overlay = nullptr;
     rt.SetHeld(this, false);
-    md::Destroy(&gameObject());
+    md::Destroy(&game_object());
     AdPlatform::Network(network).OnOverlayClosed(format, completed);
   }
 
@@ -177,14 +177,14 @@ AdOverlayView* BuildOverlay(Runtime& rt, const AdNetwork& net, AdFormat format) 
 
   GameObject* card =
       &AddImage(rt, root, "Card", {0.5f, 0.5f}, kCardSize, {0.0f, 0.0f}, {0.5f, 0.5f}, kPanel, "Rounded")
-           ->gameObject();
+           ->game_object();
   AddBadge(rt, card, {0.0f, 1.0f}, {32.0f, -28.0f}, {0.0f, 1.0f});
   AddText(rt, card, "Sponsor", {0.0f, 1.0f}, {600.0f, 36.0f}, {112.0f, -28.0f}, 22, kMuted,
           "Sponsored \u00b7 " + net.Name(), ui::TextAnchor::MiddleLeft, {0.0f, 1.0f});
 
   GameObject* creative = &AddImage(rt, card, "Creative", {0.5f, 1.0f}, {816.0f, 212.0f},
                                    {0.0f, -88.0f}, {0.5f, 1.0f}, kBackdrop, "Rounded")
-                              ->gameObject();
+                              ->game_object();
   AddText(rt, creative, "Headline", {0.5f, 0.5f}, {760.0f, 64.0f}, {0.0f, 28.0f}, 44, kWhite,
           video ? "Sample rewarded video" : "Sample interstitial");
   view->body = AddText(rt, creative, "Line", {0.5f, 0.5f}, {760.0f, 44.0f}, {0.0f, -36.0f}, 28,
@@ -195,11 +195,11 @@ AdOverlayView* BuildOverlay(Runtime& rt, const AdNetwork& net, AdFormat format) 
                             {0.5f, 0.0f});
   ui::Image* track = AddImage(rt, card, "Track", {0.5f, 0.0f}, {816.0f, 16.0f}, {0.0f, 32.0f},
                               {0.5f, 0.0f}, kBackdrop, "Rounded");
-  view->progress = AddImage(rt, &track->gameObject(), "Progress", {0.5f, 0.5f}, {816.0f, 16.0f},
+  view->progress = AddImage(rt, &track->game_object(), "Progress", {0.5f, 0.5f}, {816.0f, 16.0f},
                             {0.0f, 0.0f}, {0.5f, 0.5f}, kReward, "Rounded");
   view->progress->type = ui::ImageType::Filled;
   view->progress->fillAmount = 0.0f;
-  track->gameObject().SetActive(video);
+  track->game_object().SetActive(video);
 
   GameObject* close = AddUi(rt, root, "Close");
   close->GetComponent<ui::RectTransform>()->Place({1.0f, 1.0f}, {200.0f, 96.0f},
@@ -527,7 +527,7 @@ std::optional<ShowingAd> AdPlatform::Showing() {
   if (!rt) return std::nullopt;
   const AdOverlayView* v = State(*rt).overlay;
   if (!v) return std::nullopt;
-  return ShowingAd{v->network, v->format, v->elapsed, v->completed, v->close_button->activeSelf()};
+  return ShowingAd{v->network, v->format, v->elapsed, v->completed, v->close_button->active_self()};
 }
 
 bool AdPlatform::FinishShowingAd() {

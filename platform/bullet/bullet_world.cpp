@@ -111,7 +111,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s, const Vec3& 
 
 // The pose of a collider's shape centre in the world.
 void ColliderWorldPose(const Collider& c, Vec3* pos, Quat* rot) {
-  const GameObject& o = c.gameObject();
+  const GameObject& o = c.game_object();
   *rot = o.Rotation();
   *pos = o.Position() + *rot * (c.center * LossyScale(o));
 }
@@ -335,7 +335,7 @@ void BulletWorld::AddBody(Rigidbody& rb) {
   impl_->bodies[&rb] = std::move(h);
   ApplyBodySettings(*raw, /*place=*/true);
   // Colliders already in the world below this body now move with it.
-  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>()) {
+  for (Collider* c : rb.game_object().GetComponentsInChildren<Collider>()) {
     if (c->handle_) MarkDirty(*c->handle_);
   }
   impl_->order_dirty = true;
@@ -419,7 +419,7 @@ void BulletWorld::AttachCollider(PhysicsColliderHandle& h) {
   Collider& c = *h.collider;
   Rigidbody* rb = c.AttachedRigidbody();
   PhysicsBodyHandle* owner = rb ? rb->handle_ : nullptr;
-  const GameObject& o = c.gameObject();
+  const GameObject& o = c.game_object();
   h.trigger = c.isTrigger;
   h.shape = MakeShape(c.Shape(), LossyScale(o));
   h.shape->setUserPointer(&h);
@@ -427,7 +427,7 @@ void BulletWorld::AttachCollider(PhysicsColliderHandle& h) {
   Quat crot;
   ColliderWorldPose(c, &cpos, &crot);
   if (owner) {
-    const GameObject& bo = owner->rb->gameObject();
+    const GameObject& bo = owner->rb->game_object();
     const Quat inv = glm::inverse(bo.Rotation());
     const Vec3 rel = inv * (cpos - bo.Position()) - owner->com;
     h.local = btTransform(ToBt(glm::normalize(inv * crot)), ToBt(rel));
@@ -486,7 +486,7 @@ void BulletWorld::ApplyBodySettings(PhysicsBodyHandle& h, bool place) {
     h.com = rb.centerOfMass;
   }
   if (place) {
-    const GameObject& o = rb.gameObject();
+    const GameObject& o = rb.game_object();
     const Quat r = o.Rotation();
     const btTransform t(ToBt(r), ToBt(o.Position() + r * h.com));
     body.setWorldTransform(t);
@@ -539,7 +539,7 @@ void BulletWorld::ApplyBodySettings(PhysicsBodyHandle& h, bool place) {
     body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(impl_->world->getGravity());
   }
-  h.depth = Depth(rb.gameObject());
+  h.depth = Depth(rb.game_object());
 }
 
 void BulletWorld::UpdateMass(PhysicsBodyHandle& h) {
@@ -592,7 +592,7 @@ void BulletWorld::Flush() {
     for (auto& [rb, h] : impl_->bodies) impl_->dynamic_order.push_back(h.get());
     std::sort(impl_->dynamic_order.begin(), impl_->dynamic_order.end(),
               [](const PhysicsBodyHandle* a, const PhysicsBodyHandle* b) {
-                return a->depth != b->depth ? a->depth < b->depth : a->rb->gameObject().id() < b->rb->gameObject().id();
+                return a->depth != b->depth ? a->depth < b->depth : a->rb->game_object().id() < b->rb->game_object().id();
               });
   }
 }
@@ -607,7 +607,7 @@ btTransform ObjectBodyPose(const GameObject& o, const Vec3& com) {
 }
 
 void WritePose(PhysicsBodyHandle& h, const btTransform& t) {
-  GameObject& o = h.rb->gameObject();
+  GameObject& o = h.rb->game_object();
   const Quat r = glm::normalize(ToGlm(t.getRotation()));
   o.SetRotation(r);
   o.SetPosition(ToGlm(t.getOrigin()) - r * h.com);
@@ -616,7 +616,7 @@ void WritePose(PhysicsBodyHandle& h, const btTransform& t) {
 }
 
 bool MovedByCode(const PhysicsBodyHandle& h) {
-  const Transform& t = h.rb->gameObject().transform();
+  const Transform& t = h.rb->game_object().transform();
   return t.local_position != h.written_pos || t.local_rotation != h.written_rot;
 }
 
@@ -640,7 +640,7 @@ void BulletWorld::Step(double dt) {
   // put back at its start) go with it; parents come first in this order.
   teleported_.clear();
   for (PhysicsBodyHandle* h : impl_->dynamic_order) {
-    GameObject& o = h->rb->gameObject();
+    GameObject& o = h->rb->game_object();
     if (h->kinematic) {
       h->kin_from = h->kin_to;
       h->kin_to = ObjectBodyPose(o, h->com);
@@ -736,7 +736,7 @@ void BulletWorld::RaiseEvents() {
   for (const auto& [key, trigger] : impl_->current) {
     next.insert(key);
     if (impl_->touching.count(key)) continue;
-    runtime_.QueueContact(key.first->collider->gameObject(), key.second->collider->gameObject(),
+    runtime_.QueueContact(key.first->collider->game_object(), key.second->collider->game_object(),
                           trigger);
   }
   impl_->touching.swap(next);
@@ -756,7 +756,7 @@ void BulletWorld::Interpolate() {
   const double alpha = std::clamp((t.time - t.fixed_time) / t.fixed_step, 0.0, 1.0);
   for (PhysicsBodyHandle* h : impl_->dynamic_order) {
     if (h->kinematic) continue;
-    GameObject& o = h->rb->gameObject();
+    GameObject& o = h->rb->game_object();
     if (!o.ActiveInHierarchy()) continue;
     if (MovedByCode(*h) || RidesOnTeleported(o)) {
       TeleportHandle(*h, ObjectBodyPose(o, h->com));
@@ -807,10 +807,10 @@ void BulletWorld::Teleport(Rigidbody& rb, const Vec3& position, const Quat& rota
   TeleportHandle(h, btTransform(ToBt(rotation), ToBt(position + rotation * h.com)));
   if (!h.kinematic) WritePose(h, h.cur);
   // What rides on it goes along.
-  const GameObject* moved = &rb.gameObject();
+  const GameObject* moved = &rb.game_object();
   for (PhysicsBodyHandle* other : impl_->dynamic_order) {
     if (other == &h || other->kinematic) continue;
-    GameObject& o = other->rb->gameObject();
+    GameObject& o = other->rb->game_object();
     for (const GameObject* p = o.parent(); p; p = p->parent()) {
       if (p != moved) continue;
       TeleportHandle(*other, ObjectBodyPose(o, other->com));
@@ -850,7 +850,7 @@ bool BulletWorld::Raycast(const Vec3& origin, const Vec3& direction, float max_d
       }
     }
     hit->collider = c ? c->collider : nullptr;
-    hit->object = c ? &c->collider->gameObject() : nullptr;
+    hit->object = c ? &c->collider->game_object() : nullptr;
   }
   return true;
 }

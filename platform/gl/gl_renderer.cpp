@@ -280,7 +280,7 @@ void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj,
   static thread_local std::vector<Entry> entries;
   entries.clear();
   const Frustum frustum(view_proj);
-  const glm::vec3 eye = camera.gameObject().Position();
+  const glm::vec3 eye = camera.game_object().Position();
   const float draw_distance = std::min(Graphics::CurrentProfile().draw_distance, camera.farClipPlane);
   // Pixels per unit of size at unit distance, for picking levels of detail.
   lod_eye_ = eye;
@@ -343,7 +343,7 @@ void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj,
 }
 
 glm::mat4 GlRenderer::FitShadow(const Camera& camera, const glm::vec3& light_dir, float distance, int resolution) {
-  const GameObject& o = camera.gameObject();
+  const GameObject& o = camera.game_object();
   const float radius = distance * 0.5f;
   glm::vec3 centre = o.Position() + o.Forward() * (radius * 0.9f);
   const glm::vec3 up = std::abs(light_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -440,7 +440,7 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
     SetVec3(p.Uniform("u_light_color"), light ? Rgb(light->color) * light->intensity : glm::vec3(0.0f));
     SetVec3(p.Uniform("u_ambient_sky"), rs ? Rgb(rs->ambientSkyColor) : glm::vec3(0.55f, 0.62f, 0.72f));
     SetVec3(p.Uniform("u_ambient_ground"), rs ? Rgb(rs->ambientGroundColor) : glm::vec3(0.30f, 0.27f, 0.24f));
-    SetVec3(p.Uniform("u_camera_pos"), camera.gameObject().Position());
+    SetVec3(p.Uniform("u_camera_pos"), camera.game_object().Position());
     SetVec4(p.Uniform("u_fog"), fog);
     SetVec3(p.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
   };
@@ -571,7 +571,7 @@ void GlRenderer::DrawSky(const Camera& camera, float aspect) {
   const RenderSettings* rs = RenderSettings::Active();
   const SkyLook look = SkyOf(rs);
   const Light* light = Light::Main();
-  const GameObject& o = camera.gameObject();
+  const GameObject& o = camera.game_object();
   const glm::mat4 view_rot = glm::lookAtLH(glm::vec3(0.0f), o.Forward(), o.Up());
   Program& p = look.texture ? sky_panorama_ : sky_;
   p.Use();
@@ -600,7 +600,7 @@ void GlRenderer::DrawSky(const Camera& camera, float aspect) {
 }
 
 void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& view_proj) {
-  const glm::vec3 eye = camera.gameObject().Position();
+  const glm::vec3 eye = camera.game_object().Position();
   const Frustum frustum(view_proj);
   for (int pass = 0; pass < 2; ++pass) {
     const bool additive = pass == 1;
@@ -633,8 +633,8 @@ void GlRenderer::DrawParticles(const Camera& camera, const glm::mat4& view_proj)
     }
     particle_.Use();
     SetMat4(particle_.Uniform("u_view_proj"), view_proj);
-    SetVec3(particle_.Uniform("u_right"), camera.gameObject().Right());
-    SetVec3(particle_.Uniform("u_up"), camera.gameObject().Up());
+    SetVec3(particle_.Uniform("u_right"), camera.game_object().Right());
+    SetVec3(particle_.Uniform("u_up"), camera.game_object().Up());
     glUniform1f(particle_.Uniform("u_softness"), additive ? 1.6f : 1.0f);
     glUniform1i(particle_.Uniform("u_additive"), additive ? 1 : 0);
     glBindBuffer(GL_ARRAY_BUFFER, particle_buffer_);

@@ -31,7 +31,7 @@ std::vector<Camera*> Camera::AllInOrder() {
 Camera* Camera::main() {
   const auto& cams = LiveList<Camera>::Items();
   for (Camera* c : cams) {
-    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (c->game_object().CompareTag("MainCamera")) return c;
   }
   Camera* best = nullptr;
   for (Camera* c : cams) {
@@ -41,7 +41,7 @@ Camera* Camera::main() {
 }
 
 glm::mat4 Camera::View() const {
-  const GameObject& o = gameObject();
+  const GameObject& o = game_object();
   const Vec3 eye = o.Position();
   return glm::lookAtLH(eye, eye + o.Forward(), o.Up());
 }

@@ -17,7 +17,7 @@ class Light : public Component {
 
   // The most recently enabled live light; nullptr when the scene has none.
   static Light* Main();
-  Vec3 Direction() const { return gameObject().Forward(); }
+  Vec3 Direction() const { return game_object().Forward(); }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -23,7 +23,7 @@ MeshRenderer::~MeshRenderer() { LiveList<MeshRenderer>::Remove(this); }
 
 const glm::mat4& MeshRenderer::WorldMatrix() {
   if (!isStatic || !world_valid_) {
-    world_ = gameObject().LocalToWorld();
+    world_ = game_object().LocalToWorld();
     world_valid_ = true;
   }
   return world_;

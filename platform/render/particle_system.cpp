@@ -29,7 +29,7 @@ void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {
 }
 MD_COMPONENT(ParticleSystem);
 
-void ParticleSystem::OnCreate() { rng_ ^= static_cast<uint32_t>(gameObject().id() * 2654435761u); }
+void ParticleSystem::OnCreate() { rng_ ^= static_cast<uint32_t>(game_object().id() * 2654435761u); }
 
 void ParticleSystem::OnEnable() {
   LiveList<ParticleSystem>::Add(this);
@@ -67,7 +67,7 @@ float ParticleSystem::Random() {
 
 void ParticleSystem::Spawn() {
   if (static_cast<int>(particles_.size()) >= std::max(0, maxParticles)) return;
-  const GameObject& o = gameObject();
+  const GameObject& o = game_object();
   // A direction inside the cone around forward.
   const float cone = glm::radians(std::clamp(spread, 0.0f, 180.0f));
   const float cos_t = 1.0f - Random() * (1.0f - std::cos(cone));

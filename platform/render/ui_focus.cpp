@@ -28,7 +28,7 @@ struct Candidate {
 std::vector<Candidate> Candidates(Runtime& rt) {
   std::vector<Candidate> out;
   for (ui::Button* b : ui::AllButtons(rt)) {
-    GameObject& o = b->gameObject();
+    GameObject& o = b->game_object();
     if (!b->IsActiveAndEnabled() || !b->IsInteractable() || !ui::IsVisible(o)) continue;
     auto r = ui::ScreenRect(o);
     if (!r || r->width <= 0 || r->height <= 0) continue;

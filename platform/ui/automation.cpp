@@ -74,7 +74,7 @@ TapResult Tap(Runtime& rt, GameObject& target) {
   if (!target.ActiveInHierarchy()) {
     const GameObject* off = &target;
     for (const GameObject* p = &target; p; p = p->parent()) {
-      if (!p->activeSelf()) off = p;  // report the topmost hidden one: showing it is the fix
+      if (!p->active_self()) off = p;  // report the topmost hidden one: showing it is the fix
     }
     return Fail(name + " is hidden" +
                 (off == &target ? "" : " (" + Quoted(*off) + " is inactive)"));
@@ -87,7 +87,7 @@ TapResult Tap(Runtime& rt, GameObject& target) {
   if (!button->enabled()) return Fail(name + " cannot be tapped: its Button is disabled");
   if (!button->interactable) return Fail(name + " is not interactable");
   if (const Component* group = button->BlockingGroup()) {
-    return Fail(name + " is not interactable: the CanvasGroup on " + Quoted(group->gameObject()) +
+    return Fail(name + " is not interactable: the CanvasGroup on " + Quoted(group->game_object()) +
                 " switches interaction off");
   }
 
@@ -143,7 +143,7 @@ TapResult TapAt(Runtime& rt, Vec2 point) {
   if (!s)
     return Fail("the tap at " + Point(point) + " landed on " + Quoted(*hit) +
                 ", which is not part of a button");
-  const std::string name = Quoted(s->gameObject());
+  const std::string name = Quoted(s->game_object());
   if (!s->IsInteractable()) return Fail(name + " is not interactable");
   Operate(*s, point);
   return TapResult{true, "tapped " + name + " at " + Point(point)};

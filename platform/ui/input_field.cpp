@@ -132,7 +132,7 @@ bool InputField::PointerWentDownOutside() const {
   if (!down) return false;
   // Input positions are y up, the UI's are y down.
   const Vec2 ui_point(down->x, static_cast<float>(Screen::Height()) - down->y);
-  return !Under(HitTest(Runtime::Current(), ui_point), &gameObject());
+  return !Under(HitTest(Runtime::Current(), ui_point), &game_object());
 }
 
 void InputField::OnUpdate() {
@@ -152,7 +152,7 @@ void InputField::Refresh() {
   }
   if (placeholder) {
     const bool shown = text.empty() && !focused;
-    if (placeholder->activeSelf() != shown) placeholder->SetActive(shown);
+    if (placeholder->active_self() != shown) placeholder->SetActive(shown);
   }
 }
 

@@ -40,7 +40,7 @@ void ScrollRect::SetNormalizedPosition(Vec2 position) {
 
 void ScrollRect::DragBy(Vec2 screen_delta) {
   if (!content) return;
-  const auto c = ScreenRect(content->gameObject());
+  const auto c = ScreenRect(content->game_object());
   const auto v = ScreenRect(ViewportObject());
   if (!c || !v) return;
   Vec2 p = NormalizedPosition();
@@ -58,7 +58,7 @@ bool ScrollRect::Held() const {
 }
 
 const GameObject& ScrollRect::ViewportObject() const {
-  return viewport ? viewport->gameObject() : gameObject();
+  return viewport ? viewport->game_object() : game_object();
 }
 
 void ScrollRect::OnDisable() {

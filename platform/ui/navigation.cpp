@@ -36,7 +36,7 @@ bool RouteBackToDialog(Runtime& rt) {
     if (!Reachable(rt, *d->button)) continue;  // a dialog above covers it
     const TapResult r = Tap(rt, *d->button);
     if (!r.ok) {
-      Log::Debug("UI: back key on \"{}\" refused: {}", d->gameObject().Path(), r.message);
+      Log::Debug("UI: back key on \"{}\" refused: {}", d->game_object().Path(), r.message);
       continue;
     }
     return true;

@@ -12,7 +12,7 @@ namespace md::ui {
 namespace {
 
 std::string Who(const Component& c) {
-  return std::string(c.TypeName()) + " \"" + c.gameObject().Path() + "\"";
+  return std::string(c.TypeName()) + " \"" + c.game_object().Path() + "\"";
 }
 
 // Where a screen point lies along a rectangle in a direction, 0..1 (unclamped).
@@ -62,7 +62,7 @@ void PlaceAlong(RectTransform& part, Direction d, float from, float to) {
 bool Selectable::IsInteractable() const { return interactable && !BlockingGroup(); }
 
 const Component* Selectable::BlockingGroup() const {
-  for (const GameObject* o = &gameObject(); o; o = o->parent()) {
+  for (const GameObject* o = &game_object(); o; o = o->parent()) {
     for (const auto& c : o->components()) {
       const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
       if (g && g->enabled() && !g->IsDestroyed() && !g->interactable) return g;
@@ -96,7 +96,7 @@ Color Selectable::Tint() const {
 }
 
 const Graphic* Selectable::TintedGraphic() const {
-  return targetGraphic ? targetGraphic : gameObject().GetComponent<Graphic>();
+  return targetGraphic ? targetGraphic : game_object().GetComponent<Graphic>();
 }
 
 void Selectable::OnDisable() {
@@ -217,7 +217,7 @@ bool Slider::RemoveListener(uint64_t id) { return listeners_.Remove(id); }
 
 bool Slider::DragTo(Vec2 screen_point) {
   if (!IsInteractable() || !enabled()) return false;
-  const auto rect = ScreenRect(gameObject());
+  const auto rect = ScreenRect(game_object());
   const auto t = rect ? AlongDirection(*rect, direction, screen_point) : std::nullopt;
   if (!t) return false;
   SetNormalizedValue(*t);
@@ -272,7 +272,7 @@ bool Scrollbar::RemoveListener(uint64_t id) { return listeners_.Remove(id); }
 
 bool Scrollbar::DragTo(Vec2 screen_point) {
   if (!IsInteractable() || !enabled()) return false;
-  const auto rect = ScreenRect(gameObject());
+  const auto rect = ScreenRect(game_object());
   const auto t = rect ? AlongDirection(*rect, direction, screen_point) : std::nullopt;
   if (!t) return false;
   const float travel = 1.0f - size;

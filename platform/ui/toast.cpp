@@ -23,7 +23,7 @@ class ToastView final : public Component {
     panel->SetActive(true);
   }
 
-  bool Showing() const { return panel && panel->activeSelf(); }
+  bool Showing() const { return panel && panel->active_self(); }
 
   void OnUpdate() override {
     // Unscaled: a notice must also go away while the game stands at time scale 0.

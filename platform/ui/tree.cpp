@@ -36,7 +36,7 @@ LayoutRect AnchoredRect(const RectTransform& rt, const LayoutRect& parent) {
   return r;
 }
 
-bool LaidOut(const GameObject& child) { return child.activeSelf() && !child.IsDestroyed(); }
+bool LaidOut(const GameObject& child) { return child.active_self() && !child.IsDestroyed(); }
 
 Vec2 PreferredSize(const GameObject& o);
 
@@ -76,16 +76,16 @@ void ApplyGroup(Node& n, const Parts& p) {
 void Finish(Node& n, const Parts& parts, const Parts* parent_parts) {
   ScrollRect* vp = nullptr;
   if (parts.scroll &&
-      (!parts.scroll->viewport || &parts.scroll->viewport->gameObject() == n.object)) {
+      (!parts.scroll->viewport || &parts.scroll->viewport->game_object() == n.object)) {
     vp = parts.scroll;
   } else if (parent_parts && parent_parts->scroll && parent_parts->scroll->viewport &&
-             &parent_parts->scroll->viewport->gameObject() == n.object) {
+             &parent_parts->scroll->viewport->game_object() == n.object) {
     vp = parent_parts->scroll;
   }
   n.viewport_of = vp;
   n.child_clip = vp ? n.clip.Intersect(n.screen) : n.clip;
   if (parts.selectable && parts.selectable->targetGraphic &&
-      &parts.selectable->targetGraphic->gameObject() != n.object) {
+      &parts.selectable->targetGraphic->game_object() != n.object) {
     n.tint_graphic = parts.selectable->targetGraphic;
     n.tint = parts.selectable->Tint();
   }
@@ -164,7 +164,7 @@ Node ChildNode(const Node& parent, const Parts& parent_parts, const GameObject& 
     r.max[axis] = r.min[axis] + len;
   }
   if (parent.viewport_of && parent.viewport_of->content &&
-      &parent.viewport_of->content->gameObject() == &child) {
+      &parent.viewport_of->content->game_object() == &child) {
     Scroll(r, parent.local, *parent.viewport_of);
   }
   n.local = r;
@@ -256,7 +256,7 @@ std::vector<const Canvas*> RootCanvases(Runtime& rt) {
   for (const Canvas* c : State(rt).canvases) {
     if (!c->IsActiveAndEnabled() || c->IsDestroyed()) continue;
     bool nested = false;
-    for (const GameObject* p = c->gameObject().parent(); p && !nested; p = p->parent()) {
+    for (const GameObject* p = c->game_object().parent(); p && !nested; p = p->parent()) {
       nested = p->GetComponent<Canvas>() != nullptr;
     }
     if (!nested) out.push_back(c);

@@ -89,7 +89,7 @@ void WalkTree(const GameObject& object, const Node& node, const Parts& parts, F&
   const auto& children = object.children();
   for (size_t i = 0; i < children.size(); ++i) {
     const GameObject& child = *children[i];
-    if (!child.activeSelf() || child.IsDestroyed()) continue;
+    if (!child.active_self() || child.IsDestroyed()) continue;
     const Parts child_parts = Scan(child);
     if (child_parts.canvas && !child_parts.canvas->enabled()) continue;
     const LayoutRect* slot = i < slots.size() && slots[i] ? &*slots[i] : nullptr;
@@ -104,7 +104,7 @@ void WalkTree(const GameObject& object, const Node& node, const Parts& parts, F&
 template <typename F>
 void Walk(Runtime& rt, F&& visit) {
   for (const Canvas* canvas : RootCanvases(rt)) {
-    const GameObject& root = canvas->gameObject();
+    const GameObject& root = canvas->game_object();
     const Parts parts = Scan(root);
     const Node node = RootNode(root, parts);
     if (node.alpha <= 0.0f) continue;

@@ -1,10 +1,10 @@
 #pragma once
 // A video player component for local files: its pictures go into an output texture that a
-// RawImage shows by name (textureName()), its sound into the mixer's effects group.
+// RawImage shows by name (texture_name()), its sound into the mixer's effects group.
 //
 //   player->url = path;  player->Play();   each frame then shows the picture due at time();
 //   frame() counts the pictures shown from 0 (-1 before the first); once a video that does not
-//   loop has shown its last picture for its time, frame() is frameCount() and it stops.
+//   loop has shown its last picture for its time, frame() is frame_count() and it stops.
 //
 // Playback time runs on the frame's scaled delta (unscaled with playsOverHold). Each frame decodes only the pictures that
 // became due (converting only the last of them), so a long hitch costs a few decodes, never the
@@ -44,15 +44,15 @@ class VideoPlayer : public Component {
   void Stop();  // back to the start; the texture keeps the last picture
   void Pause();
   bool IsPlaying() const { return playing_; }
-  bool isPrepared() const { return file_ != nullptr; }
+  bool IsPrepared() const { return file_ != nullptr; }
   double time() const { return time_; }
   int64_t frame() const { return frame_; }
-  uint64_t frameCount() const { return frame_count_; }
+  uint64_t frame_count() const { return frame_count_; }
   int width() const;
   int height() const;
-  // The output texture, registered under textureName() while the player lives.
+  // The output texture, registered under texture_name() while the player lives.
   const std::shared_ptr<Texture>& texture() const { return texture_; }
-  const std::string& textureName() const { return texture_name_; }
+  const std::string& texture_name() const { return texture_name_; }
   // The last error (a file that does not open or decode), empty when none.
   const std::string& error() const { return error_; }
   // Runs when a video that does not loop has played to its end (and when a loop starts over).

@@ -159,7 +159,7 @@ TEST(ScreenLayout, EveryScreenInEveryShapeHasNoOverlapsNothingOffScreenAndTextsT
       ASSERT_TRUE(rt.LoadSceneNow(scene)) << scene;
       std::vector<ScreenState> list = {{"as it opens", {}, {}}};
       for (ui::BackKeyTarget* d : rt.FindObjectsOfType<ui::BackKeyTarget>(true)) {
-        if (!d->gameObject().activeSelf()) list.push_back({d->gameObject().name(), {d->gameObject().Path()}, {}});
+        if (!d->game_object().active_self()) list.push_back({d->game_object().name(), {d->game_object().Path()}, {}});
       }
       if (auto pages = kPages.find(scene); pages != kPages.end())
         list.insert(list.end(), pages->second.begin(), pages->second.end());

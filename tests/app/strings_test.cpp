@@ -93,7 +93,10 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
                               "No Internet Connection", "Sorry! No Video Available.", "{} x {}", "Space",
                               KeyBindingSettings::kChooseHint, KeyBindingSettings::kWaitHint,
                               KeyBindingSettings::kRefusedHint, KeyBindingSettings::kClashHint,
+                              KeyBindingSettings::kPadWaitHint, KeyBindingSettings::kPadRefusedHint,
+                              KeyBindingSettings::kPadClashHint,
                               ControlsHint::kTiltText, ControlsHint::kWheelText, ControlsHint::kButtonsText};
+  for (const std::string_view name : kPadControlNames) texts.emplace(name);
   std::string overflows;
   int checked = 0;
   const auto languages = Strings::Languages(kContent / "lang");
@@ -106,15 +109,23 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
       std::map<const GameObject*, float> scales;
       for (const ui::DrawItem& item : ui::BuildDrawList(rt)) scales[item.object] = item.scale;
       for (const ui::Text* text : rt.FindObjectsOfType<ui::Text>(true)) {
-        const auto rect = ui::ScreenRect(text->gameObject());
+        const auto rect = ui::ScreenRect(text->game_object());
         if (!rect || text->text.empty() || rect->width < 1.0f) continue;
-        const auto scale = scales.find(&text->gameObject());
+        const auto scale = scales.find(&text->game_object());
         const float px = static_cast<float>(text->fontSize) * (scale == scales.end() ? 1.0f : scale->second);
         if (HasLetter(text->text)) texts.insert(Strings::Pattern(text->text));
         const std::string shown = Strings::Show(rt, text->text);
         auto font = Font::Get(text->font);
         ASSERT_TRUE(font);
         ++checked;
+        // The gamepad's control names the keys page writes into its buttons.
+        if (text->game_object().Path().ends_with("Pad/Button")) {
+          for (const std::string_view name : kPadControlNames) {
+            const std::string pad = Strings::Show(rt, std::string(name));
+            if (font->Measure(pad, px) > rect->width - 8.0f)
+              overflows += "\n  " + code + " " + text->game_object().Path() + ": \"" + pad + "\"";
+          }
+        }
         bool fits;
         if (!text->wrap) {
           fits = font->Measure(shown, px) <= rect->width + 1.0f;
@@ -128,7 +139,7 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
           }
         }
         if (!fits) {
-          overflows += "\n  " + code + " " + scene + " " + text->gameObject().Path() + ": \"" + shown + "\" (" +
+          overflows += "\n  " + code + " " + scene + " " + text->game_object().Path() + ": \"" + shown + "\" (" +
                        std::to_string(static_cast<int>(rect->width)) + "x" + std::to_string(static_cast<int>(rect->height)) +
                        ", " + std::to_string(static_cast<int>(px)) + " px)";
         }

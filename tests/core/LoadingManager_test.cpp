@@ -75,11 +75,11 @@ class LoadingScreenTest : public ::testing::Test {
   std::string Percent() const { return manager->loadingText->text; }
   bool Ready() const {
     return manager->LoadButton->interactable &&
-           manager->LoadButton->gameObject().Child(0)->activeSelf() && !manager->lod->activeSelf();
+           manager->LoadButton->game_object().Child(0)->active_self() && !manager->lod->active_self();
   }
   std::vector<bool> Marks() const {
     std::vector<bool> shown;
-    for (ui::Image* mark : manager->loadingImages) shown.push_back(mark->gameObject().activeSelf());
+    for (ui::Image* mark : manager->loadingImages) shown.push_back(mark->game_object().active_self());
     return shown;
   }
 
@@ -93,7 +93,7 @@ class LoadingScreenTest : public ::testing::Test {
 
 TEST_F(LoadingScreenTest, PlayShowsTheOverlayWhoseManagerIsRegisteredAndNotReady) {
   OpenTitleScreen(10);
-  EXPECT_FALSE(overlay->activeSelf());
+  EXPECT_FALSE(overlay->active_self());
   EXPECT_EQ(LoadingManager::instance, nullptr);  // a hidden overlay's manager is not created yet
   TapPlay();
   EXPECT_TRUE(overlay->ActiveInHierarchy());
@@ -103,7 +103,7 @@ TEST_F(LoadingScreenTest, PlayShowsTheOverlayWhoseManagerIsRegisteredAndNotReady
   EXPECT_FALSE(manager->operation->allow_scene_activation);
   EXPECT_EQ(Percent(), "0 %");
   EXPECT_FALSE(Ready());
-  EXPECT_TRUE(manager->lod->activeSelf());
+  EXPECT_TRUE(manager->lod->active_self());
   // The overlay covers the title screen.
   EXPECT_FALSE(ui::Tap(rt, "Canvas/Play").ok);
 }
@@ -196,7 +196,7 @@ TEST_F(LoadingScreenTest, AFailedLoadSaysSoAndGivesTheScreenBack) {
   Log::ClearJournal();
   manager->LoadLevel("No Such Scene");
   RunFrames(rt, 2);
-  EXPECT_FALSE(overlay->activeSelf());
+  EXPECT_FALSE(overlay->active_self());
   EXPECT_FALSE(manager->LoadButton->interactable);
   EXPECT_EQ(ui::Toast::Current(), LoadingManager::kFailedToast);
   bool logged = false;

@@ -61,8 +61,8 @@ TEST_F(StartupTest, FirstStartHoldsEverythingBehindTheNoticeThenMovesOnThreeSeco
   StartGame();
   EXPECT_EQ(rt.ActiveSceneName(), "Start");
   EXPECT_DOUBLE_EQ(rt.time().time_scale, 0.0);
-  EXPECT_TRUE(ui::IsVisible(gate->gameObject()));
-  EXPECT_EQ(gate->PrivacyPannel, &gate->gameObject());
+  EXPECT_TRUE(ui::IsVisible(gate->game_object()));
+  EXPECT_EQ(gate->PrivacyPannel, &gate->game_object());
   ASSERT_NE(gate->EmptyObj, nullptr);
   EXPECT_EQ(gate->EmptyObj->name(), "SceneLoaderObj");
   EXPECT_EQ(Loader(), nullptr);
@@ -74,7 +74,7 @@ TEST_F(StartupTest, FirstStartHoldsEverythingBehindTheNoticeThenMovesOnThreeSeco
   ASSERT_TRUE(ui::Tap(rt, "PrivacyCanvas/Panel/Accept").ok);
   EXPECT_DOUBLE_EQ(rt.time().time_scale, 1.0);
   EXPECT_EQ(keys::kPrivacyPanel.Get(), 1);
-  EXPECT_FALSE(gate->gameObject().activeSelf());
+  EXPECT_FALSE(gate->game_object().active_self());
   ASSERT_NE(Loader(), nullptr);
   gate->AcceptPrivacy();  // pressed again somehow: still one loader
   EXPECT_EQ(gate->EmptyObj->components().size(), 1u);
@@ -87,7 +87,7 @@ TEST_F(StartupTest, FirstStartHoldsEverythingBehindTheNoticeThenMovesOnThreeSeco
   EXPECT_EQ(rt.Find("SceneLoaderObj"), nullptr);  // the loader went with its scene
   // The ad services came along and stayed one.
   ASSERT_NE(AdsLoader::instance, nullptr);
-  EXPECT_EQ(AdsLoader::instance->gameObject().GetComponent<OnRewardedComplete>(),
+  EXPECT_EQ(AdsLoader::instance->game_object().GetComponent<OnRewardedComplete>(),
             OnRewardedComplete::instance);
   EXPECT_EQ(rt.FindObjectsOfType<AdsLoader>().size(), 1u);
 }
@@ -96,7 +96,7 @@ TEST_F(StartupTest, SecondStartSkipsTheNoticeAndMovesOnAfterThreeSeconds) {
   keys::kPrivacyPanel.Set(1);
   StartGame();
   EXPECT_DOUBLE_EQ(rt.time().time_scale, 1.0);
-  EXPECT_FALSE(gate->gameObject().activeSelf());
+  EXPECT_FALSE(gate->game_object().active_self());
   EXPECT_NE(Loader(), nullptr);
   RunSeconds(rt, 2.95);
   EXPECT_EQ(rt.ActiveSceneName(), "Start");
@@ -118,7 +118,7 @@ TEST_F(StartupTest, PolicyButtonOpensTheConfiguredAddress) {
   ASSERT_TRUE(ui::Tap(rt, "PrivacyCanvas/Panel/ReadPolicy").ok);
   ASSERT_EQ(device.opened_urls().size(), 1u);
   EXPECT_EQ(device.opened_urls()[0], gate->PrivacyURL);
-  EXPECT_TRUE(gate->gameObject().activeSelf());  // reading the policy does not accept it
+  EXPECT_TRUE(gate->game_object().active_self());  // reading the policy does not accept it
   EXPECT_DOUBLE_EQ(rt.time().time_scale, 0.0);
 }
 

@@ -107,7 +107,7 @@ TEST_F(EffectsTest, SplashFadeOutBeginsBeforeTheFadeInEnds) {
   EXPECT_LT(image->color.a, peak);
   RunSeconds(rt, 1.6);
   EXPECT_NEAR(image->color.a, 0.0f, 1e-4f);
-  EXPECT_TRUE(image->gameObject().activeSelf());  // FadeIn leaves it shown
+  EXPECT_TRUE(image->game_object().active_self());  // FadeIn leaves it shown
 }
 
 TEST_F(EffectsTest, FadeOutHidesTheImageAfterItsTime) {
@@ -121,7 +121,7 @@ TEST_F(EffectsTest, FadeOutHidesTheImageAfterItsTime) {
   EXPECT_FLOAT_EQ(image->color.a, 1.0f);
   rt.time().time_scale = 1.0;
   RunSeconds(rt, 1.1);
-  EXPECT_FALSE(o->activeSelf());
+  EXPECT_FALSE(o->active_self());
 }
 
 TEST_F(EffectsTest, StatBarFillsAtOneBarPerSecondEachTimeItIsShown) {

@@ -38,16 +38,16 @@ class LevelSelection : public MenuSceneTest {
     return Levels(s, [&](int i) { return s.levels[i]->GetComponent<ui::Button>()->interactable; });
   }
   std::vector<int> Locked(const levelSelectionScript& s) {
-    return Levels(s, [&](int i) { return s.locks[i]->activeSelf(); });
+    return Levels(s, [&](int i) { return s.locks[i]->active_self(); });
   }
   std::vector<int> Pulsing(const levelSelectionScript& s) {
     return Levels(s, [&](int i) { return s.levels[i]->GetComponent<BubbleFast>()->enabled(); });
   }
   std::vector<int> Hovered(const levelSelectionScript& s) {
-    return Levels(s, [&](int i) { return s.hover_Levels[i]->activeSelf(); });
+    return Levels(s, [&](int i) { return s.hover_Levels[i]->active_self(); });
   }
   std::vector<int> Described(const levelSelectionScript& s) {
-    return Levels(s, [&](int i) { return s.levelText[i]->activeSelf(); });
+    return Levels(s, [&](int i) { return s.levelText[i]->active_self(); });
   }
   std::vector<int> MarkedNew(const levelSelectionScript& s) {
     return Levels(s, [&](int i) { return s.completedText[i]->text == "NEW"; });
@@ -71,8 +71,8 @@ class LevelSelection : public MenuSceneTest {
   }
   bool RecordShown(const levelSelectionScript& s) {
     const bool time = s.yourTimeObject->ActiveInHierarchy();
-    const bool coins = s.earnedCoins->gameObject().ActiveInHierarchy();
-    const bool xp = s.earnedXp->gameObject().ActiveInHierarchy();
+    const bool coins = s.earnedCoins->game_object().ActiveInHierarchy();
+    const bool xp = s.earnedXp->game_object().ActiveInHierarchy();
     EXPECT_EQ(time, coins);
     EXPECT_EQ(time, xp);
     return time;

@@ -33,7 +33,7 @@ class LevelStars : public ::testing::Test {
   }
   static int Shown(const levelstars& d) {
     int n = 0;
-    for (GameObject* star : d.starFX) n += star->activeSelf() ? 1 : 0;
+    for (GameObject* star : d.starFX) n += star->active_self() ? 1 : 0;
     return n;
   }
 

@@ -30,9 +30,9 @@ TEST_F(MenuLayouts, VehicleTablesAgreeAndPricesClimb) {
   const auto bars = rt->FindObjectsOfType<specbaranimator>(true);
   EXPECT_EQ(bars.size(), 3 * s->playerDetails.size());
   for (const specbaranimator* bar : bars) {
-    const auto* image = bar->gameObject().GetComponent<ui::Image>();
-    ASSERT_NE(image, nullptr) << bar->gameObject().Path();
-    EXPECT_EQ(image->type, ui::ImageType::Filled) << bar->gameObject().Path();
+    const auto* image = bar->game_object().GetComponent<ui::Image>();
+    ASSERT_NE(image, nullptr) << bar->game_object().Path();
+    EXPECT_EQ(image->type, ui::ImageType::Filled) << bar->game_object().Path();
     EXPECT_GT(bar->fillAmount, 0.0f);
     EXPECT_LE(bar->fillAmount, 1.0f);
   }
@@ -68,7 +68,7 @@ TEST_F(MenuLayouts, EveryButtonIsThumbSizedAndOnScreen) {
   for (const char* scene : {"Vehicle Selection", "Level Selection"}) {
     Open(scene);
     for (ui::Button* b : ui::AllButtons(*rt)) {
-      const GameObject& o = b->gameObject();
+      const GameObject& o = b->game_object();
       const auto r = ui::ScreenRect(o);
       ASSERT_TRUE(r.has_value()) << o.Path();
       EXPECT_GE(r->height, 96.0f) << scene << ": " << o.Path();

@@ -116,9 +116,9 @@ TEST(GamePlayManagerTest, SkipShowsTheGameAndTheClockStartsAtTheHandOver) {
   const float clock = hud->mytime;
   g.Seconds(1.0);
   EXPECT_FLOAT_EQ(hud->mytime, clock);
-  EXPECT_FALSE(g.Find("Canvas/Opening/Description")->activeSelf());
+  EXPECT_FALSE(g.Find("Canvas/Opening/Description")->active_self());
   g.Seconds(3.2);  // 5 s after the start: the scheduled steps still come
-  EXPECT_TRUE(g.Find("Canvas/Opening/Description")->activeSelf());
+  EXPECT_TRUE(g.Find("Canvas/Opening/Description")->active_self());
   ASSERT_TRUE(g.RunUntil([] { return Ended(levelscript::instance); }, 30));
   EXPECT_NEAR(hud->mytime, clock, 0.02f);  // the hand-over's own frame counts
   g.Seconds(1.0);

@@ -98,21 +98,21 @@ TEST_F(ControlsTest, FindButtonsBindsTheHandLayoutsGroupByChildPosition) {
 TEST_F(ControlsTest, TheModeDecidesWhatShowsAndWhereTheBrakeGoes) {
   Load(0);
   // Buttons (the default): steer buttons shown, wheel hidden, brake at RightPos.
-  EXPECT_TRUE(s.Find(path + "/Right")->activeSelf());
-  EXPECT_FALSE(s.Find(path + "/Wheel")->activeSelf());
+  EXPECT_TRUE(s.Find(path + "/Right")->active_self());
+  EXPECT_FALSE(s.Find(path + "/Wheel")->active_self());
   EXPECT_EQ(BrakePosition(), PositionOf("BrakePos"));
   // Gyroscope, from the next frame: steer buttons hidden, the brake where the left button was.
   VehicleController::SetMobileMode(MobileControlMode::kGyroscope);
-  EXPECT_TRUE(s.Find(path + "/Right")->activeSelf());
+  EXPECT_TRUE(s.Find(path + "/Right")->active_self());
   s.Frames(1);
-  EXPECT_FALSE(s.Find(path + "/Right")->activeSelf());
-  EXPECT_FALSE(s.Find(path + "/Left")->activeSelf());
+  EXPECT_FALSE(s.Find(path + "/Right")->active_self());
+  EXPECT_FALSE(s.Find(path + "/Left")->active_self());
   EXPECT_EQ(BrakePosition(), PositionOf("Left"));
   // Steering wheel: wheel shown, brake back at RightPos.
   VehicleController::SetMobileMode(MobileControlMode::kSteeringWheel);
   s.Frames(1);
-  EXPECT_TRUE(s.Find(path + "/Wheel")->activeSelf());
-  EXPECT_FALSE(s.Find(path + "/Right")->activeSelf());
+  EXPECT_TRUE(s.Find(path + "/Wheel")->active_self());
+  EXPECT_FALSE(s.Find(path + "/Right")->active_self());
   EXPECT_EQ(BrakePosition(), PositionOf("BrakePos"));
   VehicleController::SetMobileMode(MobileControlMode::kTouchButtons);
 }

@@ -231,7 +231,7 @@ TEST_F(MissionTest, PedestriansAreKnockedDownOnceWithSlowMotionAndVibration) {
   const Vec3 where = girl->Position();
   Hit(*girl);
   EXPECT_EQ(hud->carhit, 4);
-  EXPECT_FALSE(girl->activeSelf());
+  EXPECT_FALSE(girl->active_self());
   GameObject* down = rt->Find("GirlDown");
   ASSERT_NE(down, nullptr);
   EXPECT_EQ(down->Position(), where);
@@ -254,8 +254,8 @@ TEST_F(MissionTest, AWreckFailsFourSecondsOfGameTimeLater) {
   rt->QueueContact(*player, *Find("Mission/Ravine"), true);
   Frames(2);
   EXPECT_TRUE(Shown("Canvas/FailMessages/WreckMessage"));
-  EXPECT_FALSE(player->activeSelf());
-  for (GameObject* control : hud->controls) EXPECT_FALSE(control->activeSelf());
+  EXPECT_FALSE(player->active_self());
+  for (GameObject* control : hud->controls) EXPECT_FALSE(control->active_self());
   EXPECT_TRUE(hud->IsInvoking("Delaydead"));
   Seconds(3.9);
   EXPECT_EQ(rt->ActiveSceneName(), "Game Play");
@@ -310,7 +310,7 @@ TEST_F(MissionTest, RestartReplaysTheMissionThroughTheLoadingScreen) {
   hud->PauseBtnFun();
   hud->Restart();
   EXPECT_EQ(store.GetString("R"), "No");
-  EXPECT_FALSE(player->activeSelf());
+  EXPECT_FALSE(player->active_self());
   EXPECT_TRUE(Shown("LoadingRestart"));
   EXPECT_DOUBLE_EQ(Time::Scale(), 1.0);
   EXPECT_FALSE(hud->AudioPaused());
@@ -371,11 +371,11 @@ TEST_F(MissionTest, FreeCoinVideosNeedANetwork) {
 TEST_F(MissionTest, LightsAndLinkButtons) {
   Start(3);
   hud->LightsOffBtnFun();
-  EXPECT_FALSE(hud->truckLights->activeSelf());
-  EXPECT_FALSE(hud->LightsOnBtn->activeSelf());
+  EXPECT_FALSE(hud->truckLights->active_self());
+  EXPECT_FALSE(hud->LightsOnBtn->active_self());
   hud->LightsOnBtnFun();
-  EXPECT_TRUE(hud->truckLights->activeSelf());
-  EXPECT_TRUE(hud->LightsOnBtn->activeSelf());
+  EXPECT_TRUE(hud->truckLights->active_self());
+  EXPECT_TRUE(hud->LightsOnBtn->active_self());
 
   hud->MoreGames();
   hud->RateUs();  // not rated yet: the rate dialog

@@ -31,12 +31,12 @@ Drive DriveWith(const DrivingAssists& assists, bool hold_w, double seconds, bool
   auto* car = g.Player()->GetComponent<VehicleController>();
   for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
     g.Frames(1);
-    const float z = car->gameObject().Position().z;
+    const float z = car->game_object().Position().z;
     if (z > 146.0f && d.corner_kmh < 0.0f) d.corner_kmh = car->SpeedKmh();
   }
   Input::SetKey(Key::kW, false);
   d.kmh = car->SpeedKmh();
-  d.at = car->gameObject().Position();
+  d.at = car->game_object().Position();
   return d;
 }
 

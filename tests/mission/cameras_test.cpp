@@ -90,8 +90,8 @@ TEST(CamerasTest, BlinkingPairRunsInOppositePhase) {
   for (int step = 0; step < 6; ++step) {
     s.Seconds(0.3);
     s.Frames(1);
-    EXPECT_NE(lamp->activeSelf(), sign->activeSelf()) << "step " << step;
-    EXPECT_EQ(lamp->activeSelf(), step % 2 == 1) << "step " << step;
+    EXPECT_NE(lamp->active_self(), sign->active_self()) << "step " << step;
+    EXPECT_EQ(lamp->active_self(), step % 2 == 1) << "step " << step;
   }
 }
 

@@ -41,7 +41,7 @@ LevelRun DriveLevel1(int vehicle, int seed, const DrivingAssists& assists) {
         if (UIManager::instance && UIManager::instance->carhit < hits) {
           hits = UIManager::instance->carhit;
           auto* car = g.Player() ? g.Player()->GetComponent<VehicleController>() : nullptr;
-          const Vec3 at = car ? car->gameObject().Position() : Vec3(0.0f);
+          const Vec3 at = car ? car->game_object().Position() : Vec3(0.0f);
           std::printf("  hit at %.1f s, (%.0f, %.0f), %.0f km/h\n", g.Now() - start, at.x, at.z,
                       car ? car->SpeedKmh() : 0.0f);
         }
@@ -68,7 +68,7 @@ TEST(HumanDriverTest, KeysAreOnOrOffAndTheSameSeedDrivesTheSameWay) {
       EXPECT_TRUE(in.throttle == 0.0f || in.throttle == 1.0f) << in.throttle;
       EXPECT_TRUE(in.brake == 0.0f || in.brake == 1.0f) << in.brake;
       EXPECT_TRUE(in.steer == -1.0f || in.steer == 0.0f || in.steer == 1.0f) << in.steer;
-      steer.push_back(car->steerAngle());
+      steer.push_back(car->steer_angle());
     }
     return steer;
   };

@@ -137,7 +137,7 @@ TEST(LevelDesigns, TheCopterFliesFromItsSkids) {
   g.Seconds(3);
   CopterController::SetScriptedInput(std::nullopt);
   EXPECT_FALSE(copter->grounded());
-  EXPECT_GT(copter->heightAboveGround(), 5.0f);
+  EXPECT_GT(copter->height_above_ground(), 5.0f);
 }
 
 }  // namespace

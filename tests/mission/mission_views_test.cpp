@@ -63,7 +63,7 @@ TEST(MissionViewsTest, AWreckIsWatchedFromACameraThatJoltsThenCirclesIt) {
   GameObject* player = g.Player();
   player->GetComponent<Rigidbody>()->MovePosition(player->Position() + Vec3(0, 2.5f, 0),
                                                   EulerDegrees(Vec3(0, 0, 180)));
-  ASSERT_TRUE(g.RunUntil([&] { return !player->activeSelf(); }, 3));
+  ASSERT_TRUE(g.RunUntil([&] { return !player->active_self(); }, 3));
   auto* shake = rig->GetComponent<CameraShake>();
   ASSERT_TRUE(g.RunUntil([&] { return shake->Shaking; }, 0.2));
   g.Frames(10);

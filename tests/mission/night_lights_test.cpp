@@ -41,7 +41,7 @@ TEST(NightLightsTest, TheWokenLevelDecidesWhetherTheVehicleKeepsItsLights) {
     EXPECT_EQ(keys::kDayNight.Get(), k.day_night);
     s.Find("Car")->SetActive(true);
     s.Frames(2);
-    EXPECT_EQ(s.Find("Car/NightLights")->activeSelf(), k.lit) << k.woken.size();
+    EXPECT_EQ(s.Find("Car/NightLights")->active_self(), k.lit) << k.woken.size();
   }
 }
 

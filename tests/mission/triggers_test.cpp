@@ -40,7 +40,7 @@ TEST(TriggersTest, ARollOverWrecksTheVehicleAndFailsTheMissionFourSecondsLater) 
   // Over on its roof, a little above the road.
   player->GetComponent<Rigidbody>()->MovePosition(player->Position() + Vec3(0, 2.5f, 0),
                                                   EulerDegrees(Vec3(0, 0, 180)));
-  ASSERT_TRUE(g.RunUntil([&] { return !player->activeSelf(); }, 3));
+  ASSERT_TRUE(g.RunUntil([&] { return !player->active_self(); }, 3));
   const double wrecked = g.Now();
   EXPECT_TRUE(g.Shown("Canvas/FailMessages/WreckMessage"));
   EXPECT_FALSE(g.Shown("Canvas/Controls"));
@@ -127,9 +127,9 @@ TEST(TriggersTest, AStoneTriggerDropsOneStoneAtItsPointAndHides) {
   s.Frames(3);
   auto rocks = s.rt().FindObjectsOfType<SphereCollider>();
   ASSERT_EQ(rocks.size(), 1u);
-  EXPECT_EQ(rocks[0]->gameObject().Position(), Vec3(4, 9, 2));
-  EXPECT_EQ(rocks[0]->gameObject().Rotation(), Quat(1, 0, 0, 0));
-  EXPECT_FALSE(s.Find("Drop")->activeSelf());
+  EXPECT_EQ(rocks[0]->game_object().Position(), Vec3(4, 9, 2));
+  EXPECT_EQ(rocks[0]->game_object().Rotation(), Quat(1, 0, 0, 0));
+  EXPECT_FALSE(s.Find("Drop")->active_self());
 }
 
 TEST(TriggersTest, PropSetsComeInTurnAndAnEmptyListDoesNotHang) {
@@ -146,9 +146,9 @@ TEST(TriggersTest, PropSetsComeInTurnAndAnEmptyListDoesNotHang) {
     s.prefs().SetInt("Props", c.stored);
     ASSERT_TRUE(s.Load(kProps));
     s.Frames(1);
-    EXPECT_TRUE(s.Find(c.shown)->activeSelf()) << c.stored;
+    EXPECT_TRUE(s.Find(c.shown)->active_self()) << c.stored;
     int shown = 0;
-    for (const char* p : {"Props/A", "Props/B", "Props/C"}) shown += s.Find(p)->activeSelf() ? 1 : 0;
+    for (const char* p : {"Props/A", "Props/B", "Props/C"}) shown += s.Find(p)->active_self() ? 1 : 0;
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(s.prefs().GetInt("Props", -1), c.next) << c.stored;
   }

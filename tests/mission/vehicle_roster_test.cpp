@@ -134,7 +134,7 @@ TEST_P(PickedVehicle, CollectsTheCoinsItDrivesThrough) {
   ASSERT_TRUE(through);
   EXPECT_FALSE(coin_at(40));
   EXPECT_FALSE(coin_at(80));
-  EXPECT_TRUE(player->activeSelf());
+  EXPECT_TRUE(player->active_self());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVehicle, PickedVehicle, ::testing::ValuesIn(kPicks), PickName);
@@ -258,7 +258,7 @@ TEST_P(TallVehicle, StaysUprightInAFullLockTurnAtSpeed) {
       lowest = std::min(lowest, player->Up().y);
     }
   }
-  EXPECT_TRUE(player->activeSelf()) << "wrecked";
+  EXPECT_TRUE(player->active_self()) << "wrecked";
   EXPECT_GT(lowest, 0.7f);  // leaned over by less than 45 degrees
 }
 

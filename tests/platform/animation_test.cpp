@@ -57,7 +57,7 @@ TEST(AnimatorTest, PlaysTracksFiresEventsAndChainsStates) {
   EXPECT_NEAR(anim->NormalizedTime(), 0.5f, 0.02f);
   EXPECT_NEAR(cam->transform().local_position.z, 10.0f, 0.3f);
   EXPECT_NEAR(ToEulerDegrees(cam->transform().local_rotation).y, 45.0f, 1.5f);
-  EXPECT_TRUE(s.Find("Cut/Cam/Flash")->activeSelf());
+  EXPECT_TRUE(s.Find("Cut/Cam/Flash")->active_self());
   EXPECT_EQ(probe->total, 3);
   EXPECT_EQ(probe->hits, 0);
   s.Seconds(1.1);

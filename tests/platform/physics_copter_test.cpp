@@ -61,7 +61,7 @@ class CopterTest : public ::testing::Test {
   CopterController* Airborne(float h) {
     CopterController* c = Copter();
     Run(2.5);
-    for (int i = 0; i < 300 && c->gameObject().Position().y < h - 3; ++i) Fly(1, 0, 0, 0, 0.1);
+    for (int i = 0; i < 300 && c->game_object().Position().y < h - 3; ++i) Fly(1, 0, 0, 0, 0.1);
     Fly(0, 0, 0, 0, 2.0);
     return c;
   }
@@ -78,12 +78,12 @@ TEST_F(CopterTest, StaysOnItsSkidsUntilTheCollectiveLiftsIt) {
   Fly(0, 0, 0, 0, 4.0);  // rotor at full speed, sticks centred
   EXPECT_GT(c->spool(), 0.99f);
   EXPECT_TRUE(c->grounded());
-  const Vec3 rest = c->gameObject().Position();
+  const Vec3 rest = c->game_object().Position();
   Fly(-1, 0, 0, 1, 2.0);  // turning or pushing down on the ground does nothing either
-  EXPECT_LT(glm::length(c->gameObject().Position() - rest), 0.05f);
+  EXPECT_LT(glm::length(c->game_object().Position() - rest), 0.05f);
   Fly(1, 0, 0, 0, 3.0);
   EXPECT_FALSE(c->grounded());
-  const float y = c->gameObject().Position().y;
+  const float y = c->game_object().Position().y;
   EXPECT_GT(y, 8.0f);
   // Climb settles at a steady rate rather than accelerating for ever.
   EXPECT_NEAR(c->body()->velocity().y, c->climbPower * 9.81f / c->verticalDamping, 1.0f);
@@ -91,11 +91,11 @@ TEST_F(CopterTest, StaysOnItsSkidsUntilTheCollectiveLiftsIt) {
 
 TEST_F(CopterTest, HoldsItsHeightWithTheSticksCentred) {
   CopterController* c = Airborne(12);
-  const Vec3 p = c->gameObject().Position();
+  const Vec3 p = c->game_object().Position();
   Fly(0, 0, 0, 0, 6.0);
-  EXPECT_NEAR(c->gameObject().Position().y, p.y, 0.5f);
+  EXPECT_NEAR(c->game_object().Position().y, p.y, 0.5f);
   EXPECT_LT(glm::length(c->body()->velocity()), 0.3f);
-  EXPECT_GT(c->gameObject().Up().y, 0.99f);
+  EXPECT_GT(c->game_object().Up().y, 0.99f);
 }
 
 TEST_F(CopterTest, FliesTheWayTheSticksTiltIt) {
@@ -116,23 +116,23 @@ TEST_F(CopterTest, FliesTheWayTheSticksTiltIt) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     CopterController* c = Airborne(10);
-    const Vec3 start = c->gameObject().Position();
+    const Vec3 start = c->game_object().Position();
     CopterController::SetScriptedInput(k.in);
     Run(k.yaw != 0 ? 1.5 : 5.0);
-    const Vec3 moved = c->gameObject().Position() - start;
+    const Vec3 moved = c->game_object().Position() - start;
     if (k.yaw != 0) {
-      EXPECT_GT(Yaw(c->gameObject()) * k.yaw, 60.0f);
+      EXPECT_GT(Yaw(c->game_object()) * k.yaw, 60.0f);
       EXPECT_LT(glm::length(Vec3(moved.x, 0, moved.z)), 2.0f);  // turns on the spot
     } else {
       EXPECT_GT(glm::dot(moved, k.dir), 20.0f);
-      EXPECT_NEAR(Yaw(c->gameObject()), 0.0f, 3.0f);
+      EXPECT_NEAR(Yaw(c->game_object()), 0.0f, 3.0f);
     }
     EXPECT_NEAR(moved.y, 0.0f, 1.5f);  // the rotor makes up for the tilt
     EXPECT_LE(glm::length(c->body()->velocity()) * 3.6f, c->maxSpeed + 1.0f);
     // Let go: it levels out.
     Fly(0, 0, 0, 0, 2.0);
-    EXPECT_GT(c->gameObject().Up().y, 0.995f);
-    Destroy(&c->gameObject());
+    EXPECT_GT(c->game_object().Up().y, 0.995f);
+    Destroy(&c->game_object());
     rt.Frame(1.0 / 60);
   }
 }
@@ -144,7 +144,7 @@ TEST_F(CopterTest, TopSpeedIsCapped) {
   EXPECT_GT(kmh, 70.0f);
   EXPECT_LE(kmh, c->maxSpeed + 1.0f);
   // The mission's vehicle controller (HUD, engine sound) reads the same speed.
-  EXPECT_NEAR(c->gameObject().GetComponent<VehicleController>()->SpeedKmh(), kmh, 0.5f);
+  EXPECT_NEAR(c->game_object().GetComponent<VehicleController>()->SpeedKmh(), kmh, 0.5f);
 }
 
 // Full down collective from 15 m: the ground cushion slows the last metres, so the skids touch
@@ -156,14 +156,14 @@ TEST_F(CopterTest, GroundEffectCushionsALanding) {
     float v = 0;
     CopterController::SetScriptedInput(FlightInput{-1, 0, 0, 0});
     for (int i = 0; i < 60 * 15 && !c->grounded(); ++i) {
-      if (c->heightAboveGround() > 0.3f) v = c->body()->velocity().y;  // just before the skids touch
+      if (c->height_above_ground() > 0.3f) v = c->body()->velocity().y;  // just before the skids touch
       rt.Frame(1.0 / 60);
     }
     EXPECT_TRUE(c->grounded());
     Run(2.0);
     EXPECT_LT(glm::length(c->body()->velocity()), 0.1f);
-    EXPECT_GT(c->gameObject().Up().y, 0.99f);
-    Destroy(&c->gameObject());
+    EXPECT_GT(c->game_object().Up().y, 0.99f);
+    Destroy(&c->game_object());
     rt.Frame(1.0 / 60);
     return -v;
   };
@@ -175,11 +175,11 @@ TEST_F(CopterTest, GroundEffectCushionsALanding) {
 
 TEST_F(CopterTest, EngineOffDropsItAndNoControlHovers) {
   CopterController* c = Airborne(12);
-  auto* vc = c->gameObject().GetComponent<VehicleController>();
-  const float y = c->gameObject().Position().y;
+  auto* vc = c->game_object().GetComponent<VehicleController>();
+  const float y = c->game_object().Position().y;
   vc->DisableControl();
   Fly(1, 1, 0, 1, 3.0);  // the sticks are ignored: it hovers where it is
-  EXPECT_NEAR(c->gameObject().Position().y, y, 0.5f);
+  EXPECT_NEAR(c->game_object().Position().y, y, 0.5f);
   EXPECT_LT(Flat(c->body()->velocity()), 0.5f);
   vc->EnableControl();
   vc->StopEngine();
@@ -199,11 +199,11 @@ TEST_F(CopterTest, AutopilotFliesTheRouteAndSetsDownAtItsEnd) {
   bool landed = false;
   for (int i = 0; i < 60 * 60 && !landed; ++i) {
     rt.Frame(1.0 / 60);
-    top = std::max(top, c->gameObject().Position().y);
-    landed = c->grounded() && c->gameObject().Position().z > 200 && Flat(c->body()->velocity()) < 0.5f;
+    top = std::max(top, c->game_object().Position().y);
+    landed = c->grounded() && c->game_object().Position().z > 200 && Flat(c->body()->velocity()) < 0.5f;
   }
   EXPECT_TRUE(landed);
-  const Vec3 p = c->gameObject().Position();
+  const Vec3 p = c->game_object().Position();
   EXPECT_LT(glm::length(Vec3(p.x - 80, 0, p.z - 260)), 12.0f);
   EXPECT_GT(top, c->cruiseHeight - 1.5f);  // above the traffic on the way
   EXPECT_LT(top, c->cruiseHeight + 4.0f);

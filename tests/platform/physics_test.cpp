@@ -17,10 +17,10 @@ struct EventLog : Component {
   void OnTriggerEnter(GameObject& other) override { Note("trigger", other); }
   void OnCollisionEnter(GameObject& other) override { Note("collision", other); }
   void OnUpdate() override {
-    if (out) out->push_back(gameObject().name() + " update");
+    if (out) out->push_back(game_object().name() + " update");
   }
   void Note(const char* what, GameObject& other) {
-    if (out) out->push_back(gameObject().name() + " " + what + " " + other.name());
+    if (out) out->push_back(game_object().name() + " " + what + " " + other.name());
   }
 };
 

@@ -63,14 +63,14 @@ class VehicleTest : public ::testing::Test {
 TEST_F(VehicleTest, SettlesOnItsWheelsAndStandsStill) {
   VehicleController* car = Car();
   Run(3.0);
-  const Vec3 p = car->gameObject().Position();
+  const Vec3 p = car->game_object().Position();
   EXPECT_EQ(car->WheelsOnGround(), 4);
   EXPECT_GT(p.y, 0.1f);  // on its suspension, not on its belly
   // Ten more seconds: no creep, no jitter.
   float max_offset = 0;
   for (int i = 0; i < 600; ++i) {
     rt.Frame(1.0 / 60);
-    max_offset = std::max(max_offset, glm::length(car->gameObject().Position() - p));
+    max_offset = std::max(max_offset, glm::length(car->game_object().Position() - p));
   }
   EXPECT_LT(max_offset, 0.005f);
 }
@@ -82,11 +82,11 @@ TEST_F(VehicleTest, AcceleratesStraightAndBrakesToAStop) {
   const float kmh = car->SpeedKmh();
   EXPECT_GT(kmh, 60.0f);
   EXPECT_LE(kmh, car->maxSpeed + 1.0f);
-  EXPECT_NEAR(car->gameObject().Position().x, 0.0f, 0.5f);
-  EXPECT_NEAR(Yaw(car->gameObject()), 0.0f, 2.0f);
+  EXPECT_NEAR(car->game_object().Position().x, 0.0f, 0.5f);
+  EXPECT_NEAR(Yaw(car->game_object()), 0.0f, 2.0f);
   Drive(0, 1, 0, 2.0);
   EXPECT_LT(car->SpeedKmh(), kmh - 40.0f);
-  EXPECT_GT(car->gameObject().Up().y, 0.98f);  // hard braking keeps it level
+  EXPECT_GT(car->game_object().Up().y, 0.98f);  // hard braking keeps it level
   // Held on, the brake stops the car and then reverses it.
   bool stopped = false;
   for (int i = 0; i < 300; ++i) {
@@ -104,9 +104,9 @@ TEST_F(VehicleTest, TurnsTheWayItIsSteered) {
     Run(1.0);
     Drive(0.6f, 0, 0, 2.0);
     Drive(0.5f, 0, steer, 2.0);
-    const float yaw = Yaw(car->gameObject());
+    const float yaw = Yaw(car->game_object());
     EXPECT_GT(yaw * steer, 30.0f) << "steer " << steer;  // positive yaw is to the right
-    Destroy(&car->gameObject());
+    Destroy(&car->game_object());
     rt.Frame(1.0 / 60);
   }
 }
@@ -148,8 +148,8 @@ TEST_F(VehicleTest, SmallBumpsDoNotTipItOver) {
   Run(1.0);
   Drive(1, 0, 0, 6.0);
   Drive(0, 0, 0, 3.0);
-  EXPECT_GT(car->gameObject().Up().y, 0.95f);
-  EXPECT_GT(car->gameObject().Position().z, 60.0f);
+  EXPECT_GT(car->game_object().Up().y, 0.95f);
+  EXPECT_GT(car->game_object().Position().z, 60.0f);
 }
 
 TEST_F(VehicleTest, DoesNotPassThroughAWallAtTopSpeed) {
@@ -160,7 +160,7 @@ TEST_F(VehicleTest, DoesNotPassThroughAWallAtTopSpeed) {
   car->maxSpeed = 160;
   Run(1.0);
   Drive(1, 0, 0, 14.0);
-  EXPECT_LT(car->gameObject().Position().z, 260.0f);
+  EXPECT_LT(car->game_object().Position().z, 260.0f);
 }
 
 TEST_F(VehicleTest, KeyboardDrivesWhenNoScriptDoes) {
@@ -181,7 +181,7 @@ TEST_F(VehicleTest, AGamepadStickSteersInProportionFromItsFirstDeflection) {
     Input::SetAxis(GamepadAxis::kLeftX, stick);
     Run(1.5);  // the wheels reach where the stick holds them
     EXPECT_NEAR(car->input().steer, stick, 1e-4f) << stick;
-    EXPECT_GT(car->steerAngle() * stick, 0.0f) << "a gentle stick turns the wheels: " << stick;
+    EXPECT_GT(car->steer_angle() * stick, 0.0f) << "a gentle stick turns the wheels: " << stick;
   }
 }
 
@@ -197,7 +197,7 @@ TEST_F(VehicleTest, TheSteeringResponseQuickensThePlayersOwnSteeringOnly) {
     if (by_player) Input::SetKey(Key::kD, true);
     else VehicleController::SetScriptedInput(DriveInput{0, 0, 1, false});
     Run(0.1);
-    return car->steerAngle();
+    return car->steer_angle();
   };
   const float base = turned(1.0f, true);
   ASSERT_GT(base, 0.05f);
@@ -219,19 +219,19 @@ TEST_F(VehicleTest, KeysSteerGentlerAtSpeedCentreQuicklyAndBrakeIntoReverseWitho
   auto turn_in = [&] {
     Input::SetKey(Key::kD, true);
     Run(0.1);
-    const float a = car->steerAngle();
+    const float a = car->steer_angle();
     Input::SetKey(Key::kD, false);
     return a;
   };
   const float standing = turn_in();
   Run(1.0);
-  ASSERT_NEAR(car->steerAngle(), 0.0f, 1e-4f);
+  ASSERT_NEAR(car->steer_angle(), 0.0f, 1e-4f);
   Input::SetKey(Key::kD, true);
   Run(0.5);
-  const float held = car->steerAngle();
+  const float held = car->steer_angle();
   Input::SetKey(Key::kD, false);
   Run(0.1);
-  EXPECT_NEAR(held - car->steerAngle(), 2.0f * standing, 0.03f) << "let go: back twice as fast";
+  EXPECT_NEAR(held - car->steer_angle(), 2.0f * standing, 0.03f) << "let go: back twice as fast";
   Run(1.0);
   Input::SetKey(Key::kW, true);
   Run(3.0);

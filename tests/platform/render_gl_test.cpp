@@ -94,7 +94,7 @@ TEST_F(GlTest, HighQualitySmoothsEdgesAndKeepsFlatAreas) {
   AddCamera(Vec3(0, 1, -6), Vec3(0, 0, 0));
   AddSun();
   AddMesh("Box", Mesh::Box(), Plain(Color(0.95f, 0.95f, 0.95f, 1)), Vec3(0, 1, 0), Vec3(2.0f))
-      ->gameObject().transform().local_rotation = EulerDegrees(Vec3(0, 0, 25));
+      ->game_object().transform().local_rotation = EulerDegrees(Vec3(0, 0, 25));
   Graphics::SetQualityLevel(1);
   const Image medium = Render(160, 90);
   Graphics::SetQualityLevel(2);
@@ -220,10 +220,10 @@ TEST(GlEs, TheRendererRunsInAnOpenGlEs3Context) {
   cam->transform().local_position = Vec3(0, 2, -6);
   cam->transform().local_rotation = EulerDegrees(Vec3(10, 0, 0));
   cam->AddComponent<Camera>();
-  rt.CreateObject("Sun")->AddComponent<Light>()->gameObject().transform().local_rotation = EulerDegrees(Vec3(50, -30, 0));
+  rt.CreateObject("Sun")->AddComponent<Light>()->game_object().transform().local_rotation = EulerDegrees(Vec3(50, -30, 0));
   auto* box = rt.CreateObject("Box")->AddComponent<MeshRenderer>();
-  box->gameObject().transform().local_position = Vec3(0, 1, 0);
-  box->gameObject().transform().local_scale = Vec3(2.0f);
+  box->game_object().transform().local_position = Vec3(0, 1, 0);
+  box->game_object().transform().local_scale = Vec3(2.0f);
   box->mesh = Mesh::Box();
   box->material = std::make_shared<Material>("red");
   box->material->color = Color(0.9f, 0.1f, 0.1f, 1);

@@ -282,7 +282,7 @@ TEST_F(RuntimeTest, WaitsDoNotSlipAFrameOnRounding) {
 
 class Blinker : public Component {
  public:
-  void Blink() { gameObject().SetActive(!gameObject().activeSelf()); }
+  void Blink() { game_object().SetActive(!game_object().active_self()); }
   static void Describe(ClassBuilder<Blinker>& c) { c.Op("Blink", &Blinker::Blink); }
 };
 MD_COMPONENT(Blinker);
@@ -293,7 +293,7 @@ TEST_F(RuntimeTest, RepeatingCallKeepsFiringWhileItsObjectIsHidden) {
   std::vector<bool> seen;
   for (int i = 0; i < 4; ++i) {
     RunSeconds(rt, 0.5);
-    seen.push_back(light->activeSelf());
+    seen.push_back(light->active_self());
   }
   EXPECT_EQ(seen, (std::vector<bool>{false, true, false, true}));
 }
@@ -466,7 +466,7 @@ class Single : public Component {
   static inline Single* instance = nullptr;
   void OnCreate() override {
     if (instance && instance != this) {
-      Destroy(&gameObject());
+      Destroy(&game_object());
       return;
     }
     BindInstance(instance);
@@ -494,7 +494,7 @@ TEST_F(RuntimeTest, InstanceClearedOnDestroyAndDuplicateRemovesItself) {
   ASSERT_NE(Single::instance, nullptr);
   EXPECT_EQ(rt.ActiveSceneName(), "Two");
 
-  DontDestroyOnLoad(&Single::instance->gameObject());
+  DontDestroyOnLoad(&Single::instance->game_object());
   Single* kept = Single::instance;
   ASSERT_TRUE(rt.LoadSceneNow("One"));
   rt.Frame(kStep);

@@ -397,7 +397,7 @@ TEST_F(GoodLayout, BuildsObjectsComponentsAndFields) {
   // References into a hidden part of the tree, declared before it in the file.
   GameObject* accept = rt.Find("Canvas/Panel/Accept");
   ASSERT_NE(accept, nullptr);
-  EXPECT_FALSE(rt.Find("Canvas/Panel")->activeSelf());
+  EXPECT_FALSE(rt.Find("Canvas/Panel")->active_self());
   EXPECT_EQ(probe->target, accept);
   auto* accept_target = accept->GetComponent<LoaderTarget>();
   EXPECT_EQ(probe->partner, accept_target);
@@ -438,7 +438,7 @@ TEST_F(GoodLayout, BuildsTemplateInstancesWithOverrides) {
 
   GameObject* overlay = rt.Find("Canvas/Loading");
   ASSERT_NE(overlay, nullptr);
-  EXPECT_FALSE(overlay->activeSelf());
+  EXPECT_FALSE(overlay->active_self());
   ASSERT_EQ(overlay->ChildCount(), 2u);
   EXPECT_EQ(overlay->Child(0)->name(), "Bar");
   EXPECT_EQ(overlay->Child(1)->name(), "Extra");

@@ -79,12 +79,12 @@ class InputFieldFocus : public ::testing::Test {
 TEST_F(InputFieldFocus, OnlyTheActiveFieldTakesTypingUntilEnterATapElsewhereOrHiding) {
   Frame("lost");
   EXPECT_EQ(a->text, "");
-  EXPECT_TRUE(a->placeholder->activeSelf());
+  EXPECT_TRUE(a->placeholder->active_self());
 
   a->ActivateInputField();
   Frame("Ann");
   EXPECT_EQ(a->text, "Ann");
-  EXPECT_FALSE(a->placeholder->activeSelf());
+  EXPECT_FALSE(a->placeholder->active_self());
   EXPECT_EQ(b->text, "");
 
   b->ActivateInputField();  // one field has the keyboard at a time
@@ -108,7 +108,7 @@ TEST_F(InputFieldFocus, OnlyTheActiveFieldTakesTypingUntilEnterATapElsewhereOrHi
   EXPECT_FALSE(b->IsFocused());
 
   b->ActivateInputField();
-  b->gameObject().SetActive(false);
+  b->game_object().SetActive(false);
   EXPECT_FALSE(b->IsFocused());
   Frame("x");
   EXPECT_EQ(b->text, "Bo");

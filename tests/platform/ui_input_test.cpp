@@ -253,13 +253,13 @@ TEST_F(UiInputTest, TappingAButtonByPathRunsItsLayoutBindingsThenListeners) {
 
 TEST_F(UiInputTest, AThrowingBindingOrListenerIsLoggedAndTheOthersStillRun) {
   auto* button = MakeButton(canvas, "Danger")->GetComponent<Button>();
-  button->onClick.push_back(OpBinding{&probe->gameObject(), "UiProbe", "Explode", {}});
-  button->onClick.push_back(OpBinding{&probe->gameObject(), "UiProbe", "Count", {}});
+  button->onClick.push_back(OpBinding{&probe->game_object(), "UiProbe", "Explode", {}});
+  button->onClick.push_back(OpBinding{&probe->game_object(), "UiProbe", "Count", {}});
   button->AddListener([] { throw std::runtime_error("listener failed"); });
   button->AddListener([this] { presses.push_back("after"); });
   Log::ClearJournal();
 
-  ASSERT_TRUE(Tap(rt, button->gameObject()).ok);
+  ASSERT_TRUE(Tap(rt, button->game_object()).ok);
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"Count"}));
   EXPECT_EQ(presses, (std::vector<std::string>{"Danger", "after"}));
   int errors = 0;
@@ -316,9 +316,9 @@ TEST_F(UiInputTest, PointerPressesOnReleaseOverTheSameButtonAndShowsThePressedSt
   EXPECT_EQ(presses.size(), 1u);
 
   PointerDown(rt, {640, 360});
-  button->gameObject().SetActive(false);  // hidden while held: let go of it
+  button->game_object().SetActive(false);  // hidden while held: let go of it
   EXPECT_FALSE(button->IsPressed());
-  button->gameObject().SetActive(true);
+  button->game_object().SetActive(true);
   PointerUp(rt, {640, 360});
   EXPECT_EQ(presses.size(), 1u);
 }
@@ -403,8 +403,8 @@ TEST_F(UiInputTest, SliderLayoutBindingReceivesTheNewValueAndDragsFollowThePoint
 
 TEST_F(UiInputTest, SliderPlacesItsFillAndHandle) {
   auto* slider = Add(canvas, "Bar")->AddComponent<Slider>();
-  auto* fill = Add(&slider->gameObject(), "Fill")->AddComponent<RectTransform>();
-  auto* handle = Add(&slider->gameObject(), "Handle")->AddComponent<RectTransform>();
+  auto* fill = Add(&slider->game_object(), "Fill")->AddComponent<RectTransform>();
+  auto* handle = Add(&slider->game_object(), "Handle")->AddComponent<RectTransform>();
   slider->fillRect = fill;
   slider->handleRect = handle;
   slider->direction = Direction::BottomToTop;

@@ -49,7 +49,7 @@ TEST_F(UiTextTest, VisibleTextsLeaveOutWhatThePlayerCannotRead) {
   fade->alpha = 0.0f;
   Label(faded, "Inner", "faded out");
   auto* away = Label(panel, "Away", "off screen");
-  away->gameObject().AddComponent<RectTransform>()->Place({0, 0}, {100, 40}, {-500, 0});
+  away->game_object().AddComponent<RectTransform>()->Place({0, 0}, {100, 40}, {-500, 0});
   Label(Add(nullptr, "World"), "Sign", "not on a canvas");
 
   EXPECT_EQ(VisibleTexts(rt), (Texts{"Mission 3"}));

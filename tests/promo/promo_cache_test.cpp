@@ -266,7 +266,7 @@ TEST_F(PromoCache, OwnGameOnlyHidesThePicture) {
   server.SetDescriptor("apps", own);
   auto* h = Start();
   Settle();
-  EXPECT_FALSE(h->PromoImage->gameObject().activeSelf());
+  EXPECT_FALSE(h->PromoImage->game_object().active_self());
   h->PlayBtn->Press();
   EXPECT_TRUE(device.opened_urls().empty());
 }

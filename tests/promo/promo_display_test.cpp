@@ -89,7 +89,7 @@ TEST_F(MoreApps, BuiltInEntriesStayUntilTheFirstDownloadedPictureIsReady) {
   server.Put("/promo/apps.json", text);
   Start();
   Frames(1);
-  EXPECT_TRUE(button->activeSelf()) << "shown for the built-in entries";
+  EXPECT_TRUE(button->active_self()) << "shown for the built-in entries";
   EXPECT_EQ(Names(), (std::vector<std::string>{"Built-in A", "Built-in B", "Built-in C"}));
   ASSERT_TRUE(RunUntil([&] { return LogCount("MoreAppsPage: Failded to load image") == 1; }));
   Frames(3);
@@ -97,8 +97,8 @@ TEST_F(MoreApps, BuiltInEntriesStayUntilTheFirstDownloadedPictureIsReady) {
   Settle();
   EXPECT_EQ(Names(), Titles(1, 6));
   EXPECT_EQ(list->ItemCount(), 5);
-  EXPECT_TRUE(button->activeSelf());
-  EXPECT_FALSE(list->gameObject().GetComponent<ItemLoader>()) << "removed 0.1 s after start";
+  EXPECT_TRUE(button->active_self());
+  EXPECT_FALSE(list->game_object().GetComponent<ItemLoader>()) << "removed 0.1 s after start";
   // A tap on an entry opens that app's page, once.
   list->_fitter->Child(list->_fitter->ChildCount() - 1)->GetComponent<ItemView>()->btn->Press();
   ASSERT_EQ(device.opened_urls().size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(MoreApps, ADescriptorOfOnlyThisGameEmptiesTheList) {
   Start();
   Settle();
   EXPECT_TRUE(Names().empty());
-  EXPECT_TRUE(button->activeSelf()) << "keeps the state the built-in entries gave it";
+  EXPECT_TRUE(button->active_self()) << "keeps the state the built-in entries gave it";
 }
 
 TEST_F(MoreApps, ANewerCatalogueReplacesTheListOnTheNextRun) {
@@ -143,16 +143,16 @@ TEST_F(FullscreenPromo, WindowHoldsTheGameAndClosesWhenTheDelayEndsEvenIfOpenedM
   h->PromoWindow = window;
   Frames(1);
   h->OpenPromotion();
-  EXPECT_TRUE(window->activeSelf());
+  EXPECT_TRUE(window->active_self());
   EXPECT_TRUE(rt->Held());
   const double game_time = rt->time().time;
   h->CloseFullscreenCrosspormotion();
   Frames(30);  // 0.5 s
-  EXPECT_TRUE(window->activeSelf());
+  EXPECT_TRUE(window->active_self());
   EXPECT_DOUBLE_EQ(rt->time().time, game_time) << "the game stands while the window is up";
   h->OpenPromotion();
   Frames(4);
-  EXPECT_FALSE(window->activeSelf());
+  EXPECT_FALSE(window->active_self());
   EXPECT_FALSE(rt->Held());
   // Leaving the scene with the window open lets the game go too.
   h->OpenPromotion();
@@ -183,11 +183,11 @@ TEST_F(Video, PlaysEveryPictureIntoItsTextureAndEnds) {
   Frames(1);
   p->Play();
   ASSERT_TRUE(p->IsPlaying()) << p->error();
-  EXPECT_EQ(p->frameCount(), 15u);
+  EXPECT_EQ(p->frame_count(), 15u);
   EXPECT_EQ(p->frame(), 0);
   EXPECT_EQ(p->width(), 160);
   EXPECT_EQ(p->height(), 96);
-  ASSERT_TRUE(Sprites::Find(p->textureName()));
+  ASSERT_TRUE(Sprites::Find(p->texture_name()));
   // The time bar along the bottom edge has barely started on the first picture.
   EXPECT_LT(Pixel(*p, 150, 94)[1], 120);
   EXPECT_GT(Audio::Mixer().VoiceCount(), 0u) << "the sound plays through the mixer";
@@ -259,7 +259,7 @@ class VideoPromo : public PromoFixture {
     h->TimeToShowSkip = 0.4f;
     return h;
   }
-  static ui::Button& ButtonOf(ui::RawImage* image) { return *image->gameObject().GetComponent<ui::Button>(); }
+  static ui::Button& ButtonOf(ui::RawImage* image) { return *image->game_object().GetComponent<ui::Button>(); }
 };
 
 TEST_F(VideoPromo, FullScreenVideoSkipClosingPictureAndClose) {
@@ -270,9 +270,9 @@ TEST_F(VideoPromo, FullScreenVideoSkipClosingPictureAndClose) {
                                                "VideoCrossPromotion.json"}));
   // The small video shows an app not kept for the full-screen one, and opens its page.
   EXPECT_NE(h->randomNumberofApps, 0);
-  EXPECT_TRUE(h->PromoVideoImage->gameObject().activeSelf());
+  EXPECT_TRUE(h->PromoVideoImage->game_object().active_self());
   EXPECT_TRUE(h->CrossPromoVideoPlayer->IsPlaying());
-  EXPECT_EQ(h->PromoVideoImage->texture, h->CrossPromoVideoPlayer->textureName());
+  EXPECT_EQ(h->PromoVideoImage->texture, h->CrossPromoVideoPlayer->texture_name());
   ButtonOf(h->PromoVideoImage).Press();
   ASSERT_EQ(device.opened_urls().size(), 1u);
   EXPECT_NE(device.opened_urls()[0].find(h->id), std::string::npos);
@@ -280,35 +280,35 @@ TEST_F(VideoPromo, FullScreenVideoSkipClosingPictureAndClose) {
   int skip_shown = 0;
   auto run = [&](int frames) {
     for (int i = 0; i < frames; ++i) {
-      const bool before = h->FullScreenPromoSkipButton->activeSelf();
+      const bool before = h->FullScreenPromoSkipButton->active_self();
       Frames(1);
-      if (!before && h->FullScreenPromoSkipButton->activeSelf()) ++skip_shown;
+      if (!before && h->FullScreenPromoSkipButton->active_self()) ++skip_shown;
     }
   };
   h->PlayFullScreenPromoVideo();
   ASSERT_TRUE(h->isFullScreenPlaying);
-  EXPECT_TRUE(h->FullScreenVideoPromoImage->gameObject().activeSelf());
+  EXPECT_TRUE(h->FullScreenVideoPromoImage->game_object().active_self());
   // The full-screen video holds the game: the small one (on game time) stands, it plays on.
   EXPECT_TRUE(rt->Held());
   const double small_time = h->CrossPromoVideoPlayer->time();
   run(12);
   EXPECT_DOUBLE_EQ(h->CrossPromoVideoPlayer->time(), small_time);
-  EXPECT_FALSE(h->FullScreenPromoSkipButton->activeSelf()) << "not before TimeToShowSkip";
+  EXPECT_FALSE(h->FullScreenPromoSkipButton->active_self()) << "not before TimeToShowSkip";
   run(20);
   EXPECT_TRUE(h->isSkipEnable);
   EXPECT_EQ(skip_shown, 1);
   // Skip: the closing picture and the close button.
   h->StopFullScreenVideoPromo();
   EXPECT_FALSE(h->isFullScreenPlaying);
-  EXPECT_FALSE(h->FullScreenPromoSkipButton->activeSelf());
-  EXPECT_TRUE(h->FullScreenAdCloseButton->activeSelf());
+  EXPECT_FALSE(h->FullScreenPromoSkipButton->active_self());
+  EXPECT_TRUE(h->FullScreenAdCloseButton->active_self());
   const auto closing = Sprites::Find(h->FullScreenVideoPromoImage->texture);
   ASSERT_TRUE(closing);
   EXPECT_EQ(closing->width(), 640);
   EXPECT_TRUE(rt->Held()) << "the closing picture still covers the game";
   h->CloseFullScreenAd();
-  EXPECT_FALSE(h->FullScreenVideoPromoImage->gameObject().activeSelf());
-  EXPECT_FALSE(h->FullScreenAdCloseButton->activeSelf());
+  EXPECT_FALSE(h->FullScreenVideoPromoImage->game_object().active_self());
+  EXPECT_FALSE(h->FullScreenAdCloseButton->active_self());
   EXPECT_FALSE(rt->Held());
 
   // A second playback runs to its end by itself; the skip button comes once more.
@@ -316,7 +316,7 @@ TEST_F(VideoPromo, FullScreenVideoSkipClosingPictureAndClose) {
   run(90);
   EXPECT_FALSE(h->isFullScreenPlaying);
   EXPECT_EQ(skip_shown, 2);
-  EXPECT_TRUE(h->FullScreenAdCloseButton->activeSelf());
+  EXPECT_TRUE(h->FullScreenAdCloseButton->active_self());
   ButtonOf(h->FullScreenVideoPromoImage).Press();
   EXPECT_EQ(device.opened_urls().size(), 2u) << "one page per tap, after two playbacks";
   EXPECT_EQ(device.opened_urls()[1], "https://store.example/store/apps/details?id=" + promo_tool::AppAt(0).id);
@@ -330,7 +330,7 @@ TEST_F(VideoPromo, NothingQualifiesNothingPlays) {
   server.SetDescriptor("video", all_yes);
   auto* h = Start();
   Settle(30);
-  EXPECT_FALSE(h->PromoVideoImage->gameObject().activeSelf());
+  EXPECT_FALSE(h->PromoVideoImage->game_object().active_self());
 
   NewRun();
   std::filesystem::remove(dir.path() / "VideoCrossPromotion.json");
@@ -341,7 +341,7 @@ TEST_F(VideoPromo, NothingQualifiesNothingPlays) {
   Settle(30);
   h->PlayFullScreenPromoVideo();
   EXPECT_FALSE(h->isFullScreenPlaying);
-  EXPECT_FALSE(h->FullScreenVideoPromoImage->gameObject().activeSelf());
+  EXPECT_FALSE(h->FullScreenVideoPromoImage->game_object().active_self());
 }
 
 TEST_F(VideoPromo, AnEmptyAddressSwitchesTheWholePromotionOff) {
@@ -349,7 +349,7 @@ TEST_F(VideoPromo, AnEmptyAddressSwitchesTheWholePromotionOff) {
   auto* h = Start("");
   h->configFileUrl.clear();
   Frames(2);
-  EXPECT_FALSE(h->gameObject().activeSelf());
+  EXPECT_FALSE(h->game_object().active_self());
   EXPECT_EQ(LogCount("VideoCrossPromotion Disabled."), 1);
   EXPECT_EQ(server.Requests().size(), 0u);
 }

@@ -61,7 +61,7 @@ class ResultsTest : public testing::GameSceneTest {
     return RunUntil([&] { return screen->totalearningsetbool; }, seconds);
   }
   bool OfferOpen() {
-    return RunUntil([&] { return screen->DoubleRewardPanel->activeSelf(); }, 10.0);
+    return RunUntil([&] { return screen->DoubleRewardPanel->active_self(); }, 10.0);
   }
   void Reward(const char* kind) {
     AdsLoader::instance->FreeCash();
@@ -101,9 +101,9 @@ TEST_F(ResultsTest, CompletedMissionCountsLevelTimeAndNetThenOffersTheDoubleRewa
   Frames(1);
   EXPECT_EQ(Level(), "1500");  // the breakdown stays readable
   EXPECT_EQ(TimeReward(), "200");
-  EXPECT_FALSE(screen->DoubleRewardPanel->activeSelf());
+  EXPECT_FALSE(screen->DoubleRewardPanel->active_self());
   Seconds(0.9);
-  EXPECT_FALSE(screen->DoubleRewardPanel->activeSelf());
+  EXPECT_FALSE(screen->DoubleRewardPanel->active_self());
   ASSERT_TRUE(OfferOpen());
 
   Seconds(3.0);  // the chain waits for the player
@@ -195,14 +195,14 @@ TEST_F(ResultsTest, DoubleRewardByVideoRecountsAndSavesTheDoubledNet) {
   screen->DoubleRewardFunction();
   EXPECT_EQ(store.GetInt("FreeCash"), 1);
   EXPECT_EQ(store.GetString("R"), "ComDoubleReward");
-  EXPECT_TRUE(screen->DoubleRewardPanel->activeSelf());  // the offer stays while the video plays
+  EXPECT_TRUE(screen->DoubleRewardPanel->active_self());  // the offer stays while the video plays
 
   EXPECT_EQ(store.GetInt("TotalEarning"), 2700);  // the single reward was saved on opening
   store.SetInt("TotalEarning", 2800);  // a free-coin grant landed before the double reward
   OnRewardedComplete::instance->GiveReward();
   EXPECT_EQ(store.GetString("R"), "Single");
   EXPECT_EQ(store.GetInt("FreeCash"), 0);
-  EXPECT_FALSE(screen->DoubleRewardPanel->activeSelf());
+  EXPECT_FALSE(screen->DoubleRewardPanel->active_self());
   EXPECT_EQ(screen->counterNetEarning, 3400.0f);
   EXPECT_EQ(screen->counterTotalEarning, 4500.0f);
   // The count goes on once the video is closed: the ad held the screen until then.
@@ -227,7 +227,7 @@ TEST_F(ResultsTest, ADoubleRewardAfterTheOfferWasDeclinedGrantsNothing) {
 
 TEST_F(ResultsTest, AGrantThatArrivesWhileTheBalanceCountsIsKept) {
   Open({.outcome = "Crash", .earning = 600, .time = 5, .balance = 1000});
-  ASSERT_TRUE(RunUntil([&] { return screen->animatedCoin->activeSelf(); }, 5.0));
+  ASSERT_TRUE(RunUntil([&] { return screen->animatedCoin->active_self(); }, 5.0));
   Reward("Single");  // a free-coin video requested earlier pays out now
   EXPECT_EQ(store.GetInt("TotalEarning"), 1725);
   ASSERT_TRUE(Settled());
@@ -404,7 +404,7 @@ TEST_F(ResultsTest, RateDialogOpensAfterEveryThirdCompletedMissionUntilThePlayer
   EXPECT_FALSE(Shown("Canvas/Rate/RateUsBG/Dialog/Submit"));
   std::vector<std::string> sprites;
   for (ui::Button* star : dialog->Stars) {
-    sprites.push_back(star->gameObject().GetComponent<ui::Image>()->sprite);
+    sprites.push_back(star->game_object().GetComponent<ui::Image>()->sprite);
   }
   EXPECT_THAT(sprites, ::testing::ElementsAre(dialog->FilledStar, dialog->FilledStar,
                                               dialog->FilledStar, dialog->star, dialog->star));
@@ -446,7 +446,7 @@ TEST_F(ResultsTest, StarsAreRevealedOneByOne) {
   ASSERT_NE(reveal, nullptr);
   auto count = [&] {
     int n = 0;
-    for (GameObject* s : reveal->starFX) n += s->activeSelf() ? 1 : 0;
+    for (GameObject* s : reveal->starFX) n += s->active_self() ? 1 : 0;
     return n;
   };
   const double d = reveal->delay;

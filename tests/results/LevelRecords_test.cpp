@@ -69,7 +69,7 @@ TEST_F(LevelRecordsTest, TheLevelSelectionShowsTheRecordAndTheStars) {
   for (levelstars* stars : rt->FindObjectsOfType<levelstars>()) {
     if (stars->lev != 0) continue;
     shown = 0;
-    for (GameObject* star : stars->starFX) shown += star && star->activeSelf() ? 1 : 0;
+    for (GameObject* star : stars->starFX) shown += star && star->active_self() ? 1 : 0;
   }
   EXPECT_EQ(shown, 3);
 }

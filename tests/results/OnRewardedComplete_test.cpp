@@ -78,15 +78,15 @@ TEST_F(RewardTest, ScreenRewardsReachTheLiveScreenOrSettleWithoutIt) {
   auto* over = rt.CreateObject("GameOver")->AddComponent<GameOver>();
   over->DoubleRewardPanel = offer;
   auto* hub = rt.CreateObject("Hub")->AddComponent<RobotSelection>();
-  for (int i = 0; i < 120 && !offer->activeSelf(); ++i) rt.Frame(1.0 / 60);
-  ASSERT_TRUE(offer->activeSelf());
+  for (int i = 0; i < 120 && !offer->active_self(); ++i) rt.Frame(1.0 / 60);
+  ASSERT_TRUE(offer->active_self());
   for (const char* kind : {"ComDoubleReward", "SkipMission", "UnlockCar"}) {
     ads->FreeCash();
     store.SetString("R", kind);
     dispatcher->GiveReward();
     EXPECT_EQ(store.GetInt("FreeCash"), 0) << kind;
   }
-  EXPECT_FALSE(offer->activeSelf());  // the screen took the double reward
+  EXPECT_FALSE(offer->active_self());  // the screen took the double reward
   EXPECT_EQ(hub->unlocks, 1);
 }
 
@@ -98,7 +98,7 @@ TEST_F(RewardTest, OneDispatcherAndOneHubAcrossScenes) {
   EXPECT_EQ(AdsLoader::instance, ads);
   EXPECT_EQ(OnRewardedComplete::instance, dispatcher);
   EXPECT_EQ(rt.Find("AdsLoader2"), nullptr);
-  EXPECT_TRUE(ads->gameObject().IsPersistent());
+  EXPECT_TRUE(ads->game_object().IsPersistent());
 }
 
 }  // namespace

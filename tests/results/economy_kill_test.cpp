@@ -49,7 +49,8 @@ class KillAtEveryWrite : public testing::GameSceneTest {
       testing::TempDir dir;
       auto db = SqlitePrefStore::Open(dir.path());
       ASSERT_TRUE(db->Persistent());
-      for (const auto& [key, value] : seed) {
+      for (const auto& [name, value] : seed) {
+        const std::string& key = name;  // clang 14 lambdas cannot capture a structured binding
         std::visit(
             [&](const auto& v) {
               using T = std::decay_t<decltype(v)>;
@@ -106,7 +107,7 @@ TEST_F(KillAtEveryWrite, ResultsScreenKeepsTheEarningsWithTheUnlock) {
       [&] {
         Load("Game Over");
         Frames(1);  // the screen registers itself when it starts
-        ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->activeSelf(); }));
+        ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->active_self(); }));
         GameOver::instance->NoThanksDoubleReward();
         ASSERT_TRUE(RunUntil([&] { return GameOver::instance->totalearningsetbool; }));
         if (!stopped_) shown_at_stop = ShownBalance();
@@ -131,7 +132,7 @@ TEST_F(KillAtEveryWrite, ClosingAtTheDoubleOfferKeepsTheMissionsCoins) {
     Prefs::Bind(db.get());
     Load("Game Over");
     Frames(1);  // the screen registers itself when it starts
-    ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->activeSelf(); }));
+    ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->active_self(); }));
     EXPECT_EQ(ShownBalance(), 1000);  // the count has not shown the new balance yet
     Prefs::Bind(&store);
   }  // the window is closed here, at the offer
@@ -146,7 +147,7 @@ TEST_F(KillAtEveryWrite, DoubleRewardVideoIsSpentOnlyWithItsShare) {
       [&] {
         Load("Game Over");
         Frames(1);  // the screen registers itself when it starts
-        ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->activeSelf(); }));
+        ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->active_self(); }));
         GameOver::instance->DoubleRewardFunction();
         OnRewardedComplete::instance->GiveReward();
         ads::AdPlatform::CloseShowingAd();  // the game holds until the video is closed

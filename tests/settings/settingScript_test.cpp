@@ -54,7 +54,7 @@ TEST_F(MenuSettings, AFreshInstallStoresMinus20DbAndShowsMediumNoShadowsButtonsR
   EXPECT_EQ(s->buttonControls->color, kRed);
   EXPECT_EQ(s->tiltControl->color, kWhite);
   EXPECT_EQ(s->steeringControl->color, kWhite);
-  EXPECT_FALSE(s->FlipButtonHover->activeSelf());
+  EXPECT_FALSE(s->FlipButtonHover->active_self());
   EXPECT_EQ(s->tiltControl->transform().local_scale, Vec3(1.0f));
   EXPECT_EQ(s->controlsCount, 2);
   EXPECT_EQ(s->leftRightControlsCount, 0);
@@ -115,7 +115,7 @@ TEST_F(MenuSettings, EveryChoiceActsAtOnceAndOnlySaveStoresIt) {
   EXPECT_EQ(VehicleController::MobileMode(), MobileControlMode::kSteeringWheel);
   EXPECT_EQ(s->steeringControl->color, kRed);
   EXPECT_EQ(s->buttonControls->color, kWhite);
-  EXPECT_TRUE(s->FlipButtonHover->activeSelf());
+  EXPECT_TRUE(s->FlipButtonHover->active_self());
   EXPECT_EQ(s->buttonControls->transform().local_scale, Vec3(-1.0f, 1.0f, 1.0f));
   EXPECT_TRUE(store.writes.empty()) << "a menu's settings screen stores nothing before a save, not even the hand";
 
@@ -208,7 +208,7 @@ TEST_F(PauseSettings, MusicPlaysFifteenDbBelowTheSliderAndTheSliderValueIsWhatIs
   EXPECT_FLOAT_EQ(MixerDb("MusicVol"), -35.0f);
   OpenSettingsTab();
   ui::Slider* music = SliderAt(Panel("MusicSlider"));
-  ASSERT_TRUE(ui::IsVisible(music->gameObject()));
+  ASSERT_TRUE(ui::IsVisible(music->game_object()));
   music->SetValue(-10.0f);  // where a drag lets go
   EXPECT_FLOAT_EQ(MixerDb("MusicVol"), -25.0f);
   EXPECT_FLOAT_EQ(store.GetFloat("Music"), -20.0f);
@@ -227,13 +227,13 @@ TEST_F(PauseSettings, TheHandLayoutIsWrittenAtOnceAndSwitchesTheControlGroups) {
   Tap(Panel("Hand/LeftHand"));
   EXPECT_EQ(store.GetInt("ControlLeftRight"), 1) << "written before any save";
   EXPECT_EQ(store.KeysWritten(), std::vector<std::string>{"ControlLeftRight"});
-  EXPECT_FALSE(Find("Canvas/Controls/RightHand")->activeSelf());
-  EXPECT_TRUE(Find("Canvas/Controls/LeftHand")->activeSelf());
-  EXPECT_TRUE(s->FlipButtonHover->activeSelf());
+  EXPECT_FALSE(Find("Canvas/Controls/RightHand")->active_self());
+  EXPECT_TRUE(Find("Canvas/Controls/LeftHand")->active_self());
+  EXPECT_TRUE(s->FlipButtonHover->active_self());
   EXPECT_EQ(controls->gasPedal, Gas("LeftHand")) << "the controls were bound again after the write";
   Tap(Panel("Hand/RightHand"));
   EXPECT_EQ(store.GetInt("ControlLeftRight"), 0);
-  EXPECT_TRUE(Find("Canvas/Controls/RightHand")->activeSelf());
+  EXPECT_TRUE(Find("Canvas/Controls/RightHand")->active_self());
   EXPECT_EQ(controls->gasPedal, Gas("RightHand"));
 }
 
@@ -247,7 +247,7 @@ TEST_F(PauseSettings, AControlModeChosenInThePauseMenuActsOnTheControlsAndIsStor
   Tap("Canvas/PauseMenu/Dialog/Tabs/GameTab");
   Tap("Canvas/PauseMenu/Dialog/General/Resume");
   Frames(1);
-  EXPECT_FALSE(controls->rightButton->activeSelf()) << "tilting needs no steer buttons";
+  EXPECT_FALSE(controls->rightButton->active_self()) << "tilting needs no steer buttons";
   EXPECT_EQ(store.GetInt("Controls"), 0);
   EXPECT_EQ(s->saves, 1);
 }
@@ -270,9 +270,9 @@ TEST_F(PauseSettings, AStoredHandOutsideZeroAndOneLeavesGroupsAndBindingAlone) {
   store.SetInt("Quality", 2);
   settingScript* s = StartMission();
   EXPECT_EQ(controls->gasPedal, nullptr) << "the controls' own binding binds nothing";
-  EXPECT_TRUE(Find("Canvas/Controls/RightHand")->activeSelf());  // as laid out
-  EXPECT_FALSE(Find("Canvas/Controls/LeftHand")->activeSelf());
-  EXPECT_FALSE(s->FlipButtonHover->activeSelf());
+  EXPECT_TRUE(Find("Canvas/Controls/RightHand")->active_self());  // as laid out
+  EXPECT_FALSE(Find("Canvas/Controls/LeftHand")->active_self());
+  EXPECT_FALSE(s->FlipButtonHover->active_self());
   EXPECT_EQ(s->leftRightControlsCount, 2);
   EXPECT_EQ(Graphics::QualityLevel(), 2) << "everything before the hand is still applied";
 }

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# The release build with warnings as errors, its Debian package, and the package installed on a
-# clean Debian 12 (a fresh minimal root made by debootstrap, where apt brings only the declared
-# dependencies) playing the headless smoke scenario from its installed files.
+# CI: the release build (warnings as errors) with its tests, which serves three checks at once:
+# - the sweeps the default run leaves out (every vehicle on every level, the unit binary as one
+#   shuffled process), quicker here than on the debug build;
+# - its Debian package, installed on a clean Debian 12 (a fresh minimal root made by debootstrap,
+#   where apt brings only the declared dependencies), playing the headless smoke scenario from its
+#   installed files;
+# - the desktop file and metainfo validated.
+# The fresh root is fetched in the background while the build compiles.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 scripts/setup.sh
@@ -17,23 +22,35 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+work=$(mktemp -d /tmp/md-package.XXXXXX)
+root=$work/root
+boot=
+cleanup() {
+  if [ -n "$boot" ]; then kill "$boot" 2>/dev/null; wait "$boot" 2>/dev/null; fi
+  for m in proc sys dev/pts; do
+    if mountpoint -q "$root/$m" 2>/dev/null; then umount -l "$root/$m"; fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A clean Debian 12, fetched while the build runs: only what the package declares comes in later.
+debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 &
+boot=$!
+
+jobs=${MD_JOBS:-$(nproc)}
 build=build/package
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMD_WERROR=ON \
-  -DMD_BUILD_TESTS=OFF -DMD_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build" -j "${MD_JOBS:-$(nproc)}"
+  -DMD_BUILD_TESTS=ON -DMD_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# The sweeps, on the release build.
+ctest --test-dir "$build" -L sweep -j "$jobs" --output-on-failure
 rm -f "$build"/missiondrive_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/missiondrive_*.deb)
 echo "package: $deb ($(du -h "$deb" | cut -f1))"
 dpkg-deb --info "$deb" | sed -n '/Depends/p'
-
-work=$(mktemp -d /tmp/md-package.XXXXXX)
-root=$work/root
-cleanup() {
-  mountpoint -q "$root/proc" 2>/dev/null && umount "$root/proc"
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # The files as installed: every desktop file valid, the icon and licences where they belong.
 dpkg-deb -x "$deb" "$work/files"
@@ -45,9 +62,10 @@ for f in usr/bin/missiondrive usr/share/missiondrive/content/scenes/build.json \
   [ -e "$work/files/$f" ] || { echo "package: $f is missing"; exit 1; }
 done
 
-# A clean Debian 12: only what the package declares comes in with it.
-debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$work/debootstrap.log" 2>&1 ||
-  { tail -20 "$work/debootstrap.log"; exit 1; }
+rc=0
+wait "$boot" || rc=$?
+boot=
+[ "$rc" -eq 0 ] || { tail -20 "$work/debootstrap.log"; exit 1; }
 mount -t proc proc "$root/proc"
 cp "$deb" "$root/tmp/missiondrive.deb"
 cp tests/scenarios/menus_road.json "$root/tmp/smoke.json"
