@@ -6,10 +6,11 @@
 #
 #   scripts/web.sh                          build (incremental)
 #   MD_WEB_JOBS=2 scripts/web.sh            at most two compiler runs at a time
-#   MD_WEB_LINK_OPT=-O1 MD_WEB_UNITY=ON scripts/web.sh
+#   MD_WEB_OPT=-O1 MD_WEB_UNITY=ON scripts/web.sh
 #                                           the cheapest build from scratch (CI): the game's
-#                                           sources compiled in batches, the module linked
-#                                           without the optimizer's long passes
+#                                           sources compiled in batches, less optimized, the
+#                                           module linked without the optimizer's long passes
+#                                           (MD_WEB_LINK_OPT sets the link's level alone)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
