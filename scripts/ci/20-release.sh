@@ -85,4 +85,20 @@ rc=$?
 set -e
 [ "$rc" -eq 2 ] && grep -q "no display" "$work/nodisplay.txt" ||
   { cat "$work/nodisplay.txt"; echo "package: without a display the game exited $rc"; exit 1; }
-echo "package: installs on a clean Debian 12 and plays the smoke scenario"
+# From the menu entry: the desktop file's command, in a window on a virtual display, shows its first
+# frame and keeps running. The display server comes in only now, after the checks above, so it
+# cannot bring in a library the package forgot to declare.
+chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  xvfb xauth >"$work/apt-xvfb.log" 2>&1 || { tail -30 "$work/apt-xvfb.log"; exit 1; }
+entry=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/com.missiondrive.game.desktop" | sed 's/ %[A-Za-z]//g')
+set +e
+chroot "$root" env HOME=/root timeout 20 xvfb-run -a -s "-screen 0 1280x720x24" sh -c "$entry" \
+  >"$work/entry.txt" 2>&1
+rc=$?
+set -e
+log=$root/root/.local/share/com.missiondrive.game/logs/missiondrive.log
+if [ "$rc" -ne 124 ] || ! grep -q 'scene "Start" is running' "$log" || ! grep -q 'first frame' "$log"; then
+  cat "$work/entry.txt"; [ -e "$log" ] && tail -40 "$log"
+  echo "package: the menu entry's command ($entry) did not keep a window running (exit $rc)"; exit 1
+fi
+echo "package: installs on a clean Debian 12, plays the smoke scenario and opens its window from the menu entry"
