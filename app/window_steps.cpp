@@ -437,9 +437,8 @@ void WindowScriptInput::DrivePad(const DriveInput& want) {
   SetPadAxis(SDL_CONTROLLER_AXIS_LEFTX, StickPast(want.steer));
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, want.throttle);
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, want.brake);
-  // The handbrake is the south button, which also confirms a focused button: press it only
-  // while the autopilot asks for it.
-  SetPadButton(SDL_CONTROLLER_BUTTON_A, want.handbrake);
+  // The handbrake's default button (West); the autopilot drives with the default controls.
+  SetPadButton(SDL_CONTROLLER_BUTTON_X, want.handbrake);
 }
 
 void WindowScriptInput::FlyKeys(const FlightInput& want) {

@@ -187,6 +187,8 @@ void BM_RenderMissionFrame(benchmark::State& state) {
   state.counters["cpu_ms"] = (ProcessCpuMs() - cpu_before) / static_cast<double>(ms.size());
   state.counters["quality"] = Graphics::QualityLevel();
   state.counters["draw_calls"] = renderer->stats().draw_calls;
+  state.counters["triangles"] = renderer->stats().triangles;
+  state.counters["instances"] = renderer->stats().instances;
   state.counters["frames"] = static_cast<double>(ms.size());
   bench::ReportFrames(state, std::move(ms));
 }

@@ -110,8 +110,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const RendererOptions& options, s
 
 bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
   options_ = options;
-  serial_ = g_next_serial++;
-  RegisterOwner(serial_, &garbage_);
+  owner_.serial = g_next_serial++;
   std::string why;
   const struct {
     Program* program;
@@ -122,7 +121,8 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
                   {&sky_, kSkyVertex, kSkyFragment, "sky"},
                   {&particle_, kParticleVertex, kParticleFragment, "particle"},
                   {&present_, kPresentVertex, kPresentFragment, "present"},
-                  {&smooth_, kPresentVertex, kSmoothFragment, "edge pass"}};
+                  {&smooth_, kPresentVertex, kSmoothFragment, "edge pass"},
+                  {&ui_depth_, kUiDepthVertex, kDepthFragment, "ui depth"}};
   for (const auto& p : programs) {
     if (!p.program->Build(options.dialect, p.vs, p.fs, &why)) {
       if (error) *error = std::string(p.name) + " program: " + why;
@@ -169,31 +169,36 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
     glVertexAttribPointer(k, ui_attribs[k].size, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(ui_attribs[k].offset));
   }
+  glGenVertexArrays(1, &holes_vao_);
+  glGenBuffers(1, &holes_vbo_);
+  glBindVertexArray(holes_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, holes_vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glBindVertexArray(0);
   white_ = Texture::Solid(255, 255, 255);
   return true;
 }
 
 GlRenderer::~GlRenderer() {
-  UnregisterOwner(serial_);
   CollectGarbage();
   ReleaseTarget(output_);
   ReleaseTarget(scene_);
   ReleaseTarget(resolve_);
   if (shadow_map_) glDeleteTextures(1, &shadow_map_);
   if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
-  const GLuint buffers[] = {instance_buffer_, particle_buffer_, ui_vbo_, ui_ibo_, dome_vbo_, dome_ibo_};
-  glDeleteBuffers(6, buffers);
-  const GLuint arrays[] = {empty_vao_, particle_vao_, ui_vao_, dome_vao_};
-  glDeleteVertexArrays(4, arrays);
+  const GLuint buffers[] = {instance_buffer_, particle_buffer_, ui_vbo_, ui_ibo_, dome_vbo_, dome_ibo_, holes_vbo_};
+  glDeleteBuffers(7, buffers);
+  const GLuint arrays[] = {empty_vao_, particle_vao_, ui_vao_, dome_vao_, holes_vao_};
+  glDeleteVertexArrays(5, arrays);
 }
 
 void GlRenderer::CollectGarbage() {
-  if (!garbage_.textures.empty()) glDeleteTextures(static_cast<GLsizei>(garbage_.textures.size()), garbage_.textures.data());
-  if (!garbage_.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(garbage_.buffers.size()), garbage_.buffers.data());
-  if (!garbage_.vertex_arrays.empty())
-    glDeleteVertexArrays(static_cast<GLsizei>(garbage_.vertex_arrays.size()), garbage_.vertex_arrays.data());
-  garbage_ = Garbage{};
+  Garbage& g = *owner_.garbage;
+  if (!g.textures.empty()) glDeleteTextures(static_cast<GLsizei>(g.textures.size()), g.textures.data());
+  if (!g.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(g.buffers.size()), g.buffers.data());
+  if (!g.vertex_arrays.empty()) glDeleteVertexArrays(static_cast<GLsizei>(g.vertex_arrays.size()), g.vertex_arrays.data());
+  g = Garbage{};
 }
 
 void GlRenderer::ReleaseTarget(Target& t) {
@@ -441,6 +446,7 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
     SetVec3(p.Uniform("u_ambient_sky"), rs ? Rgb(rs->ambientSkyColor) : glm::vec3(0.55f, 0.62f, 0.72f));
     SetVec3(p.Uniform("u_ambient_ground"), rs ? Rgb(rs->ambientGroundColor) : glm::vec3(0.30f, 0.27f, 0.24f));
     SetVec3(p.Uniform("u_camera_pos"), camera.game_object().Position());
+    SetVec3(p.Uniform("u_camera_forward"), camera.game_object().Forward());
     SetVec4(p.Uniform("u_fog"), fog);
     SetVec3(p.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
   };
@@ -486,7 +492,7 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
       glUniform1f(p->Uniform("u_emission"), m.GetFloat("_Emission", 0.0f));
       if (textured) {
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Upload(*m.mainTexture, serial_));
+        glBindTexture(GL_TEXTURE_2D, Upload(*m.mainTexture, owner_));
       }
       if (transparent_pass) {
         if (m.blend == BlendMode::kAdditive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -494,11 +500,12 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
       }
       bound_material = b.material;
     }
-    MeshHandle& mh = Upload(*b.mesh, serial_, instance_buffer_);
+    MeshHandle& mh = Upload(*b.mesh, owner_, instance_buffer_);
     glBindVertexArray(mh.vao);
     BindInstances(b.first);
     glDrawElementsInstanced(GL_TRIANGLES, mh.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
     ++stats_.draw_calls;
+    stats_.triangles += mh.index_count / 3 * static_cast<int>(b.count);
   }
   glBindVertexArray(0);
 }
@@ -587,7 +594,7 @@ void GlRenderer::DrawSky(const Camera& camera, float aspect) {
   SetVec4(p.Uniform("u_fog"), FogOf(rs));
   SetVec3(p.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, Upload(look.texture ? *look.texture : *clouds_, serial_));
+  glBindTexture(GL_TEXTURE_2D, Upload(look.texture ? *look.texture : *clouds_, owner_));
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
@@ -671,6 +678,7 @@ void GlRenderer::DrawUi(int width, int height, size_t skip_quads) {
   glActiveTexture(GL_TEXTURE0);
   const uint32_t skip = static_cast<uint32_t>(skip_quads * 6);
   Program* bound = nullptr;
+  bool blending = true;
   for (const UiDrawCommand& cmd : ui_batch_.commands()) {
     uint32_t first = cmd.first_index, count = cmd.index_count;
     if (first < skip) {
@@ -686,13 +694,67 @@ void GlRenderer::DrawUi(int width, int height, size_t skip_quads) {
       glUniform1i(p.Uniform("u_texture"), 0);
       bound = &p;
     }
-    if (cmd.texture) glBindTexture(GL_TEXTURE_2D, Upload(*cmd.texture, serial_));
+    if (cmd.texture) glBindTexture(GL_TEXTURE_2D, Upload(*cmd.texture, owner_));
+    // Blending reads every pixel back: an opaque plain quad needs none of it.
+    if (cmd.opaque != !blending) {
+      blending = !cmd.opaque;
+      if (blending) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
     ++stats_.draw_calls;
   }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+}
+
+void GlRenderer::GatherUiHoles(int width, int height) {
+  ui_holes_.clear();
+  // Kept this far inside a rectangle's edge: the view's pixels next to the UI still get drawn
+  // for the filtering of a scaled view and the edge pass, which read their neighbours.
+  constexpr float kMargin = 3.0f;
+  // Smaller ones spare too few pixels to be worth a triangle.
+  constexpr float kMinSide = 24.0f;
+  const std::vector<UiVertex>& v = ui_batch_.vertices();
+  const std::vector<uint32_t>& idx = ui_batch_.indices();
+  const Vec2 screen(static_cast<float>(width), static_cast<float>(height));
+  for (const UiDrawCommand& cmd : ui_batch_.commands()) {
+    if (cmd.kind != UiKind::kSolid) continue;
+    for (uint32_t i = cmd.first_index; i + 6 <= cmd.first_index + cmd.index_count; i += 6) {
+      // A quad as the batch lays it: corners bl, br, tr, tl of one colour, axis-aligned, opaque.
+      const uint32_t b = idx[i];
+      if (idx[i + 1] != b + 1 || idx[i + 2] != b + 2 || idx[i + 3] != b || idx[i + 4] != b + 2 || idx[i + 5] != b + 3)
+        continue;
+      const UiVertex* q = &v[b];
+      if (q[0].color.a < 1.0f || q[1].color.a < 1.0f || q[2].color.a < 1.0f || q[3].color.a < 1.0f) continue;
+      if (q[0].position.y != q[1].position.y || q[2].position.y != q[3].position.y || q[0].position.x != q[3].position.x ||
+          q[1].position.x != q[2].position.x)
+        continue;
+      const Vec2 lo = glm::max(glm::min(q[0].position, q[2].position) + kMargin, Vec2(0.0f));
+      const Vec2 hi = glm::min(glm::max(q[0].position, q[2].position) - kMargin, screen);
+      if (hi.x - lo.x < kMinSide || hi.y - lo.y < kMinSide) continue;
+      ui_holes_.insert(ui_holes_.end(), {lo.x, lo.y, hi.x, lo.y, hi.x, hi.y, lo.x, lo.y, hi.x, hi.y, lo.x, hi.y});
+    }
+  }
+  stats_.ui_holes = static_cast<int>(ui_holes_.size() / 12);
+}
+
+void GlRenderer::DrawUiHoles(int width, int height) {
+  if (ui_holes_.empty()) return;
+  ui_depth_.Use();
+  glUniform2f(ui_depth_.Uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthFunc(GL_ALWAYS);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(holes_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, holes_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_holes_.size() * sizeof(float)), ui_holes_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_holes_.size() / 2));
+  ++stats_.draw_calls;
+  glBindVertexArray(0);
+  glDepthFunc(GL_LESS);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void GlRenderer::RenderFrame(int width, int height) {
@@ -727,6 +789,7 @@ void GlRenderer::RenderFrame(int width, int height) {
   const std::optional<Color> cover = ui_batch_.OpaqueCover(static_cast<float>(width), static_cast<float>(height));
   stats_.ui_covers_view = cover.has_value();
   const std::vector<Camera*> cameras = cover ? std::vector<Camera*>{} : Camera::AllInOrder();
+  if (!cameras.empty()) GatherUiHoles(width, height);
   if (cameras.empty()) {
     const Color c = cover ? *cover : clear_color;
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
@@ -771,7 +834,7 @@ void GlRenderer::RenderFrame(int width, int height) {
         depth_.Use();
         SetMat4(depth_.Uniform("u_light_view_proj"), light_view_proj);
         for (const Batch& b : caster_batches_) {
-          MeshHandle& mh = Upload(*b.mesh, serial_, instance_buffer_);
+          MeshHandle& mh = Upload(*b.mesh, owner_, instance_buffer_);
           glBindVertexArray(mh.vao);
           BindInstances(b.first);
           glDrawElementsInstanced(GL_TRIANGLES, mh.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
@@ -793,6 +856,7 @@ void GlRenderer::RenderFrame(int width, int height) {
         clear |= GL_COLOR_BUFFER_BIT;
       }
       glClear(clear);
+      DrawUiHoles(width, height);
       glEnable(GL_CULL_FACE);
       glCullFace(GL_BACK);
       glFrontFace(GL_CCW);

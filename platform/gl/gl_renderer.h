@@ -10,7 +10,8 @@
 //   3. per camera: clear, opaque batches, the sky where nothing was drawn, particles
 //      into a scene target sized by the render scale (multisampled at High), then scaled
 //      into the output
-//   4. the UI batch at full resolution
+//   4. the UI batch at full resolution; its opaque plain rectangles were laid into the depth
+//      buffer before step 3, so the view is not shaded under them
 // Only what OpenGL ES 3.0 also has is used, so the same code serves phones.
 
 #include "platform/gl/gl_resources.h"
@@ -79,10 +80,13 @@ class GlRenderer final : public Renderer {
   void BuildDome();
   void DrawParticles(const Camera& camera, const glm::mat4& view_proj);
   void DrawUi(int width, int height, size_t skip_quads);
+  // The opaque plain rectangles of this frame's UI, shrunk clear of their edges, as triangles
+  // in window pixels; and their drawing into the depth buffer of the 3D view.
+  void GatherUiHoles(int width, int height);
+  void DrawUiHoles(int width, int height);
   void BindInstances(GLsizeiptr first_instance);
 
-  uint64_t serial_ = 0;
-  Garbage garbage_;
+  GlOwner owner_;
   RendererOptions options_;
   // Lit program variants by feature bits.
   static constexpr uint32_t kLitTextured = 1, kLitUnlit = 2, kLitSpecular = 4, kLitShadow1 = 8, kLitShadow4 = 16,
@@ -92,6 +96,9 @@ class GlRenderer final : public Renderer {
   std::unordered_map<uint32_t, std::unique_ptr<Program>> lit_variants_;
   Program depth_, sky_, sky_panorama_, particle_, present_, smooth_;
   Program ui_[4];  // by UiKind
+  Program ui_depth_;
+  std::vector<float> ui_holes_;  // x, y of six corners a rectangle
+  GLuint holes_vao_ = 0, holes_vbo_ = 0;
   GLuint dome_vao_ = 0, dome_vbo_ = 0, dome_ibo_ = 0;
   GLsizei dome_indices_ = 0;
   std::shared_ptr<Texture> clouds_;

@@ -37,9 +37,12 @@ uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform float u_emission;
 uniform vec3 u_camera_pos;
+uniform vec3 u_camera_forward;
+uniform vec4 u_fog;           // mode, start, end, density
 uniform float u_gloss;
 uniform vec4 u_color;
 out vec3 v_world;
+out float v_fog;     // linear fog: its factor before clamping; the others: the depth
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
@@ -82,6 +85,14 @@ void main() {
 #else
   v_shadow = vec4(0.0);
 #endif
+  // Fog goes by the depth along the view: linear in the position, so worked out per vertex it
+  // is exact at every pixel however large the face (a distance from the eye would not be).
+  float depth = dot(w.xyz - u_camera_pos, u_camera_forward);
+#if defined(FOG_MODE) && FOG_MODE == 0
+  v_fog = (u_fog.z - depth) / max(u_fog.z - u_fog.y, 0.001);
+#else
+  v_fog = depth;
+#endif
 #ifdef LIT_PER_VERTEX
   // Nothing varies across the face but fog: the whole colour is made here.
   v_color = vec4(u_color.rgb * i_color.rgb * (v_ambient + v_sun) + v_spec, u_color.a * i_color.a);
@@ -98,6 +109,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shadow;
+in float v_fog;
 in vec3 v_ambient;
 in vec3 v_sun;
 in vec3 v_spec;
@@ -158,13 +170,12 @@ void main() {
 #endif
 #endif
 #ifdef FOG_MODE
-  float dist = length(u_camera_pos - v_world);
 #if FOG_MODE == 0
-  float f = clamp((u_fog.z - dist) / max(u_fog.z - u_fog.y, 0.001), 0.0, 1.0);
+  float f = clamp(v_fog, 0.0, 1.0);
 #elif FOG_MODE == 1
-  float f = exp(-u_fog.w * dist);
+  float f = exp(-u_fog.w * max(v_fog, 0.0));
 #else
-  float f = exp(-(u_fog.w * dist) * (u_fog.w * dist));
+  float f = exp(-(u_fog.w * v_fog) * (u_fog.w * v_fog));
 #endif
   color = mix(u_fog_color, color, f);
 #endif
@@ -321,6 +332,14 @@ void main() {
   float amount = range < max(0.05, hi * 0.125) ? 0.0 : smoothstep(0.0, 1.0, stand_out) * 0.75;
   o_color = vec4(mix(m, across, amount), 1.0);
 }
+)";
+
+// The opaque parts of the UI, laid into the depth buffer at the near plane before a 3D view is
+// drawn, so that no pixel of the view is shaded where the UI will cover it.
+const char* const kUiDepthVertex = R"(
+layout(location = 0) in vec2 a_position;
+uniform vec2 u_screen;
+void main() { gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, -1.0, 1.0); }
 )";
 
 // UI quads in window pixels. Mode 0: tinted texture; 1: text (coverage in the red channel of the

@@ -24,6 +24,7 @@ extern const char* const kParticleFragment;
 extern const char* const kPresentVertex;
 extern const char* const kPresentFragment;
 extern const char* const kSmoothFragment;
+extern const char* const kUiDepthVertex;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 

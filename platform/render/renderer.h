@@ -11,6 +11,7 @@ namespace md {
 struct FrameStats {
   int draw_calls = 0;
   int instances = 0;       // mesh instances drawn in the main pass
+  int triangles = 0;       // of those instances
   int culled = 0;          // skipped: outside the view or past the draw distance
   int shadow_casters = 0;  // instances drawn into the shadow map
   int particles = 0;
@@ -20,6 +21,7 @@ struct FrameStats {
   int msaa_samples = 0;
   bool smooth_edges = false;  // the edge pass ran over the 3D view
   bool ui_covers_view = false;  // an opaque full-screen UI panel: no 3D view was drawn
+  int ui_holes = 0;             // opaque UI rectangles the 3D view was not shaded under
 };
 
 class Renderer {

@@ -1,6 +1,7 @@
 #include "platform/render/ui_batch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace md {
 
@@ -10,9 +11,10 @@ void UiBatch::Clear() {
   commands_.clear();
 }
 
-void UiBatch::Command(const std::shared_ptr<Texture>& texture, UiKind kind, uint32_t indices) {
-  if (commands_.empty() || commands_.back().texture != texture || commands_.back().kind != kind) {
-    commands_.push_back({texture, kind, static_cast<uint32_t>(indices_.size()), 0});
+void UiBatch::Command(const std::shared_ptr<Texture>& texture, UiKind kind, uint32_t indices, bool opaque) {
+  if (commands_.empty() || commands_.back().texture != texture || commands_.back().kind != kind ||
+      commands_.back().opaque != opaque) {
+    commands_.push_back({texture, kind, static_cast<uint32_t>(indices_.size()), 0, opaque});
   }
   commands_.back().index_count += indices;
 }
@@ -46,7 +48,8 @@ void UiBatch::Triangle(const Vec2 (&corners)[3], const Vec2 (&uvs)[3], Color col
 void UiBatch::Quad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], Color color,
                    const std::shared_ptr<Texture>& texture, UiMode mode) {
   if (color.a <= 0.0f) return;
-  Command(texture, mode == UiMode::kText ? UiKind::kText : texture ? UiKind::kTextured : UiKind::kSolid, 6);
+  const UiKind kind = mode == UiMode::kText ? UiKind::kText : texture ? UiKind::kTextured : UiKind::kSolid;
+  Command(texture, kind, 6, kind == UiKind::kSolid && color.a >= 1.0f);
   const auto base = static_cast<uint32_t>(vertices_.size());
   for (int k = 0; k < 4; ++k) {
     vertices_.push_back({corners[k], uvs[k], color, Vec4(0.0f), Vec2(static_cast<float>(mode), 0.0f)});
@@ -71,18 +74,43 @@ void UiBatch::RoundRing(Vec2 min, Vec2 max, Color color, float radius) {
 
 void UiBatch::Shape(Vec2 min, Vec2 max, Color color, float radius, UiMode mode) {
   if (color.a <= 0.0f || max.x <= min.x || max.y <= min.y) return;
-  Command(nullptr, UiKind::kShape, 6);
   const Vec2 half = (max - min) * 0.5f;
   const Vec2 centre = (min + max) * 0.5f;
   radius = std::min({radius, half.x, half.y});
-  // Grown by a pixel so the antialiased edge is not cut off.
-  const Vec2 grow(1.0f);
-  const Vec2 corners[4] = {min - grow, {max.x + 1, min.y - 1}, max + grow, {min.x - 1, max.y + 1}};
-  const auto base = static_cast<uint32_t>(vertices_.size());
-  for (const Vec2& c : corners) {
-    vertices_.push_back({c, Vec2(0.0f), color, Vec4(c - centre, half), Vec2(static_cast<float>(mode), radius)});
+  // One quad of the shape, its distance field worked out per pixel; grown by a pixel where it
+  // holds an edge, so the antialiased edge is not cut off.
+  auto piece = [&](Vec2 lo, Vec2 hi) {
+    Command(nullptr, UiKind::kShape, 6);
+    const Vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    const auto base = static_cast<uint32_t>(vertices_.size());
+    for (const Vec2& c : corners) {
+      vertices_.push_back({c, Vec2(0.0f), color, Vec4(c - centre, half), Vec2(static_cast<float>(mode), radius)});
+    }
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  };
+  const float r = std::ceil(radius);
+  // A filled shape is one plain colour inside: only its rim (the four corners and a band of
+  // two pixels along each side) needs the distance field; the rest is a plain quad, which
+  // costs a fraction of it per pixel. Small shapes stay one quad.
+  if (mode != UiMode::kRoundRect || half.x < r + 4.0f || half.y < r + 4.0f) {
+    piece(min - Vec2(1.0f), max + Vec2(1.0f));
+    return;
   }
-  indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  const float x[4] = {min.x - 1.0f, min.x + std::max(r, 1.0f), max.x - std::max(r, 1.0f), max.x + 1.0f};
+  const float y[4] = {min.y - 1.0f, min.y + std::max(r, 1.0f), max.y - std::max(r, 1.0f), max.y + 1.0f};
+  // The rim, bottom row first: corners, the bands between them, the bands up the sides.
+  piece({x[0], y[0]}, {x[1], y[1]});
+  piece({x[1], y[0]}, {x[2], min.y + 1.0f});
+  piece({x[2], y[0]}, {x[3], y[1]});
+  piece({x[0], y[1]}, {min.x + 1.0f, y[2]});
+  piece({max.x - 1.0f, y[1]}, {x[3], y[2]});
+  piece({x[0], y[2]}, {x[1], y[3]});
+  piece({x[1], max.y - 1.0f}, {x[2], y[3]});
+  piece({x[2], y[2]}, {x[3], y[3]});
+  // The inside: a cross of three plain quads that meets the rim edge to edge.
+  Rect({x[1], min.y + 1.0f}, {x[2], max.y - 1.0f}, color);
+  Rect({min.x + 1.0f, y[1]}, {x[1], y[2]}, color);
+  Rect({x[2], y[1]}, {max.x - 1.0f, y[2]}, color);
 }
 
 }  // namespace md

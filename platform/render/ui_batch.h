@@ -31,6 +31,7 @@ struct UiDrawCommand {
   UiKind kind = UiKind::kSolid;
   uint32_t first_index = 0;
   uint32_t index_count = 0;
+  bool opaque = false;  // plain colour of full alpha: drawn without blending
 };
 
 class UiBatch {
@@ -58,7 +59,7 @@ class UiBatch {
   std::optional<Color> OpaqueCover(float width, float height) const;
 
  private:
-  void Command(const std::shared_ptr<Texture>& texture, UiKind kind, uint32_t indices);
+  void Command(const std::shared_ptr<Texture>& texture, UiKind kind, uint32_t indices, bool opaque = false);
   void Shape(Vec2 min, Vec2 max, Color color, float radius, UiMode mode);
 
   std::vector<UiVertex> vertices_;

@@ -211,6 +211,59 @@ TEST_F(UiPictureTest, AnOpaquePageOverAScreenSparesEverythingUnderIt) {
   EXPECT_EQ(DrawUi(rt_, batch, 1280, 720).items, 4);
 }
 
+// A rounded panel is drawn in pieces (a plain inside, a soft rim): see-through, a seam where two
+// pieces overlapped or left a gap would show as a line of another shade.
+TEST_F(UiPictureTest, ARoundedPanelIsOneShadeInsideWithSoftCorners) {
+  GameObject* button = At({100, 100, 300, 150}, "Button");
+  button->AddComponent<ui::Image>()->color = Color(1.0f, 0.5f, 0.0f, 0.5f);
+  button->AddComponent<ui::Button>();
+  const Image img = Render(1280, 720);
+  const Vec3 half(0.5f, 0.25f, 0.0f);
+  int off = 0;
+  for (int y = 101; y < 249; ++y) {
+    for (int x = 101; x < 399; ++x) {
+      const bool corner = (x < 116 || x > 383) && (y < 116 || y > 233);
+      if (!corner && !Near(Pixel(img, x, y), half, 0.02f)) ++off;
+    }
+  }
+  EXPECT_EQ(off, 0) << "pixels of another shade inside the panel";
+  EXPECT_TRUE(Near(Pixel(img, 100, 100), kBlack, 0.02f)) << "the corner is rounded off";
+  EXPECT_TRUE(Near(Pixel(img, 110, 110), half, 0.02f)) << "inside the corner's curve";
+  int soft = 0;
+  for (int y = 100; y < 114; ++y) {
+    for (int x = 100; x < 114; ++x) {
+      const float r = Pixel(img, x, y).r;
+      if (r > 0.05f && r < 0.45f) ++soft;
+    }
+  }
+  EXPECT_GE(soft, 5) << "the curve is antialiased";
+  EXPECT_TRUE(Near(Pixel(img, 250, 98), kBlack, 0.02f)) << "nothing outside its edge";
+}
+
+// Opaque panels over a 3D view are laid into its depth first, so the view is not shaded where
+// they will cover it; see-through ones are not. The view still shows right up to a panel's edge
+// at every quality level (Low scales the view, High runs the edge pass, both read neighbours).
+TEST_F(UiPictureTest, OpaquePanelsSpareTheViewUnderThemUpToTheirEdge) {
+  AddCamera(Vec3(0, 1, -5));
+  AddMesh("Wall", Mesh::Box(), Plain(Color(1, 0, 0, 1), ShaderKind::kUnlit), Vec3(0, 1, 10), Vec3(60, 40, 1));
+  canvas_->FindChild("Background")->GetComponent<ui::Image>()->color = Color(0, 0, 0, 0);
+  At({100, 100, 300, 200}, "Opaque")->AddComponent<ui::Image>()->color = Color(0, 0, 1, 1);
+  At({600, 100, 300, 200}, "SeeThrough")->AddComponent<ui::Image>()->color = Color(0, 0, 1, 0.5f);
+  At({100, 400, 10, 10}, "Small")->AddComponent<ui::Image>()->color = Color(0, 1, 0, 1);
+  for (int level = 0; level < Graphics::kQualityLevels; ++level) {
+    Graphics::SetQualityLevel(level);
+    const Image img = Render(1280, 720);
+    EXPECT_EQ(renderer_->stats().ui_holes, 1) << "only the large opaque panel, level " << level;
+    EXPECT_TRUE(Near(Pixel(img, 250, 200), Vec3(0, 0, 1))) << "the panel, level " << level;
+    EXPECT_TRUE(Near(Pixel(img, 750, 200), Vec3(0.5f, 0, 0.5f), 0.04f)) << "the view through, level " << level;
+    EXPECT_TRUE(Near(Pixel(img, 105, 405), Vec3(0, 1, 0))) << "the small panel, level " << level;
+    for (const Vec2 at : {Vec2(99, 200), Vec2(400, 200), Vec2(250, 99), Vec2(250, 300)}) {
+      EXPECT_TRUE(Near(Pixel(img, at), kRed)) << "the view next to the panel at " << at.x << "," << at.y << ", level "
+                                              << level;
+    }
+  }
+}
+
 // Text layout, without pictures: lines break at spaces to fit, and alignment places the block.
 TEST(FontLayout, WrapsAtSpacesAndAligns) {
   Assets::SetDefaultRoot(MD_CONTENT_DIR);
