@@ -42,8 +42,8 @@ run road "{\"ad_fill\": 0}, {\"tap\": \"PrivacyCanvas/Panel/Accept\"}, {\"until\
 # Districts at High quality (every surface textured): level, vehicle, seconds after the
 # hand-over, picture name; two at a time.
 shoot() {
-  printf '{"int": {"PrivacyPanel": 1, "CurrentLevel": %s, "UnLockLevel": %s, "Vehicle": %s, "Quality": 2}}' \
-    "$1" "$1" "$2" > "$work/seed$1.json"
+  printf '{"int": {"PrivacyPanel": 1, "CurrentLevel": %s, "UnLockLevel": %s, "Vehicle": %s, "Vehicle%s": 1, "Quality": 2, "ControlsHintSeen": 1}}' \
+    "$1" "$1" "$2" "$2" > "$work/seed$1.json"
   run "level$1" "{\"ad_fill\": 0}, {\"autopilot\": true},
     {\"until\": {\"field\": \"levelscript.stationend\", \"equals\": true}, \"timeout\": 60},
     {\"wait\": $3}, {\"screenshot\": \"$out/look_$4.png\"}" --scene "Game Play" --seed-prefs "$work/seed$1.json"
@@ -52,6 +52,7 @@ shoot 1 1 10 level1_city_street & shoot 4 1 14 level4_harbour & wait
 shoot 6 5 12 level6_desert & shoot 7 4 12 level7_night_city & wait
 shoot 9 9 10 level9_hills & shoot 11 6 12 level11_industrial_yard & wait
 shoot 13 11 12 level13_airport & shoot 18 9 12 level18_forest & wait
+shoot 8 8 12 level8_copter_over_the_city
 # The fire crew at work: the drive ends with the view from above, steam over the fire.
 printf '{"int": {"PrivacyPanel": 1, "CurrentLevel": 10, "UnLockLevel": 10, "Vehicle": 7, "Quality": 2}}' > "$work/seed10.json"
 run level10 "{\"ad_fill\": 0}, {\"autopilot\": true},
