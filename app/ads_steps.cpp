@@ -149,11 +149,14 @@ StepResult RemoteSetting(Runner&, const Json& step) {
   return {true, "remote settings " + values.dump()};
 }
 
-StepResult LogContains(Runner&, const Json& step) {
+StepResult LogContains(Runner& r, const Json& step) {
   if (!step["log_contains"].is_string()) return {false, "log_contains takes a line of text"};
   const std::string text = step["log_contains"].get<std::string>();
   int n = 0;
-  for (const auto& rec : Log::Journal()) n += rec.text == text ? 1 : 0;
+  // Every run of the game in this script ("restart" begins a new one).
+  for (const auto& records : {r.game().earlier_runs_log().Records(), Log::Journal()}) {
+    for (const auto& rec : records) n += rec.text == text ? 1 : 0;
+  }
   if (step.contains("count")) {
     if (!step["count"].is_number_integer()) return {false, "count must be a whole number"};
     if (n != step["count"].get<int>()) {

@@ -36,7 +36,6 @@ namespace md {
 struct Game::Services {
   ConfigStore config;
   HeadlessDevice device;
-  WallClock clock;  // the device's clock, which scenario steps may move
   std::unique_ptr<LayoutSceneSource> scenes;
   std::unique_ptr<PlayerServices> player;  // remote settings, analytics, game services, notifications
 };
@@ -48,12 +47,10 @@ Game::~Game() { Stop(); }
 
 void Game::Stop() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
-  Web::Bind(nullptr);
   Storage::Unbind();
   Prefs::Bind(nullptr);
   Config::Bind(nullptr);
   Device::Bind(nullptr);
-  if (&WallClock::Get() == &services_->clock) WallClock::Bind(nullptr);
   prefs_.reset();
   instance_lock_.reset();  // the data folder is free for the next game
   services_ = std::make_unique<Services>();
@@ -160,7 +157,6 @@ bool Game::Start() {
   Device& device = device_ ? *device_ : static_cast<Device&>(services_->device);
   device.SetPlatform(*platform);
   Device::Bind(&device);
-  WallClock::Bind(&services_->clock);
   WorldClockBuilder::Reset();  // a new run asks the time service again
 
   prefs_ = backends_.open_prefs(data_dir_);
@@ -178,12 +174,11 @@ bool Game::Start() {
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, backends_.make_http());
   services_->player->Start();
-  // Downloads of game code (the promotion catalogue) share the services' client; their cache
-  // lives in the data folder.
-  Web::Bind(services_->player->http());
+  // Downloads of game code (the promotion catalogue) keep their cache in the data folder.
   Storage::Bind(data_dir_);
 
   runtime_ = std::make_unique<Runtime>();
+  runtime_->on_end = [this](LogJournal& journal) { earlier_runs_log_.TakeOver(journal); };
   // A full-screen ad or promotion holds the game's sound with its time; the listener's pause
   // stays the game's own, so a pause menu opened under the ad is still silent when it closes.
   runtime_->on_hold = [](bool held) { Audio::Mixer().SetSuspended(held); };

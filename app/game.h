@@ -3,6 +3,7 @@
 // run (headless for tests and the automation runner).
 
 #include "app/options.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
 
@@ -54,6 +55,8 @@ class Game {
   // position 0 or `scene`. False with `error()` set when the new start fails.
   bool Restart(std::optional<std::string> scene = std::nullopt);
   bool running() const { return runtime_ != nullptr; }
+  // What the runs before this one logged (a restart begins a new run with a journal of its own).
+  const LogJournal& earlier_runs_log() const { return earlier_runs_log_; }
 
   Runtime& runtime() { return *runtime_; }
   PrefStore& prefs() { return *prefs_; }
@@ -76,6 +79,7 @@ class Game {
   // Declared first, so it is let go of last: after the store and the services have closed.
   std::unique_ptr<InstanceLock> instance_lock_;
   GameBackends backends_;
+  LogJournal earlier_runs_log_;
   std::unique_ptr<Runtime> runtime_;
   std::unique_ptr<PrefStore> prefs_;
   std::unique_ptr<Services> services_;

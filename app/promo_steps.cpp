@@ -139,7 +139,7 @@ StepResult Wait(Runner& r, const Json& step) {
     for (auto* c : r.game().runtime().FindObjectsOfType<promo::PromoComponent>(true)) {
       if (c->Busy()) return true;
     }
-    HttpClient* http = Web::Client();
+    HttpClient* http = Http::Client();
     return http && http->InFlight() > 0;
   };
   do {  // at least one frame, so that components created by the last step have started

@@ -470,10 +470,13 @@ nlohmann::ordered_json Runner::Report(bool passed, const nlohmann::ordered_json&
   for (const auto& [key, value] : store.Entries()) {
     prefs[key] = {{"type", PrefTypeName(TypeOf(value))}, {"value", PrefToJson(value)}};
   }
+  // Every run of the game the script went through ("restart" begins a new one).
   Ordered log = Ordered::array();
-  for (const auto& rec : Log::Journal()) {
-    if (rec.level < LogLevel::kWarning) continue;
-    log.push_back({{"level", LogLevelName(rec.level)}, {"text", rec.text}});
+  for (const auto& records : {game_.earlier_runs_log().Records(), Log::Journal()}) {
+    for (const auto& rec : records) {
+      if (rec.level < LogLevel::kWarning) continue;
+      log.push_back({{"level", LogLevelName(rec.level)}, {"text", rec.text}});
+    }
   }
   return Ordered{{"passed", passed},
               {"scene", game_.running() ? game_.runtime().ActiveSceneName() : std::string()},

@@ -1,5 +1,6 @@
 // Scenario steps for the menus, the settings and the sound:
 //   {"show": "Loading"}                          shows a hidden object (as a layout binding would)
+//   {"hide": "Player"}                           hides one (a picture without it, say)
 //   {"shown": {"Canvas/Controls/LeftHand": true}}  whether objects are active in hierarchy now
 //   {"type_text": "ALEX"}                        types into the text field that has the keyboard
 //                                                ("\b" erases), then runs one frame
@@ -46,6 +47,14 @@ StepResult StepShow(Runner& r, const Json& step) {
   if (!o) return {false, "cannot show: " + why};
   o->SetActive(true);
   return {true, "showed " + o->Path()};
+}
+
+StepResult StepHide(Runner& r, const Json& step) {
+  std::string why;
+  GameObject* o = Lookup(r, step["hide"], &why);
+  if (!o) return {false, "cannot hide: " + why};
+  o->SetActive(false);
+  return {true, "hid " + o->Path()};
 }
 
 StepResult StepShown(Runner& r, const Json& step) {
@@ -145,6 +154,7 @@ StepResult StepQuitRequested(Runner&, const Json& step) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   Runner::AddStep("show", StepShow);
+  Runner::AddStep("hide", StepHide);
   Runner::AddStep("shown", StepShown);
   Runner::AddStep("type_text", StepTypeText);
   Runner::AddStep("slide", StepSlide);

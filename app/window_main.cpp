@@ -157,6 +157,22 @@ struct WindowFrame {
   bool started = false;
 };
 
+// The driving keys and gamepad controls the store holds, said in the log when they are not the
+// defaults.
+void UseStoredControls(sdl::Input& input) {
+  const KeyBindings keys = KeyBindings::Load();
+  const PadBindings pad = PadBindings::Load();
+  input.SetBindings(keys);
+  input.SetPadBindings(pad);
+  auto list = [](const auto& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+  };
+  if (keys.keys != KeyBindings{}.keys) Log::Info("Input: driving keys {}", list(keys.keys));
+  if (pad.buttons != PadBindings{}.buttons) Log::Info("Input: gamepad driving controls {}", list(pad.buttons));
+}
+
 int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -172,6 +188,11 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, 
     frame.Sizes();
     game.runtime().on_draw = [&frame, &renderer] { renderer.RenderFrame(frame.dw, frame.dh); };
     sdl::ConnectUi(frame.input, game.runtime());
+    // As a new start would: the controls the store holds, and the settings pages' hook to change them.
+    UseStoredControls(frame.input);
+    DisplayControl& display = DisplayControl::Of(game.runtime());
+    display.rebind = [&frame](const KeyBindings& keys) { frame.input.SetBindings(keys); };
+    display.rebind_pad = [&frame](const PadBindings& pad) { frame.input.SetPadBindings(pad); };
   });
   // The window's own picture: the moment drawn again into the back buffer and read from there.
   runner.SetPictureTaker([&frame, &renderer](const std::string& file) -> StepResult {
@@ -188,8 +209,23 @@ int RunScriptInWindow(Game& game, WindowFrame& frame, gl::GlRenderer& renderer, 
   return report["passed"].get<bool>() ? 0 : 1;
 }
 
+// Where the time before the first picture goes, logged with it (the process's age has the
+// kernel's 10 ms grain; the stages after it are measured finely).
+struct StartupClock {
+  std::string stages;
+  Clock::time_point last = Clock::now();
+  void Mark(const char* stage) {
+    const auto now = Clock::now();
+    stages += (stages.empty() ? "" : ", ") + std::string(stage) + " " +
+              std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(now - last).count() + 0.5)) + " ms";
+    last = now;
+  }
+};
+
 int RunWindow(Game& game) {
   const AppOptions& o = game.options();
+  StartupClock startup;
+  startup.stages = "before the window " + std::to_string(static_cast<int>(ProcessAgeSeconds() * 1000.0 + 0.5)) + " ms";
   sdl::WindowOptions wo;
   wo.width = o.window_width;
   wo.height = o.window_height;
@@ -214,12 +250,15 @@ int RunWindow(Game& game) {
     }
     return ShowFatalError(game.error(), player_run);
   }
+  startup.Mark("configuration");
   auto window = sdl::Window::Create(wo, &why);
   if (!window) return ShowFatalError(why + " (--headless runs without a window)", player_run);
+  startup.Mark("window");
   gl::RendererOptions ro;
   ro.dialect = window->dialect();
   auto renderer = gl::GlRenderer::Create(ro, &why);
   if (!renderer) return ShowFatalError("the renderer cannot start: " + why, player_run);
+  startup.Mark("renderer");
   sdl::Input input;
   sdl::DesktopDevice device(window->raw(), &input);
   game.UseDevice(&device);
@@ -227,6 +266,7 @@ int RunWindow(Game& game) {
     Device::Bind(nullptr);
     return ShowFatalError(game.error(), player_run);
   }
+  startup.Mark("game");
   Runtime& rt = game.runtime();
   game.OnShowRequest([&window] {
     Log::Info("Another copy of the game was started on this data folder; this window comes to the front");
@@ -241,6 +281,12 @@ int RunWindow(Game& game) {
   FramePacing pacing;
   pacing.refresh_hz = window->RefreshRate();
   pacing.vsync = false;
+  // The player's controls, scripts included (they play with what an earlier run stored).
+  UseStoredControls(input);
+  // A player's own gamepad mappings, beside the saved game (SDL_GAMECONTROLLERCONFIG_FILE works too).
+  const auto mappings = game.data_dir() / "gamecontrollerdb.txt";
+  if (std::error_code ec; std::filesystem::exists(mappings, ec) && input.LoadMappings(mappings.string()) < 0)
+    Log::Warn("Input: cannot read the gamepad mappings in {}: {}", mappings.string(), SDL_GetError());
   if (!o.script) {
     if (!o.size_given) window->SetSize(keys::kWindowWidth.Get(), keys::kWindowHeight.Get());
     if (!o.fullscreen && keys::kFullscreen.Get() == 1) window->SetFullscreen(true);
@@ -249,11 +295,6 @@ int RunWindow(Game& game) {
     const bool synced = window->SetVsync(vsync);
     pacing.vsync = vsync;
     pacing.cap = keys::kFrameCap.Get();
-    input.SetBindings(KeyBindings::Load());
-    // A player's own gamepad mappings, beside the saved game (SDL_GAMECONTROLLERCONFIG_FILE works too).
-    const auto mappings = game.data_dir() / "gamecontrollerdb.txt";
-    if (std::error_code ec; std::filesystem::exists(mappings, ec) && input.LoadMappings(mappings.string()) < 0)
-      Log::Warn("Input: cannot read the gamepad mappings in {}: {}", mappings.string(), SDL_GetError());
     Log::Info("Display: {} Hz, vsync {}, frame cap {}", pacing.refresh_hz,
               !vsync ? "off" : synced ? "on" : "asked for (the driver has none: paced by the clock)",
               pacing.cap > 0 ? std::to_string(pacing.cap) : std::string("none"));
@@ -287,6 +328,7 @@ int RunWindow(Game& game) {
               want.frame_cap > 0 ? std::to_string(want.frame_cap) : std::string("none"));
   };
   display.rebind = [&input](const KeyBindings& keys) { input.SetBindings(keys); };
+  display.rebind_pad = [&input](const PadBindings& pad) { input.SetPadBindings(pad); };
   // The hooks hold the window and the input: they go before those do, on every way out. A
   // script may have quit the game or started a new one by then, so the game's runtime of the
   // moment is asked again (the first one may be gone).
@@ -321,6 +363,7 @@ int RunWindow(Game& game) {
   }
 
   std::unique_ptr<sdl::AudioOutput> audio;
+  startup.Mark("settings");
   bool first = true;
   auto last = Clock::now();
   const auto started = Clock::now();
@@ -346,8 +389,10 @@ int RunWindow(Game& game) {
     }
     if (first) {
       first = false;
+      startup.Mark("first frame");
       Log::Info("First frame drawn {:.3f} s after start ({:.3f} s in the game loop)", ProcessAgeSeconds(),
                 Since(started));
+      Log::Info("Start-up: {}", startup.stages);
       // Sound starts after the first picture: opening a device can take a while.
       std::string audio_why;
       audio = sdl::AudioOutput::Open(&audio_why);

@@ -37,6 +37,10 @@ constexpr float kSteerOn = 0.06f, kSteerOff = 0.02f;
 // Throttle and brake are keys too: on above the first figure, off below the second.
 constexpr float kThrottleOn = 0.4f, kThrottleOff = 0.2f;
 constexpr float kBrakeOn = 0.2f, kBrakeOff = 0.05f;
+// A copter's keys are flown in pulses: each control's key is held for its share of a short beat,
+// the way a pilot feathers a key, and held through for a wish near full.
+constexpr uint64_t kPulseFrames = 24;
+constexpr float kPulseDead = 0.06f, kPulseFull = 0.9f;
 
 constexpr std::array<std::pair<const char*, SDL_GameControllerAxis>, 6> kAxes{{
     {"left_x", SDL_CONTROLLER_AXIS_LEFTX},
@@ -381,7 +385,20 @@ void WindowScriptInput::BeforeFrame(Runtime& rt) {
   }
   if (car != driven_) {
     follower_ = RouteFollower{};
+    flight_ = FlightFollower{};
     driven_ = car;
+  }
+  if (const CopterController* copter = car->game_object().GetComponent<CopterController>()) {
+    const FlightInput want = flight_.Next(*copter, *route);
+    if (Time::FrameCount() % 60 == 0) {
+      Log::Debug("autopilot: flying {:.1f} km/h, {:.1f} m up, towards route point {}; wants collective "
+                 "{:.2f}, pitch {:.2f}, yaw {:.2f}",
+                 copter->SpeedKmh(), copter->height_above_ground(), flight_.target(), want.collective, want.pitch,
+                 want.yaw);
+    }
+    if (autopilot_ == Autopilot::kKeyboard) FlyKeys(want);
+    else FlyPad(want);
+    return;
   }
   const DriveInput want = follower_.Next(*car, *route);
   if (Time::FrameCount() % 60 == 0) {  // once a second or so, for -v runs
@@ -420,9 +437,41 @@ void WindowScriptInput::DrivePad(const DriveInput& want) {
   SetPadAxis(SDL_CONTROLLER_AXIS_LEFTX, StickPast(want.steer));
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, want.throttle);
   SetPadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, want.brake);
-  // The handbrake is the south button, which also confirms a focused button: press it only
-  // while the autopilot asks for it.
-  SetPadButton(SDL_CONTROLLER_BUTTON_A, want.handbrake);
+  // The handbrake's default button (West); the autopilot drives with the default controls.
+  SetPadButton(SDL_CONTROLLER_BUTTON_X, want.handbrake);
+}
+
+void WindowScriptInput::FlyKeys(const FlightInput& want) {
+  // The keyboard has no roll: a copter flown by keys turns with its nose.
+  struct Pair {
+    float value;
+    SDL_Keycode plus, minus;
+    uint64_t phase;  // the pairs' beats are staggered, so their keys rarely change together
+  };
+  const std::array<Pair, 3> pairs{{{want.collective, SDLK_UP, SDLK_DOWN, 0},
+                                   {want.pitch, SDLK_w, SDLK_s, kPulseFrames / 3},
+                                   {want.yaw, SDLK_d, SDLK_a, 2 * kPulseFrames / 3}}};
+  const uint64_t frame = Time::FrameCount();
+  for (const Pair& p : pairs) {
+    const float share = std::abs(p.value);
+    const uint64_t beat = (frame + p.phase) % kPulseFrames;
+    const bool on = share >= kPulseFull ||
+                    (share > kPulseDead && static_cast<float>(beat) < share * static_cast<float>(kPulseFrames));
+    const bool plus = on && p.value > 0, minus = on && p.value < 0;
+    if (!plus) HoldKey(p.plus, false);
+    if (!minus) HoldKey(p.minus, false);
+    if (plus) HoldKey(p.plus, true);
+    if (minus) HoldKey(p.minus, true);
+  }
+}
+
+void WindowScriptInput::FlyPad(const FlightInput& want) {
+  if (!pad_) return;
+  // A phone's two thumbs: the left stick climbs and turns, the right stick tilts.
+  SetPadAxis(SDL_CONTROLLER_AXIS_LEFTY, -StickPast(want.collective));
+  SetPadAxis(SDL_CONTROLLER_AXIS_LEFTX, StickPast(want.yaw));
+  SetPadAxis(SDL_CONTROLLER_AXIS_RIGHTY, -StickPast(want.pitch));
+  SetPadAxis(SDL_CONTROLLER_AXIS_RIGHTX, StickPast(want.roll));
 }
 
 StepResult StartInputAutopilot(const std::string& mode) {

@@ -22,9 +22,11 @@
 //       hears only the window events its script pushed, so the desktop cannot change its run.
 // Each of the first three runs one frame, so SDL has delivered the events when the next step
 // looks. {"autopilot": "keyboard" | "gamepad"} (app/driving_steps.cpp) hands the route-following
-// autopilot's decisions to these keys or this pad.
+// autopilot's decisions to these keys or this pad; a copter is flown with its own keys (W/S nose,
+// A/D turn, Up/Down climb) or sticks.
 
 #include "app/runner.h"
+#include "platform/physics_copter.h"
 #include "platform/physics_vehicle.h"
 
 #include <SDL.h>
@@ -76,6 +78,8 @@ class WindowScriptInput {
  private:
   void DriveKeys(const DriveInput& want, float wheels);
   void DrivePad(const DriveInput& want);
+  void FlyKeys(const FlightInput& want);
+  void FlyPad(const FlightInput& want);
   void HoldKey(SDL_Keycode key, bool down);
   void LetGo();
 
@@ -86,6 +90,7 @@ class WindowScriptInput {
   Autopilot autopilot_ = Autopilot::kOff;
   VehicleController* driven_ = nullptr;  // the car the follower's route state belongs to
   RouteFollower follower_;
+  FlightFollower flight_;  // the same for a copter
 };
 
 // {"autopilot": "keyboard" | "gamepad"}: fails in a headless run and for another name.

@@ -7,11 +7,14 @@
 #include "platform/sqlite/sqlite_prefs.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,17 @@ class BenchDir {
   fs::path path_;
 };
 
+// The levels of the level table, whose rows are the game's levels.
+int LevelCount() {
+  std::ifstream in(fs::path(MD_CONTENT_DIR) / "tables" / "levels.json");
+  const nlohmann::json rows = nlohmann::json::parse(in, nullptr, false);
+  if (!rows.is_array() || rows.empty()) {
+    std::fprintf(stderr, "prefs_bench: no level table under %s\n", MD_CONTENT_DIR);
+    std::exit(1);
+  }
+  return static_cast<int>(rows.size());
+}
+
 // A store holding what a player who has been through every screen has: every plain key of the
 // catalogue plus the star records, level records and vehicle flags.
 void FillLikeAPlayedGame(PrefStore& store) {
@@ -50,7 +64,8 @@ void FillLikeAPlayedGame(PrefStore& store) {
     }
   }
   for (int i = 0; i < keys::kLevelStarRecords; ++i) store.SetInt(keys::LevelStarKey(i), -1);
-  for (int i = 0; i < keys::kLevelCount; ++i) {
+  static const int levels = LevelCount();
+  for (int i = 0; i < levels; ++i) {
     store.SetInt(keys::YourLevelTimeKey(i), 60);
     store.SetInt(keys::LevelEarnedCoinsKey(i), 600);
     store.SetInt(keys::EarnedXPKey(i), 10);

@@ -8,6 +8,7 @@
 #include "platform/gl/gl_context.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/render/assets.h"
+#include "platform/render/background_pictures.h"
 #include "platform/render/ui_draw.h"
 #include "platform/runtime.h"
 #include "platform/scene_loader.h"
@@ -66,7 +67,9 @@ void Percentiles(benchmark::State& state, std::vector<double> ms) {
 }
 
 // The menu with a cached catalogue of 50 apps: from loading the scene (descriptor copy, 50
-// pictures decoded into textures) to the first frame that draws the open list.
+// entries, their pictures decoded off the main loop) to the first frame that draws the open
+// list with the pictures of the entries in view. Frames are drawn one after another as the game
+// does; `frames` counts those it took.
 void BM_PromoListFromCache(benchmark::State& state) {
   std::string error;
   auto context = gl::HeadlessContext::Create(&error);
@@ -93,7 +96,7 @@ void BM_PromoListFromCache(benchmark::State& state) {
   Assets::SetRoot(MD_CONTENT_DIR);
   AudioClips::SetRoot(MD_CONTENT_DIR);
   LayoutSceneSource source(MD_CONTENT_DIR);
-  std::vector<double> ms, load_ms, list_ms, draw_ms, next_ms, cpu_ms, draw_cpu_ms, next_cpu_ms;
+  std::vector<double> ms, load_ms, list_ms, draw_ms, next_ms, cpu_ms, draw_cpu_ms, next_cpu_ms, frames;
   bool warm = false;  // the first round builds the shaders, a cost of the game's start
   for (auto _ : state) {
     MoreAppsHandler::_updatesChecked = true;  // shown from the cache only
@@ -114,8 +117,14 @@ void BM_PromoListFromCache(benchmark::State& state) {
     const double c2 = ProcessCpuMs();
     renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
     rt.on_draw = [&] { renderer->RenderFrame(kWidth, kHeight); };
-    rt.Frame(1.0 / 60);  // the frame that draws it
-    glFinish();
+    // The row shows five entries and the edge of a sixth; the pictures come in in list order.
+    constexpr size_t kInView = 6;
+    int drawn = 0;
+    do {
+      rt.Frame(1.0 / 60);
+      glFinish();
+      ++drawn;
+    } while (BackgroundPictures::Pending() > static_cast<size_t>(d.count) - kInView);
     const auto t3 = std::chrono::steady_clock::now();
     const double c3 = ProcessCpuMs();
     rt.Frame(1.0 / 60);  // and the next: what the open list costs once its pictures are up
@@ -124,6 +133,8 @@ void BM_PromoListFromCache(benchmark::State& state) {
     next_cpu_ms.push_back(ProcessCpuMs() - c3);
     using Ms = std::chrono::duration<double, std::milli>;
     renderer->build_ui = nullptr;
+    frames.push_back(drawn);
+    BackgroundPictures::Finish();
     if (!warm) {
       warm = true;
       continue;
@@ -149,6 +160,7 @@ void BM_PromoListFromCache(benchmark::State& state) {
     state.counters["cpu_ms"] = median(cpu_ms);
     state.counters["draw_cpu_ms"] = median(draw_cpu_ms);
     state.counters["next_frame_cpu_ms"] = median(next_cpu_ms);
+    state.counters["frames"] = median(frames);
   }
   Config::Bind(nullptr);
   Storage::Unbind();

@@ -114,7 +114,6 @@ using IntKey = Key<int32_t>;
 using FloatKey = Key<float>;
 using StringKey = Key<std::string>;
 
-inline constexpr int32_t kLevelCount = 20;
 inline constexpr int32_t kLevelStarRecords = 30;
 
 // Progress. Level numbers are 1..20; the per-level records are indexed by level number - 1 and
@@ -222,6 +221,8 @@ inline constexpr IntKey kNotificationsSent{"NotificationsSent", 0};
 inline constexpr IntKey kRateUs{"RateUs", 0};
 inline constexpr IntKey kRatePref{"RatePref", 0};
 inline constexpr IntKey kRatePrefCount{"RatePrefCount", 0};
+// Completed missions since the rate dialog last opened by itself after one.
+inline constexpr IntKey kRateAskCount{"RateAskCount", 0};
 inline constexpr IntKey kProps{"Props", 0};
 
 // Daily-reward calendar, per calendar instance (0 unless the layout sets one). "DayCounter" is

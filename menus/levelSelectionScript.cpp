@@ -16,6 +16,7 @@
 #include "services/AdsLoader.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace md {
 namespace {
@@ -79,6 +80,7 @@ void levelSelectionScript::Describe(ClassBuilder<levelSelectionScript>& c) {
   c.Field("scroller", &levelSelectionScript::scroller);
   c.Field("rateUsBG", &levelSelectionScript::rateUsBG);
 
+  c.Op("LockedLevelClicked", &levelSelectionScript::LockedLevelClicked);
   c.Op("LevelButtonClicked", &levelSelectionScript::LevelButtonClicked);
   c.Op("LeftFun", &levelSelectionScript::LeftFun);
   c.Op("RightFun", &levelSelectionScript::RightFun);
@@ -116,6 +118,11 @@ void levelSelectionScript::OnStart() {
 
   for (GameObject* lock : locks) SetActive(lock, true);
   for (int i = 0; i < u; ++i) SetActive(At(locks, i), false);
+  // A locked card is not a dead one: its lock answers a tap with what opens the level.
+  for (int i = u; i < static_cast<int>(locks.size()); ++i) {
+    ui::Button* button = locks[i] ? locks[i]->GetComponent<ui::Button>() : nullptr;
+    if (button) button->AddListener([this, level = i + 1] { LockedLevelClicked(level); });
+  }
 
   for (int i = 0; i < LevelCount(); ++i) {
     if (!levels[i]) continue;
@@ -138,12 +145,14 @@ void levelSelectionScript::OnStart() {
     else if (u >= 9) scroller->SetValue(0.5f);
     else if (u >= 5) scroller->SetValue(0.25f);
   }
+  SettleRow(true, 0.0f);
 }
 
 void levelSelectionScript::OnUpdate() {
   const std::string balance = std::to_string(keys::kTotalEarning.Get());
   if (cashText) cashText->text = balance;
   if (StoreText) StoreText->text = balance;
+  SettleRow(false, kSettleRate);
 }
 
 void levelSelectionScript::LevelButtonClicked(int level) {
@@ -175,6 +184,41 @@ void levelSelectionScript::LevelButtonClicked(int level) {
 
   keys::kCurrentLevel.Set(level);
   ShowOnly(levelText, keys::kCurrentLevelOnLevelPick.Get() - 1);
+}
+
+void levelSelectionScript::LockedLevelClicked(int level) {
+  if (level <= UnlockedLevels()) return;
+  ui::Toast::Show("Level " + std::to_string(level) + " is locked. Finish level " +
+                      std::to_string(UnlockedLevels()) + " first.",
+                  2.5);
+}
+
+void levelSelectionScript::SettleRow(bool newest_in_view, float rate) {
+  ui::ScrollRect* view = scrolGroup ? ScrollViewOf(*scrolGroup) : nullptr;
+  if (!view || view->Held() || levels.empty() || !levels[0]) return;
+  const auto content = ui::ScreenRect(*scrolGroup);
+  const auto viewport = ui::ScreenRect(view->ViewportObject());
+  const auto* card = levels[0]->GetComponent<ui::RectTransform>();
+  const auto* row = scrolGroup->GetComponent<ui::HorizontalLayoutGroup>();
+  if (!content || !viewport || !card || !row) return;
+  const float room = content->width - viewport->width;
+  // One card and the gap after it, in pixels (from the layout, not the pulsing scale).
+  const float stride = (card->sizeDelta.x + row->spacing) * PixelsPerUnit(*scrolGroup);
+  if (room <= 0.0f || stride <= 0.0f) return;
+  Vec2 pos = view->NormalizedPosition();
+  const float offset = pos.x * room;
+  float cards = std::round(offset / stride);
+  if (newest_in_view) {
+    const float shown = std::max(1.0f, std::floor((viewport->width + 1.0f) / stride));
+    const float newest = static_cast<float>(UnlockedLevels() - 1);
+    cards = std::clamp(cards, newest - shown + 1.0f, newest);
+  }
+  const float target = std::clamp(cards * stride, 0.0f, room);
+  const float gap = target - offset;
+  if (std::abs(gap) < 0.5f) return;
+  const float step = rate > 0.0f ? gap * std::min(1.0f, rate * static_cast<float>(Time::UnscaledDelta())) : gap;
+  pos.x = (std::abs(gap - step) < 0.5f ? target : offset + step) / room;
+  view->SetNormalizedPosition(pos);
 }
 
 void levelSelectionScript::MoveRow(float dx) {

@@ -25,6 +25,8 @@ class levelSelectionScript : public Component {
 
   // How far one page button moves the row.
   static constexpr float kPageWidth = 1600.0f;
+  // How quickly a row let go between two cards settles on the nearer one (share per second).
+  static constexpr float kSettleRate = 10.0f;
 
   std::vector<GameObject*> levels;  // level buttons; each carries a Button and a BubbleFast
   std::vector<GameObject*> levelText;
@@ -50,6 +52,8 @@ class levelSelectionScript : public Component {
   void OnUpdate() override;
 
   void LevelButtonClicked(int level);
+  // A tap on a locked level's card (its lock takes the tap): says which level opens it.
+  void LockedLevelClicked(int level);
   void LeftFun();
   void RightFun();
   void playButtonClicked();
@@ -70,6 +74,10 @@ class levelSelectionScript : public Component {
 
  private:
   void MoveRow(float dx);
+  // Eases the row to the nearest whole card so no card stands cut at the view's edges; with
+  // `newest_in_view` the newest open level stays among the cards shown. `rate`: share of the
+  // way covered per second (0: all of it at once).
+  void SettleRow(bool newest_in_view, float rate);
   void Leave(const std::string& scene);
   void ShowOnly(const std::vector<GameObject*>& list, int index) const;
 };

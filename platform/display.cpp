@@ -17,6 +17,10 @@ void DisplayControl::Rebind(const KeyBindings& bindings) const {
   if (rebind) rebind(bindings);
 }
 
+void DisplayControl::RebindPad(const PadBindings& bindings) const {
+  if (rebind_pad) rebind_pad(bindings);
+}
+
 std::vector<WindowSize> OfferedWindowSizes(WindowSize screen, WindowSize current) {
   static constexpr WindowSize kCommon[] = {{960, 540},   {1280, 720},  {1600, 900},
                                            {1920, 1080}, {2560, 1440}, {3840, 2160}};

@@ -36,11 +36,14 @@ struct DisplayControl {
   std::function<void(const WindowSettings&)> apply;
   // Set by the window loop: the driving keys from now on.
   std::function<void(const KeyBindings&)> rebind;
+  // Set by the window loop: the gamepad's driving controls from now on.
+  std::function<void(const PadBindings&)> rebind_pad;
 
   static DisplayControl& Of(Runtime& rt);
   // `current` becomes `settings`, and the window follows where there is one.
   void Apply(const WindowSettings& settings);
   void Rebind(const KeyBindings& bindings) const;
+  void RebindPad(const PadBindings& bindings) const;
 };
 
 // The window sizes to offer on a screen whose usable area is `screen`: the common 16:9 sizes from

@@ -43,6 +43,7 @@ struct State {
   std::string typed;  // this frame's text
   bool capture = false;
   std::string captured;  // this frame's captured key
+  std::string captured_pad;  // ... and gamepad control
   std::vector<Touch> touches;  // in the order they began
   Vec2 mouse{0.0f};
   std::array<Button, Count<MouseButton>()> mouse_buttons{};
@@ -118,6 +119,11 @@ std::string_view Input::CapturedKey() { return R().captured; }
 void Input::CaptureKey(std::string_view physical_name) {
   State* s = W();
   if (s && s->captured.empty()) s->captured = physical_name;
+}
+std::string_view Input::CapturedPadButton() { return R().captured_pad; }
+void Input::CapturePadButton(std::string_view name) {
+  State* s = W();
+  if (s && s->captured_pad.empty()) s->captured_pad = name;
 }
 
 int Input::TouchCount() { return static_cast<int>(R().touches.size()); }
@@ -237,6 +243,7 @@ void Input::EndFrame() {
   s.back = false;
   s.typed.clear();
   s.captured.clear();
+  s.captured_pad.clear();
   std::erase_if(s.touches, [](const Touch& t) { return !Live(t); });
   for (Touch& t : s.touches) {
     t.phase = TouchPhase::kStationary;

@@ -72,10 +72,12 @@ class Input {
   // Key capture, for a screen that binds a key to an action: while it is on, the window backend
   // hands every key press here whole (no back key, no focus move, no driving), by its physical
   // name as a US keyboard prints it ("Q", "Left Shift"); CapturedKey is this frame's first one,
-  // empty when none.
+  // empty when none. Gamepad presses go the same way, by the names of platform/key_bindings.h
+  // ("West", "Left trigger"): CapturedPadButton.
   static void SetKeyCapture(bool on);
   static bool KeyCapture();
   static std::string_view CapturedKey();
+  static std::string_view CapturedPadButton();
 
   // Touches of this frame in the order they began, including those that ended this frame.
   static int TouchCount();
@@ -112,6 +114,7 @@ class Input {
   static void ConsumeBack();
   // A key press taken by the capture (the backend, or a test); the first of a frame counts.
   static void CaptureKey(std::string_view physical_name);
+  static void CapturePadButton(std::string_view name);
   // Appends typed text for this frame ("\b" for an erase).
   static void TypeText(std::string_view utf8);
   // Touch ids are chosen by the writer; false when the id is already down / not down.

@@ -9,6 +9,29 @@ constexpr std::array<std::string_view, kDriveActionCount> kNames{"accelerate", "
                                                                  "handbrake"};
 constexpr std::array<std::string_view, kDriveActionCount> kPrefKeys{"KeyAccelerate", "KeyBrake", "KeySteerLeft",
                                                                     "KeySteerRight", "KeyHandbrake"};
+constexpr std::array<std::string_view, kDriveActionCount> kPadPrefKeys{"PadAccelerate", "PadBrake", "PadSteerLeft",
+                                                                       "PadSteerRight", "PadHandbrake"};
+using Names = std::array<std::string, kDriveActionCount>;
+
+std::vector<std::pair<DriveAction, DriveAction>> Clashes(const Names& names) {
+  std::vector<std::pair<DriveAction, DriveAction>> out;
+  for (int i = 0; i < kDriveActionCount; ++i)
+    for (int j = i + 1; j < kDriveActionCount; ++j)
+      if (names[static_cast<size_t>(i)] == names[static_cast<size_t>(j)])
+        out.emplace_back(static_cast<DriveAction>(i), static_cast<DriveAction>(j));
+  return out;
+}
+
+void LoadInto(Names& names, const std::array<std::string_view, kDriveActionCount>& pref_keys) {
+  for (size_t i = 0; i < pref_keys.size(); ++i) {
+    std::string stored = Prefs::GetString(pref_keys[i]);
+    if (!stored.empty()) names[i] = std::move(stored);
+  }
+}
+
+void SaveFrom(const Names& names, const std::array<std::string_view, kDriveActionCount>& pref_keys) {
+  for (size_t i = 0; i < pref_keys.size(); ++i) Prefs::SetString(pref_keys[i], names[i]);
+}
 
 }  // namespace
 
@@ -20,30 +43,32 @@ std::optional<DriveAction> ParseDriveAction(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<std::pair<DriveAction, DriveAction>> KeyBindings::Conflicts() const {
-  std::vector<std::pair<DriveAction, DriveAction>> out;
-  for (int i = 0; i < kDriveActionCount; ++i)
-    for (int j = i + 1; j < kDriveActionCount; ++j)
-      if (keys[static_cast<size_t>(i)] == keys[static_cast<size_t>(j)])
-        out.emplace_back(static_cast<DriveAction>(i), static_cast<DriveAction>(j));
-  return out;
-}
+std::vector<std::pair<DriveAction, DriveAction>> KeyBindings::Conflicts() const { return Clashes(keys); }
 
 KeyBindings KeyBindings::Load() {
   KeyBindings b;
-  for (size_t i = 0; i < kPrefKeys.size(); ++i) {
-    std::string stored = Prefs::GetString(kPrefKeys[i]);
-    if (!stored.empty()) b.keys[i] = std::move(stored);
-  }
+  LoadInto(b.keys, kPrefKeys);
   return b;
 }
 
-void KeyBindings::Save() const {
-  for (size_t i = 0; i < kPrefKeys.size(); ++i) Prefs::SetString(kPrefKeys[i], keys[i]);
-}
+void KeyBindings::Save() const { SaveFrom(keys, kPrefKeys); }
 
 void KeyBindings::ResetStored() {
   for (const auto key : kPrefKeys) Prefs::DeleteKey(key);
+}
+
+std::vector<std::pair<DriveAction, DriveAction>> PadBindings::Conflicts() const { return Clashes(buttons); }
+
+PadBindings PadBindings::Load() {
+  PadBindings b;
+  LoadInto(b.buttons, kPadPrefKeys);
+  return b;
+}
+
+void PadBindings::Save() const { SaveFrom(buttons, kPadPrefKeys); }
+
+void PadBindings::ResetStored() {
+  for (const auto key : kPadPrefKeys) Prefs::DeleteKey(key);
 }
 
 }  // namespace md

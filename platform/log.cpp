@@ -1,20 +1,19 @@
 #include "platform/log.h"
 
+#include "platform/runtime.h"
+
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <deque>
 #include <filesystem>
 #include <memory>
 
 namespace md {
 namespace {
 
-constexpr std::size_t kJournalLimit = 20000;
-
 struct LogState {
-  std::deque<LogRecord> journal;
+  LogJournal unowned;
   std::shared_ptr<spdlog::logger> console;
   std::shared_ptr<spdlog::logger> file;
   LogLevel file_level = LogLevel::kInfo;
@@ -43,6 +42,11 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
   return spdlog::level::info;
 }
 
+LogJournal& CurrentJournal() {
+  Runtime* rt = Runtime::CurrentOrNull();
+  return rt ? rt->journal() : State().unowned;
+}
+
 }  // namespace
 
 std::string_view LogLevelName(LogLevel level) {
@@ -55,10 +59,21 @@ std::string_view LogLevelName(LogLevel level) {
   return "info";
 }
 
+void LogJournal::Add(LogLevel level, std::string_view text) {
+  records_.push_back({level, std::string(text)});
+  if (records_.size() > kLimit) records_.pop_front();
+}
+
+void LogJournal::TakeOver(LogJournal& other) {
+  if (&other == this) return;
+  for (LogRecord& r : other.records_) records_.push_back(std::move(r));
+  other.records_.clear();
+  while (records_.size() > kLimit) records_.pop_front();
+}
+
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
-  s.journal.push_back({level, std::string(text)});
-  if (s.journal.size() > kJournalLimit) s.journal.pop_front();
+  CurrentJournal().Add(level, text);
   if (s.console_enabled && level >= s.console_level) s.console->log(ToSpd(level), "{}", text);
   if (s.file && level >= s.file_level) {
     s.file->log(ToSpd(level), "{}", text);
@@ -67,12 +82,9 @@ void Log::Write(LogLevel level, std::string_view text) {
   }
 }
 
-std::vector<LogRecord> Log::Journal() {
-  const LogState& s = State();
-  return {s.journal.begin(), s.journal.end()};
-}
-
-void Log::ClearJournal() { State().journal.clear(); }
+std::vector<LogRecord> Log::Journal() { return CurrentJournal().Records(); }
+void Log::ClearJournal() { CurrentJournal().Clear(); }
+LogJournal& Log::UnownedJournal() { return State().unowned; }
 void Log::SetConsoleLevel(LogLevel level) { State().console_level = level; }
 void Log::SetConsoleEnabled(bool enabled) { State().console_enabled = enabled; }
 

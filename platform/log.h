@@ -1,10 +1,13 @@
 #pragma once
-// Game-wide logging. Every line also lands in an in-memory journal so the automation runner can
-// put the warnings and errors of a run into its report.
+// Logging. Every line also lands in an in-memory journal so the automation runner can put the
+// warnings and errors of a run into its report. Each running game (its runtime) keeps its own
+// journal; lines logged while none runs (tools, a game starting before its runtime exists) go to
+// the process's own, which the next runtime takes over. Console and file output are the process's.
 
 #include <spdlog/fmt/fmt.h>
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +22,20 @@ struct LogRecord {
 };
 
 std::string_view LogLevelName(LogLevel level);
+
+// The most recent records (bounded, so a chatty run cannot grow without end).
+class LogJournal {
+ public:
+  static constexpr std::size_t kLimit = 20000;
+  void Add(LogLevel level, std::string_view text);
+  std::vector<LogRecord> Records() const { return {records_.begin(), records_.end()}; }
+  void Clear() { records_.clear(); }
+  // Moves `other`'s records after this one's, leaving `other` empty.
+  void TakeOver(LogJournal& other);
+
+ private:
+  std::deque<LogRecord> records_;
+};
 
 class Log {
  public:
@@ -41,9 +58,11 @@ class Log {
     Write(LogLevel::kError, fmt::format(f, std::forward<Args>(args)...));
   }
 
-  // The journal keeps the most recent records (bounded, so a chatty run cannot grow without end).
+  // The journal of the running game (with none running, the process's).
   static std::vector<LogRecord> Journal();
   static void ClearJournal();
+  // The process's journal: what was logged while no game ran.
+  static LogJournal& UnownedJournal();
   // Console output below this level is dropped (the journal still keeps everything).
   static void SetConsoleLevel(LogLevel level);
   static void SetConsoleEnabled(bool enabled);

@@ -70,6 +70,7 @@ void CopterController::Describe(ClassBuilder<CopterController>& c) {
   c.Field("attitudeResponse", &CopterController::attitudeResponse);
   c.Field("linearDrag", &CopterController::linearDrag);
   c.Field("quadraticDrag", &CopterController::quadraticDrag);
+  c.Field("sideDamping", &CopterController::sideDamping);
   c.Field("maxSpeed", &CopterController::maxSpeed);
   c.Field("groundEffectHeight", &CopterController::groundEffectHeight);
   c.Field("groundEffect", &CopterController::groundEffect);
@@ -172,6 +173,10 @@ void CopterController::OnFixedUpdate() {
   const float hold = 1.0f + 2.0f * (1.0f - std::abs(input_.collective));
   Vec3 drag = -flat * (linearDrag + quadraticDrag * speed) - Vec3(0, v.y * verticalDamping * hold, 0);
   if (parked) drag -= flat * 4.0f;  // skids on the ground
+  // The tail fin and the cabin's flank bite the air: without a bank held, the motion comes round
+  // with the nose in a turn. The keys and the phone's buttons have no bank, so this is how they turn.
+  const Vec3 side = Flat(right) > 1e-3f ? Vec3(right.x, 0.0f, right.z) / Flat(right) : Vec3(0.0f);
+  drag -= side * (glm::dot(flat, side) * sideDamping * (1.0f - std::abs(input_.roll)));
   body_->AddImpulse(drag * (m * dt));
   const float cap = maxSpeed / kKmh;
   if (speed > cap && speed > 1e-3f) body_->SetVelocity(Vec3(v.x * cap / speed, v.y, v.z * cap / speed));
@@ -252,7 +257,10 @@ FlightInput FlightFollower::Next(const CopterController& copter, const DrivingRo
   const Vec3 side(fwd.z, 0.0f, -fwd.x);
   const float v_fwd = glm::dot(v, fwd);
   const float v_side = glm::dot(v, side);
-  in.pitch = low ? 0.0f : std::clamp((want_v - v_fwd) * 0.12f, -1.0f, 1.0f);
+  // The tilt that holds the wanted speed against the air's drag, and a correction on top of it.
+  const float hold_tilt = std::atan((copter.linearDrag + copter.quadraticDrag * want_v) * want_v / kGravity);
+  const float hold = glm::degrees(hold_tilt) / std::max(1.0f, copter.maxPitch);
+  in.pitch = low ? 0.0f : std::clamp(hold + (want_v - v_fwd) * 0.12f, -1.0f, 1.0f);
   in.roll = low ? 0.0f : std::clamp(-v_side * 0.15f, -1.0f, 1.0f);
   return in;
 }

@@ -66,6 +66,7 @@ class CopterController : public Component {
   float attitudeResponse = 4.0f; // per second
   float linearDrag = 0.05f;      // per second
   float quadraticDrag = 0.0025f; // per metre
+  float sideDamping = 0.8f;      // per second, on a sideways drift while no bank is held
   float maxSpeed = 130.0f;       // km/h
   float groundEffectHeight = 4.0f;  // metres of skid clearance where the cushion starts
   float groundEffect = 0.35f;       // extra lift at the ground, in weights

@@ -53,7 +53,7 @@ DriveInput KeyboardAndPad() {
   in.throttle = throttle;
   in.brake = brake;
   in.steer = steer;
-  in.handbrake = Input::GetKey(Key::kSpace) || Input::GetGamepadButton(GamepadButton::kSouth);
+  in.handbrake = Input::GetKey(Key::kSpace) || Input::GetGamepadButton(GamepadButton::kWest);
   return in;
 }
 

@@ -20,7 +20,11 @@ using detail::Guarded;
 
 }  // namespace
 
-Runtime::Runtime() { current_ = this; }
+Runtime::Runtime() : journal_(std::make_unique<LogJournal>()) {
+  // What was logged while this game was starting up is its own.
+  journal_->TakeOver(Log::UnownedJournal());
+  current_ = this;
+}
 
 Runtime::~Runtime() {
   // Tear the scene down with full hooks so components release what they hold.
@@ -43,6 +47,7 @@ Runtime::~Runtime() {
   // while the hook list still exists.
   module_state_.clear();
   if (current_ == this) current_ = nullptr;
+  if (on_end) on_end(*journal_);
 }
 
 Runtime& Runtime::Current() {

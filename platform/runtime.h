@@ -34,6 +34,7 @@
 namespace md {
 
 class Runtime;
+class LogJournal;
 
 // A template (prefab): builds a fresh object tree, not yet part of any scene.
 class Template {
@@ -113,6 +114,8 @@ class Runtime {
   // The runtime the game code talks to (set by the constructor, cleared by the destructor).
   static Runtime& Current();
   static Runtime* CurrentOrNull();
+  // This game's log lines (platform/log.h); it begins with what was logged before it started.
+  LogJournal& journal() { return *journal_; }
 
   // Advances one frame by `unscaled_dt` real seconds.
   void Frame(double unscaled_dt);
@@ -139,6 +142,9 @@ class Runtime {
   void SetHeld(const void* holder, bool held);
   bool Held() const { return !holders_.empty(); }
   std::function<void(bool)> on_hold;
+  // Hears the runtime's journal at the very end of its destructor, after the scene and the
+  // module states have gone (the game keeps its earlier runs' lines with it).
+  std::function<void(LogJournal&)> on_end;
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -287,7 +293,9 @@ class Runtime {
 
   static inline Runtime* current_ = nullptr;
 
-  // First member, so it is destroyed last: components may still reach it in their hooks.
+  // The first members are destroyed last: components may still reach the module states in
+  // their hooks, and what the module states log as they go still lands in the journal.
+  std::unique_ptr<LogJournal> journal_;
   std::map<std::type_index, std::shared_ptr<void>> module_state_;
   TimeState time_;
   double fixed_accumulator_ = 0.0;

@@ -1,15 +1,12 @@
 #include "platform/wall_clock.h"
 
+#include "platform/runtime.h"
+
 #include <chrono>
 #include <ctime>
 
 namespace md {
 namespace {
-
-WallClock*& Bound() {
-  static WallClock* bound = nullptr;
-  return bound;
-}
 
 int SystemOffsetMinutes() {
   const std::time_t t = std::time(nullptr);
@@ -21,11 +18,11 @@ int SystemOffsetMinutes() {
 }  // namespace
 
 WallClock& WallClock::Get() {
-  static WallClock system;  // unbound: the plain system clock, never moved
-  return Bound() ? *Bound() : system;
+  if (WallClock* game = Runtime::CurrentModuleState<WallClock>()) return *game;
+  static WallClock system;
+  system.Release();
+  return system;
 }
-
-void WallClock::Bind(WallClock* clock) { Bound() = clock; }
 
 int WallClock::UtcOffsetMinutes() const { return offset_ ? *offset_ : SystemOffsetMinutes(); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The device's own clock: the date and time the phone shows, with its local UTC offset.
-// Game code reaches the clock of the running game through `WallClock::Get()`; with nothing
-// bound a clock on the system time answers. QA and tests move it (a shift, or a fixed reading
-// that stands still) to walk the calendar through days without waiting for them.
+// Game code reaches the clock of the running game through `WallClock::Get()`: each runtime has
+// its own, made with it and gone with it, so a new game (or a second one in the same process)
+// starts on the system time. QA and tests move it (a shift, or a fixed reading that stands
+// still) to walk the calendar through days without waiting for them.
 
 #include "platform/date_time.h"
 
@@ -12,8 +13,9 @@ namespace md {
 
 class WallClock {
  public:
+  // The running game's clock; while no game runs, the system time (which nothing can move:
+  // a move made then is forgotten by the next Get).
   static WallClock& Get();
-  static void Bind(WallClock* clock);
 
   // Now, at the local offset.
   DateTime Now() const;

@@ -1,20 +1,29 @@
 #include "platform/web.h"
 
 #include "platform/device.h"
+#include "platform/runtime.h"
 #include "platform/services/http.h"
 
 namespace md {
 namespace {
-HttpClient* g_client = nullptr;
+
+struct HttpBinding {
+  HttpClient* client = nullptr;
+};
+
 }  // namespace
 
-WebRequest::~WebRequest() {
-  // The client may be gone already when the game shuts down; Bind(nullptr) comes first then.
-  if (!state_->done && client_ && client_ == g_client) client_->Cancel(id_);
+HttpClient* Http::Client() {
+  const HttpBinding* b = Runtime::CurrentModuleState<HttpBinding>();
+  return b ? b->client : nullptr;
 }
 
-void Web::Bind(HttpClient* client) { g_client = client; }
-HttpClient* Web::Client() { return g_client; }
+void Http::Bind(Runtime& runtime, HttpClient* client) { runtime.ModuleState<HttpBinding>().client = client; }
+
+WebRequest::~WebRequest() {
+  // A request that outlives its game (or its client) has nobody left to tell.
+  if (!state_->done && client_ && client_ == Http::Client()) client_->Cancel(id_);
+}
 
 std::shared_ptr<WebRequest> Web::Get(std::string url, WebLimits limits) {
   auto request = std::shared_ptr<WebRequest>(new WebRequest());
@@ -24,15 +33,16 @@ std::shared_ptr<WebRequest> Web::Get(std::string url, WebLimits limits) {
     request->state_->done = true;
     return request;
   };
-  if (!g_client) return fail("no network");
+  HttpClient* client = Http::Client();
+  if (!client) return fail("no network");
   if (!Device::Get().InternetReachable()) return fail("Cannot resolve destination host");
   HttpRequest http;
   http.url = std::move(url);
   http.timeout_seconds = limits.timeout_seconds;
   http.max_response_bytes = limits.max_bytes;
   std::weak_ptr<WebRequest::State> weak = request->state_;
-  request->client_ = g_client;
-  request->id_ = g_client->Send(std::move(http), [weak](const HttpResponse& r) {
+  request->client_ = client;
+  request->id_ = client->Send(std::move(http), [weak](const HttpResponse& r) {
     auto state = weak.lock();
     if (!state) return;
     state->status = r.status;

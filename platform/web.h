@@ -6,8 +6,8 @@
 //   co_await www;
 //   if (!www->error().empty()) Log::Error("WWW error: {}", www->error());
 //
-// The requests go through the run's HTTP client (platform/services/http.h), which advances them
-// once per frame on the main loop. With no client bound, or while the device reports no
+// The requests go through the running game's HTTP client (`Http::Client()` in
+// platform/services/http.h), which advances them once per frame on the main loop. With no client, or while the device reports no
 // internet, a request fails at once with an error text. An answer outside 200..299, a body larger
 // than `max_bytes` or a request slower than `timeout_seconds` is an error too. Dropping the last
 // reference to an unfinished request cancels it.
@@ -56,9 +56,7 @@ class WebRequest final : public AsyncOperation {
 
 class Web {
  public:
-  // The client of the running game (nullptr: every request fails with "no network").
-  static void Bind(HttpClient* client);
-  static HttpClient* Client();
+  // Through the running game's client (none: the request fails with "no network").
   static std::shared_ptr<WebRequest> Get(std::string url, WebLimits limits = {});
 };
 

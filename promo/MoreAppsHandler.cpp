@@ -66,8 +66,9 @@ Routine MoreAppsHandler::updateUI(bool forceReplace) {
       cleared = true;
     }
     if (app.Id == own) continue;
-    auto sprite = Utils::GetSprite(i);
-    if (!sprite) continue;  // a picture that does not decode is logged and left out
+    // Fifty pictures would cost one frame 40 ms to decode: they come in over the next frames.
+    auto sprite = Utils::GetSpriteInBackground(i);
+    if (!sprite) continue;  // a file that is no picture is logged and left out
     ItemContainer item;
     item.appName = app.AppTitle;
     item.btnAction = getBtnAction(app.Id);

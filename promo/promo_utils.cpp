@@ -1,6 +1,7 @@
 #include "promo/promo_utils.h"
 
 #include "platform/log.h"
+#include "platform/render/background_pictures.h"
 
 #include <stb_image.h>
 
@@ -33,11 +34,28 @@ std::shared_ptr<Texture> LoadPicture(const std::filesystem::path& path, std::str
 
 std::shared_ptr<Sprite> SpriteFromTexture(const std::shared_ptr<Texture>& texture) {
   if (!texture) return nullptr;
-  auto copy = Texture::FromImage(texture->name(), texture->image());
+  // Nobody else holds it: no copy of the pixels is needed to change how it is drawn.
+  auto copy = texture.use_count() == 1 ? texture : Texture::FromImage(texture->name(), texture->image());
   copy->mipmaps = false;
   copy->wrap = TextureWrap::kClamp;
   const float w = static_cast<float>(copy->width()), h = static_cast<float>(copy->height());
   return Sprite::Create(std::move(copy), {0, 0, w, h}, {0.5f, 0.5f}, 40.0f);
+}
+
+std::shared_ptr<Sprite> SpriteInBackground(const std::filesystem::path& path, std::string_view prefix) {
+  const std::string file = path.filename().string(), logged(prefix);
+  std::string why;
+  auto texture = BackgroundPictures::Load(path, kMaxPictureSide, [file, logged](const std::string& error) {
+    Log::Error("{}picture {} does not decode ({}); not shown", logged, file, error);
+  }, &why);
+  if (!texture) {
+    // A missing file is not news (the pass fetches what is missing); anything else is.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec))
+      Log::Error("{}picture {} does not decode ({}); not shown", prefix, file, why);
+    return nullptr;
+  }
+  return SpriteFromTexture(texture);
 }
 
 }  // namespace md::promo

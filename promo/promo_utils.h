@@ -26,9 +26,13 @@ inline constexpr int kMaxPictureSide = 4096;
 // PNG or JPEG bytes of a file into a new texture of the picture's size; nullptr (logged with
 // `prefix`) when the file is missing or does not decode.
 std::shared_ptr<Texture> LoadPicture(const std::filesystem::path& path, std::string_view prefix);
-// A copy of the texture without mipmaps and a sprite of the whole of it, pivot at the centre,
-// 40 pixels per unit.
+// A sprite of the whole texture without mipmaps, pivot at the centre, 40 pixels per unit: of a
+// copy of it, unless the caller's is the only reference (a picture just loaded).
 std::shared_ptr<Sprite> SpriteFromTexture(const std::shared_ptr<Texture>& texture);
+// The sprite of a picture decoded in the background (platform/render/background_pictures.h):
+// made at once, its pixels put in a frame or more later. For screens that show many pictures;
+// failures are logged as LoadPicture logs them.
+std::shared_ptr<Sprite> SpriteInBackground(const std::filesystem::path& path, std::string_view prefix);
 
 // Names: a class with MORE_APPS_FILENAME, kImagePrefix and kLogPrefix.
 template <typename Names>
@@ -53,6 +57,10 @@ class PromoUtils {
   }
   static std::shared_ptr<Sprite> GetSprite(int index) {
     return SpriteFromTex2d(LoadPNG(GetImagePath(index)));
+  }
+  // GetSprite with the pixels decoded off the main loop (the list of every app).
+  static std::shared_ptr<Sprite> GetSpriteInBackground(int index) {
+    return SpriteInBackground(GetImagePath(index), Names::kLogPrefix);
   }
 };
 

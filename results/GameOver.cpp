@@ -5,6 +5,7 @@
 #include "effects/BubbleFast.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/mixer.h"
+#include "platform/config.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -183,7 +184,8 @@ void GameOver::CommitEarnings() {
     UnlockNextLevel();
     RecordCompletedMission({keys::kCurrentLevel.Get(), time_left_,
                             static_cast<int32_t>(std::min<int64_t>(credit_, std::numeric_limits<int32_t>::max())),
-                            keys::kStars.Get()});
+                            keys::kStars.Get()},
+                           levelCount);
   }
   keys::AddToBalance(credit_);
 }
@@ -232,8 +234,8 @@ Routine GameOver::CountUpToNet() {
     co_await NextFrame{};
   }
   SetTick(netEarningText, false);
-  SetText(levelearningText, "00");
-  SetText(timeRewardText, "00");
+  // The level and time lines keep their figures, so the player can still read what the mission
+  // earned once the net line has drained into the balance.
   if (completed_) {
     co_await WaitSeconds{kOfferDelay};
     if (DoubleRewardPanel) {
@@ -277,7 +279,6 @@ Routine GameOver::CountDownToNet() {
         std::clamp(currentDisplayScoreDownNet - kCountRate * static_cast<float>(Time::Delta()),
                    0.0f, std::max(counterNetEarning, 0.0f));
     SetText(netEarningText, Digits(currentDisplayScoreDownNet));
-    if (currentDisplayScoreDownNet <= 0.0f) SetText(netEarningText, "00");
     co_await NextFrame{};
   }
 }
@@ -285,11 +286,14 @@ Routine GameOver::CountDownToNet() {
 Routine GameOver::CountUpToTotalEarning() {
   co_await WaitSeconds{kStepPause};
   SetTick(netEarningText, true);
+  // The coin badge at the top counts with the total, so the two never disagree.
   while (!CountStep(currentDisplayScoreTotalEarning, counterTotalEarning, totalEarningText)) {
+    SetText(settingEarningText, Digits(currentDisplayScoreTotalEarning));
     co_await NextFrame{};
   }
+  SetText(settingEarningText, Digits(currentDisplayScoreTotalEarning));
   SetTick(netEarningText, false);
-  SetText(netEarningText, "00");
+  SetText(netEarningText, "0");
   SetActive(animatedCoin, false);
   totalearningsetbool = true;  // the balance was saved when earned; the texts follow the store
   SetActive(overLapPanel, false);
@@ -417,6 +421,16 @@ void GameOver::DoubleEarning() {
 // --- rating and links --------------------------------------------------------------------------
 
 void GameOver::NewRate() {
+  // The dialog asks after every few completed missions, not after each one ("rate.ask_every";
+  // 1 asks every time). A player who has rated is never asked again.
+  if (keys::kRateUs.Get() != 0) return;
+  const int32_t every = std::max(1, Config::GetInt("rate.ask_every", kRateAskEvery));
+  const int32_t count = std::clamp(keys::kRateAskCount.Get(), 0, every - 1) + 1;
+  if (count < every) {
+    keys::kRateAskCount.Set(count);
+    return;
+  }
+  keys::kRateAskCount.Set(0);
   if (RateUs::instance) RateUs::instance->OpenRateUs();
 }
 

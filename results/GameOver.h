@@ -36,6 +36,7 @@ class GameOver : public Component {
   static constexpr double kOfferDelay = 1.0;  // net count done -> double-reward offer
   static constexpr double kRateDelay = 0.5;   // balance saved -> rate dialog
   static constexpr int kRatePanelEvery = 3;   // RateUsOn with "RatePref" set
+  static constexpr int kRateAskEvery = 3;     // completed missions between two rate dialogs
 
   // --- layout fields, in the game's declaration order ----------------------------------------
   GameObject* crash = nullptr;          // failed: time out or wrecked

@@ -11,8 +11,8 @@ int32_t ExperienceFor(const MissionRecord& m) {
   return 100 * std::clamp(m.stars, 0, 3) + std::max(0, m.seconds_left);
 }
 
-void RecordCompletedMission(const MissionRecord& m) {
-  if (m.level < 1 || m.level > keys::kLevelCount || m.stars < 1 || m.stars > 3) {
+void RecordCompletedMission(const MissionRecord& m, int32_t level_count) {
+  if (m.level < 1 || m.level > level_count || m.stars < 1 || m.stars > 3) {
     Log::Warn("records: level {} with {} stars is not a mission record; nothing stored", m.level, m.stars);
     return;
   }

@@ -8,7 +8,7 @@
 namespace md {
 
 struct MissionRecord {
-  int32_t level = 0;         // 1..20
+  int32_t level = 0;         // 1..the number of levels
   int32_t seconds_left = 0;  // whole seconds left on the clock at the finish
   int32_t coins = 0;         // coins the mission earned (level earnings and time reward)
   int32_t stars = 0;         // 1..3
@@ -17,7 +17,8 @@ struct MissionRecord {
 // Experience for a completed mission: a hundred points a star and one a second left.
 int32_t ExperienceFor(const MissionRecord& m);
 
-// Stores what `m` improves on; a level outside 1..20 or a star count outside 1..3 records nothing.
-void RecordCompletedMission(const MissionRecord& m);
+// Stores what `m` improves on; a level outside 1..`level_count` (the level table's rows) or a star
+// count outside 1..3 records nothing.
+void RecordCompletedMission(const MissionRecord& m, int32_t level_count);
 
 }  // namespace md

@@ -4,6 +4,8 @@
 # replaying its regression inputs once. Exits non-zero when any harness finds a crash; the input
 # is kept under build/fuzz/crashes/ (copy it to tests/fuzz/regressions/<name>/ once fixed).
 # MD_FUZZ_PARALLEL harnesses run side by side (default: one per two cores, at least one).
+# MD_FUZZ_BUILD names a build folder configured already with MD_FUZZ=ON (CI's sanitizer build,
+# which has the tests too) to use instead of build/fuzz.
 #
 #   scripts/fuzz.sh                   every harness, 60 s each
 #   scripts/fuzz.sh 3600 image gltf   an hour each for two of them
@@ -24,9 +26,11 @@ for p in clang libclang-rt-14-dev; do
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$p" >/dev/null
   fi
 done
-build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMD_FUZZ=ON -DMD_BUILD_TESTS=OFF -DMD_BUILD_BENCH=OFF >/dev/null
+build=${MD_FUZZ_BUILD:-build/fuzz}
+if [ -z "${MD_FUZZ_BUILD:-}" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMD_FUZZ=ON -DMD_BUILD_TESTS=OFF -DMD_BUILD_BENCH=OFF >/dev/null
+fi
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   names=(remote_settings config image gltf prefs_db audio time_answer layout script promo)
@@ -41,14 +45,17 @@ mkdir -p "$build/crashes"
 # harnesses running side by side do not mix their lines.
 fuzz_one() {
   local name=$1 fuzzer="$build/tests/fuzz/md_fuzz_$1" regressions=tests/fuzz/regressions/$1
-  local corpus="$build/corpus/$1" report="$build/$1.report"
+  local corpus="$build/corpus/$1" report="$build/$1.report" timeout=10
+  # A script plays the game for up to 300 frames, a level's loading among them: seconds an input
+  # under the sanitizers, more on a busy machine.
+  [ "$name" = script ] && timeout=120
   : >"$report"
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     "$fuzzer" "$regressions"/* >/dev/null 2>&1 || { echo "fuzz: $name: a regression input fails again" >>"$report"; return 1; }
   fi
   mkdir -p "$corpus"
   cp -n tests/fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
-  if ! "$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+  if ! "$fuzzer" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout="$timeout" \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$name-" "$corpus" \
       >"$build/$name.log" 2>&1; then
     { echo "fuzz: $name found a fault:"; tail -40 "$build/$name.log"; } >>"$report"

@@ -4,7 +4,8 @@
 //   leaderboard "total_coins"       the balance "TotalEarning", whenever it rises
 //   "first_mission"                 a level completed ("UnLockLevel" above 1)
 //   "five_missions", "all_missions" one step per level completed (incremental)
-//   "three_stars"                   three stars on any level ("LevelStar" records)
+//   "three_stars"                   three stars on any level (a "LevelStar" record of 2, the
+//                                   index of the third star)
 //   "first_vehicle"                 a vehicle beyond the first owned
 // It looks once a second of real time, and only while the player is signed in; what the
 // game-services client already holds is not reported again.
@@ -18,7 +19,9 @@ class ProgressReporter : public Component {
   static void Describe(ClassBuilder<ProgressReporter>& c);
 
   float interval = 1.0f;  // seconds between looks
+  int32_t levelCount = 0;  // the level table's rows, from the layout
 
+  void OnStart() override;
   void OnUpdate() override;
   void Report();
 

@@ -6,7 +6,9 @@
 //   ground.png       grass, sand and dirt detail: mottling, clumps, pebbles
 //   rock.png         cliffs and boulders: strata, cracks
 //   water.png        ripples (the water components scroll it)
-//   facade.png       building walls, 4 x 4 windows of 3.2 m floors, by day
+//   sea.png          open water seen from the shore: swells, their crests and chop
+//   pool.png         the light a street lamp throws on the ground, fading out to its rim
+//   facade.png       building walls, 4 x 4 windows of 3.2 m floors, by day (256 x 256)
 //   facade_night.png the same walls at night: dark, with lit and unlit windows
 // The same run gives the same bytes every time (hashes of the pixel, no random state).
 
@@ -88,6 +90,17 @@ class Tile {
       Rgb& p = At(static_cast<int>(x), static_cast<int>(y));
       p = p * k;
     }
+  }
+  // Each 2 x 2 block averaged into one pixel: details painted at twice the size come out smooth.
+  Tile Halved() const {
+    Tile h(n_ / 2);
+    for (int y = 0; y < h.n_; ++y) {
+      for (int x = 0; x < h.n_; ++x) {
+        const auto at = [&](int dx, int dy) { return px_[static_cast<size_t>((2 * y + dy) * n_ + 2 * x + dx)]; };
+        h.px_[static_cast<size_t>(y * h.n_ + x)] = (at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1)) * 0.25f;
+      }
+    }
+    return h;
   }
   bool Write(const std::filesystem::path& file) const {
     std::vector<unsigned char> bytes(px_.size() * 4);
@@ -188,6 +201,32 @@ Tile Water() {
   return t;
 }
 
+// Dark between the swells and bright along their crests, so a tinted sea reads as water and not
+// as a mirror of the sky; eight swells a tile, bent by noise so the rows do not look ruled.
+Tile Sea() {
+  Tile t(256);
+  t.Paint([](float u, float v, int, int) {
+    const float bend = Fbm(u, v, 3, 3, 61);
+    const float swell = std::sin((v * 8.0f + bend * 2.2f) * 6.2832f);
+    const float crest = std::pow(std::max(0.0f, swell), 8.0f);
+    const float chop = Fbm(u, v, 16, 2, 62);
+    const float g = std::clamp(0.52f + swell * 0.10f + crest * 0.40f + chop * 0.22f, 0.0f, 1.0f);
+    return Rgb{g * 0.94f, g, g};
+  });
+  return t;
+}
+
+// Not a tile: one disc across the picture, laid on a disc's face (added to what is under it).
+Tile Pool() {
+  Tile t(128);
+  t.Paint([](float u, float v, int, int) {
+    const float r = std::min(1.0f, std::hypot(u - 0.5f, v - 0.5f) * 2.0f);
+    const float k = (1.0f - r) * (1.0f - r) * (1.0f + 2.0f * r);  // smooth to 0 at the rim
+    return Grey(k);
+  });
+  return t;
+}
+
 // 512 pixels = 12.8 m: 4 x 4 cells of 3.2 m, one window each; the picture's bottom edge is the
 // building's ground line (the tiling counts metres up from the foot of the wall).
 constexpr int kFacade = 512;
@@ -264,8 +303,12 @@ int main(int argc, char** argv) {
   ok &= Ground().Write(dir / "ground.png");
   ok &= Rock().Write(dir / "rock.png");
   ok &= Water().Write(dir / "water.png");
-  ok &= Facade(false).Write(dir / "facade.png");
-  ok &= Facade(true).Write(dir / "facade_night.png");
+  ok &= Sea().Write(dir / "sea.png");
+  ok &= Pool().Write(dir / "pool.png");
+  // Shipped at half the painted size: a quarter of the texels to fetch across a street of walls
+  // on a phone, and the windows read the same from the road.
+  ok &= Facade(false).Halved().Write(dir / "facade.png");
+  ok &= Facade(true).Halved().Write(dir / "facade_night.png");
   if (!ok) {
     std::fprintf(stderr, "md_texgen: could not write into %s\n", dir.string().c_str());
     return 1;

@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/gl/gl_renderer.h"
 #include "platform/log.h"
+#include "platform/render/image.h"
 #include "platform/render/ui_draw.h"
 #include "platform/sdl/sdl_app_focus.h"
 #include "platform/sdl/sdl_audio.h"
@@ -19,10 +20,12 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/tree.h"
+#include "platform/web.h"
 #include "platform/web/motion.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_http.h"
 #include "platform/web/web_prefs.h"
+#include "promo/promo_handler.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -144,6 +147,16 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_run_script(const char* script_text) {
   app.script = &script_input;
   md::Runner runner(app.game);
   runner.SetFrameDriver([&app](double dt) { app.Frame(dt); });
+  // The screenshot step: the moment drawn into the canvas at its own size and read back at once
+  // (before the browser shows or clears it), written into the page's file system.
+  runner.SetPictureTaker([&app](const std::string& file) -> md::StepResult {
+    app.renderer->RenderFrame(app.dw, app.dh);
+    md::Image img;
+    std::string why;
+    if (!app.renderer->ReadPixels(img)) return {false, "cannot read the canvas"};
+    if (!md::WritePng(file, img, &why)) return {false, "cannot write " + file + ": " + why};
+    return {true, "wrote " + file + " (" + std::to_string(img.width) + "x" + std::to_string(img.height) + ")"};
+  });
   report = runner.Run(script_text).dump();
   app.script = nullptr;
   app.last_ms = 0.0;
@@ -173,7 +186,8 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_locate(const char* path) {
 }
 
 // What the page and its driver watch: the scene, frames so far, the first frame's time, the
-// mean time spent in a frame since the previous call and where the player's vehicle is.
+// mean time spent in a frame since the previous call, downloads in flight and where the
+// player's vehicle is.
 EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
   static std::string out;
   nlohmann::json j = {{"started", md::g_app != nullptr}};
@@ -185,6 +199,11 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
     j["frame_ms"] = app.frame_ms_count > 0 ? app.frame_ms_sum / static_cast<double>(app.frame_ms_count) : 0.0;
     j["drawable"] = {app.dw, app.dh};
     j["audio"] = app.audio != nullptr;
+    // Downloads still running: the promotion components' and any other request's.
+    int busy = 0;
+    for (auto* c : app.game.runtime().FindObjectsOfType<md::promo::PromoComponent>(true)) busy += c->Busy() ? 1 : 0;
+    j["promo_busy"] = busy;
+    j["http_in_flight"] = md::Web::Client() ? md::Web::Client()->InFlight() : 0;
     if (md::GameObject* player = app.game.runtime().Find("Player")) {
       const glm::vec3 p = player->Position();
       j["player"] = {p.x, p.y, p.z};

@@ -110,8 +110,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(const RendererOptions& options, s
 
 bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
   options_ = options;
-  serial_ = g_next_serial++;
-  RegisterOwner(serial_, &garbage_);
+  owner_.serial = g_next_serial++;
   std::string why;
   const struct {
     Program* program;
@@ -182,7 +181,6 @@ bool GlRenderer::Init(const RendererOptions& options, std::string* error) {
 }
 
 GlRenderer::~GlRenderer() {
-  UnregisterOwner(serial_);
   CollectGarbage();
   ReleaseTarget(output_);
   ReleaseTarget(scene_);
@@ -196,11 +194,11 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::CollectGarbage() {
-  if (!garbage_.textures.empty()) glDeleteTextures(static_cast<GLsizei>(garbage_.textures.size()), garbage_.textures.data());
-  if (!garbage_.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(garbage_.buffers.size()), garbage_.buffers.data());
-  if (!garbage_.vertex_arrays.empty())
-    glDeleteVertexArrays(static_cast<GLsizei>(garbage_.vertex_arrays.size()), garbage_.vertex_arrays.data());
-  garbage_ = Garbage{};
+  Garbage& g = *owner_.garbage;
+  if (!g.textures.empty()) glDeleteTextures(static_cast<GLsizei>(g.textures.size()), g.textures.data());
+  if (!g.buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(g.buffers.size()), g.buffers.data());
+  if (!g.vertex_arrays.empty()) glDeleteVertexArrays(static_cast<GLsizei>(g.vertex_arrays.size()), g.vertex_arrays.data());
+  g = Garbage{};
 }
 
 void GlRenderer::ReleaseTarget(Target& t) {
@@ -494,7 +492,7 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
       glUniform1f(p->Uniform("u_emission"), m.GetFloat("_Emission", 0.0f));
       if (textured) {
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Upload(*m.mainTexture, serial_));
+        glBindTexture(GL_TEXTURE_2D, Upload(*m.mainTexture, owner_));
       }
       if (transparent_pass) {
         if (m.blend == BlendMode::kAdditive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -502,7 +500,7 @@ void GlRenderer::DrawOpaque(const Camera& camera, const glm::mat4& view_proj, co
       }
       bound_material = b.material;
     }
-    MeshHandle& mh = Upload(*b.mesh, serial_, instance_buffer_);
+    MeshHandle& mh = Upload(*b.mesh, owner_, instance_buffer_);
     glBindVertexArray(mh.vao);
     BindInstances(b.first);
     glDrawElementsInstanced(GL_TRIANGLES, mh.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
@@ -596,7 +594,7 @@ void GlRenderer::DrawSky(const Camera& camera, float aspect) {
   SetVec4(p.Uniform("u_fog"), FogOf(rs));
   SetVec3(p.Uniform("u_fog_color"), rs ? Rgb(rs->fogColor) : glm::vec3(0.7f));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, Upload(look.texture ? *look.texture : *clouds_, serial_));
+  glBindTexture(GL_TEXTURE_2D, Upload(look.texture ? *look.texture : *clouds_, owner_));
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
@@ -696,7 +694,7 @@ void GlRenderer::DrawUi(int width, int height, size_t skip_quads) {
       glUniform1i(p.Uniform("u_texture"), 0);
       bound = &p;
     }
-    if (cmd.texture) glBindTexture(GL_TEXTURE_2D, Upload(*cmd.texture, serial_));
+    if (cmd.texture) glBindTexture(GL_TEXTURE_2D, Upload(*cmd.texture, owner_));
     // Blending reads every pixel back: an opaque plain quad needs none of it.
     if (cmd.opaque != !blending) {
       blending = !cmd.opaque;
@@ -836,7 +834,7 @@ void GlRenderer::RenderFrame(int width, int height) {
         depth_.Use();
         SetMat4(depth_.Uniform("u_light_view_proj"), light_view_proj);
         for (const Batch& b : caster_batches_) {
-          MeshHandle& mh = Upload(*b.mesh, serial_, instance_buffer_);
+          MeshHandle& mh = Upload(*b.mesh, owner_, instance_buffer_);
           glBindVertexArray(mh.vao);
           BindInstances(b.first);
           glDrawElementsInstanced(GL_TRIANGLES, mh.index_count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));

@@ -86,8 +86,7 @@ class GlRenderer final : public Renderer {
   void DrawUiHoles(int width, int height);
   void BindInstances(GLsizeiptr first_instance);
 
-  uint64_t serial_ = 0;
-  Garbage garbage_;
+  GlOwner owner_;
   RendererOptions options_;
   // Lit program variants by feature bits.
   static constexpr uint32_t kLitTextured = 1, kLitUnlit = 2, kLitSpecular = 4, kLitShadow1 = 8, kLitShadow4 = 16,

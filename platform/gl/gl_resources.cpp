@@ -1,15 +1,9 @@
 #include "platform/gl/gl_resources.h"
 
 #include <cstddef>
-#include <map>
 
 namespace md::gl {
 namespace {
-
-std::map<uint64_t, Garbage*>& Owners() {
-  static std::map<uint64_t, Garbage*> owners;
-  return owners;
-}
 
 GLuint Compile(GLenum kind, ShaderDialect dialect, const char* source, const std::string& defines, std::string* error) {
   const std::string_view pre = VersionPreamble(dialect);
@@ -32,15 +26,8 @@ GLuint Compile(GLenum kind, ShaderDialect dialect, const char* source, const std
 
 }  // namespace
 
-Garbage* GarbageOf(uint64_t owner) {
-  auto it = Owners().find(owner);
-  return it == Owners().end() ? nullptr : it->second;
-}
-void RegisterOwner(uint64_t owner, Garbage* garbage) { Owners()[owner] = garbage; }
-void UnregisterOwner(uint64_t owner) { Owners().erase(owner); }
-
 MeshHandle::~MeshHandle() {
-  if (Garbage* g = GarbageOf(owner_)) {
+  if (auto g = garbage_.lock()) {
     g->vertex_arrays.push_back(vao);
     g->buffers.push_back(vbo);
     g->buffers.push_back(ibo);
@@ -48,13 +35,13 @@ MeshHandle::~MeshHandle() {
 }
 
 TextureHandle::~TextureHandle() {
-  if (Garbage* g = GarbageOf(owner_)) g->textures.push_back(texture);
+  if (auto g = garbage_.lock()) g->textures.push_back(texture);
 }
 
-MeshHandle& Upload(const Mesh& mesh, uint64_t owner, GLuint instance_buffer) {
+MeshHandle& Upload(const Mesh& mesh, const GlOwner& owner, GLuint instance_buffer) {
   GpuSlot& slot = mesh.gpu();
   auto* handle = dynamic_cast<MeshHandle*>(slot.handle.get());
-  if (!handle || handle->owner() != owner) {
+  if (!handle || handle->owner() != owner.serial) {
     auto fresh = std::make_unique<MeshHandle>(owner);
     handle = fresh.get();
     glGenVertexArrays(1, &handle->vao);
@@ -92,10 +79,10 @@ MeshHandle& Upload(const Mesh& mesh, uint64_t owner, GLuint instance_buffer) {
   return *handle;
 }
 
-GLuint Upload(const Texture& texture, uint64_t owner) {
+GLuint Upload(const Texture& texture, const GlOwner& owner) {
   GpuSlot& slot = texture.gpu();
   auto* handle = dynamic_cast<TextureHandle*>(slot.handle.get());
-  if (!handle || handle->owner() != owner) {
+  if (!handle || handle->owner() != owner.serial) {
     auto fresh = std::make_unique<TextureHandle>(owner);
     handle = fresh.get();
     glGenTextures(1, &handle->texture);

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,15 +21,17 @@ namespace md::gl {
 struct Garbage {
   std::vector<GLuint> textures, buffers, vertex_arrays;
 };
-// The garbage list of the live renderer `owner`, or nullptr once it is gone (its context took
-// the names with it).
-Garbage* GarbageOf(uint64_t owner);
-void RegisterOwner(uint64_t owner, Garbage* garbage);
-void UnregisterOwner(uint64_t owner);
+// The renderer an asset's GL objects belong to: its serial (a handle of another renderer is
+// made again) and its garbage list. Handles keep the list weakly: once the renderer is gone its
+// context took the names with it, and a dying handle has nothing to hand back.
+struct GlOwner {
+  uint64_t serial = 0;
+  std::shared_ptr<Garbage> garbage = std::make_shared<Garbage>();
+};
 
 class MeshHandle final : public GpuHandle {
  public:
-  explicit MeshHandle(uint64_t owner) : owner_(owner) {}
+  explicit MeshHandle(const GlOwner& owner) : owner_(owner.serial), garbage_(owner.garbage) {}
   ~MeshHandle() override;
   uint64_t owner() const override { return owner_; }
   GLuint vao = 0, vbo = 0, ibo = 0;
@@ -36,23 +39,25 @@ class MeshHandle final : public GpuHandle {
 
  private:
   uint64_t owner_;
+  std::weak_ptr<Garbage> garbage_;
 };
 
 class TextureHandle final : public GpuHandle {
  public:
-  explicit TextureHandle(uint64_t owner) : owner_(owner) {}
+  explicit TextureHandle(const GlOwner& owner) : owner_(owner.serial), garbage_(owner.garbage) {}
   ~TextureHandle() override;
   uint64_t owner() const override { return owner_; }
   GLuint texture = 0;
 
  private:
   uint64_t owner_;
+  std::weak_ptr<Garbage> garbage_;
 };
 
 // Uploads (or re-uploads after a change) and returns the GL objects of an asset.
 // `instance_buffer` is attached to the mesh's vertex array at locations 3-7.
-MeshHandle& Upload(const Mesh& mesh, uint64_t owner, GLuint instance_buffer);
-GLuint Upload(const Texture& texture, uint64_t owner);
+MeshHandle& Upload(const Mesh& mesh, const GlOwner& owner, GLuint instance_buffer);
+GLuint Upload(const Texture& texture, const GlOwner& owner);
 
 class Program {
  public:

@@ -56,6 +56,16 @@ std::optional<md::Key> MapKey(SDL_Scancode code, SDL_Keycode key) {
   }
 }
 
+// kPadControlNames is in SDL's button order (positions, whatever the pad prints on them), then the
+// triggers.
+static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_X == 2 && SDL_CONTROLLER_BUTTON_TOUCHPAD == 20 &&
+              kPadControlNames.size() == static_cast<size_t>(kPadControlCount));
+constexpr std::array<int, kDriveActionCount> kPadDefaults{kPadRightTrigger, kPadLeftTrigger,
+                                                          SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                                                          SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_X};
+
+float Trigger(Sint16 v) { return std::max(0.0f, static_cast<float>(v) / 32767.0f); }
+
 float Stick(Sint16 v) {
   float f = std::max(-1.0f, static_cast<float>(v) / 32767.0f);
   if (std::abs(f) < kStickDeadZone) return 0.0f;
@@ -86,7 +96,42 @@ SDL_Scancode ScancodeBindings::Resolve(SDL_Scancode code) const {
   return code;
 }
 
+std::string_view PadControlName(int control) {
+  return control >= 0 && control < kPadControlCount ? kPadControlNames[static_cast<size_t>(control)]
+                                                    : std::string_view();
+}
+
+int ParsePadControl(std::string_view name) {
+  const auto it = std::find(kPadControlNames.begin(), kPadControlNames.end(), name);
+  return it == kPadControlNames.end() ? -1 : static_cast<int>(it - kPadControlNames.begin());
+}
+
+bool PadControlBindings::Set(const PadBindings& bindings) {
+  bool all_known = true;
+  for (size_t i = 0; i < bound_.size(); ++i) {
+    const int control = ParsePadControl(bindings.buttons[i]);
+    if (control < 0) {
+      Log::Warn("Input: no gamepad control is called \"{}\"; {} stays on {}", bindings.buttons[i],
+                DriveActionName(static_cast<DriveAction>(i)), PadControlName(kPadDefaults[i]));
+      all_known = false;
+    }
+    bound_[i] = control < 0 ? kPadDefaults[i] : control;
+  }
+  return all_known;
+}
+
+int PadControlBindings::Resolve(int control) const {
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (bound_[i] == control) return kPadDefaults[i];
+  for (size_t i = 0; i < bound_.size(); ++i)
+    if (kPadDefaults[i] == control) return -1;  // its action moved to another control
+  return control;
+}
+
 Input::Input() {
+  // Face buttons by position: without this, SDL swaps South and East (and West and North) on
+  // pads that print their labels the other way round. Set before any pad is opened.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Touches arrive as touches; the mouse copies SDL would make of them would tap twice.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -278,6 +323,7 @@ bool Input::Handle(const SDL_Event& e) {
         for (int b = 0; b < static_cast<int>(GamepadButton::kCount); ++b)
           md::Input::SetGamepadButton(static_cast<GamepadButton>(b), false);
         stick_x_ = 0.0f;
+        trigger_pressed_ = {};
       }
       return true;
     case SDL_CONTROLLERAXISMOTION: {
@@ -291,11 +337,19 @@ bool Input::Handle(const SDL_Event& e) {
         case SDL_CONTROLLER_AXIS_RIGHTX: md::Input::SetAxis(GamepadAxis::kRightX, v); break;
         case SDL_CONTROLLER_AXIS_RIGHTY: md::Input::SetAxis(GamepadAxis::kRightY, v); break;
         case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-          md::Input::SetAxis(GamepadAxis::kLeftTrigger, std::max(0.0f, static_cast<float>(e.caxis.value) / 32767.0f));
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: {
+          const bool left = e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+          const int control = left ? kPadLeftTrigger : kPadRightTrigger;
+          bool& pressed = trigger_pressed_[left ? 0 : 1];
+          const bool was_pressed = pressed;
+          pressed = Trigger(e.caxis.value) >= 0.5f;
+          // A screen waiting for a control takes a trigger pressed past half way, and meanwhile
+          // the trigger drives nothing (so nothing stays held either).
+          const bool capture = md::Input::KeyCapture();
+          if (capture && pressed && !was_pressed) md::Input::CapturePadButton(PadControlName(control));
+          PadControl(pad_bindings_.Resolve(control), capture ? 0.0f : Trigger(e.caxis.value));
           break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-          md::Input::SetAxis(GamepadAxis::kRightTrigger, std::max(0.0f, static_cast<float>(e.caxis.value) / 32767.0f));
-          break;
+        }
         default: break;
       }
       return true;
@@ -303,31 +357,64 @@ bool Input::Handle(const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-      std::optional<GamepadButton> b;
-      switch (e.cbutton.button) {
-        case SDL_CONTROLLER_BUTTON_A: b = GamepadButton::kSouth; break;
-        case SDL_CONTROLLER_BUTTON_B: b = GamepadButton::kEast; break;
-        case SDL_CONTROLLER_BUTTON_X: b = GamepadButton::kWest; break;
-        case SDL_CONTROLLER_BUTTON_Y: b = GamepadButton::kNorth; break;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = GamepadButton::kLeftShoulder; break;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = GamepadButton::kRightShoulder; break;
-        case SDL_CONTROLLER_BUTTON_START: b = GamepadButton::kStart; break;
-        case SDL_CONTROLLER_BUTTON_BACK: b = GamepadButton::kBack; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: md::Input::SetKey(md::Key::kUp, down); if (down && on_focus_move) on_focus_move(FocusMove::kUp); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: md::Input::SetKey(md::Key::kDown, down); if (down && on_focus_move) on_focus_move(FocusMove::kDown); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: md::Input::SetKey(md::Key::kLeft, down); if (down && on_focus_move) on_focus_move(FocusMove::kLeft); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: md::Input::SetKey(md::Key::kRight, down); if (down && on_focus_move) on_focus_move(FocusMove::kRight); break;
-        default: break;
+      const int control = e.cbutton.button;
+      if (control < 0 || control >= SDL_CONTROLLER_BUTTON_MAX) return true;
+      // A screen waiting for a control takes the press whole, as it does a key's.
+      if (down && md::Input::KeyCapture()) {
+        md::Input::CapturePadButton(PadControlName(control));
+        return true;
       }
-      if (b) {
-        md::Input::SetGamepadButton(*b, down);
-        if (down && (*b == GamepadButton::kEast || *b == GamepadButton::kBack)) md::Input::PressBack();
-        if (down && *b == GamepadButton::kSouth && on_confirm) on_confirm();
+      // The menus' buttons go by position, whatever drives.
+      if (down) {
+        switch (control) {
+          case SDL_CONTROLLER_BUTTON_B:
+          case SDL_CONTROLLER_BUTTON_BACK: md::Input::PressBack(); break;
+          case SDL_CONTROLLER_BUTTON_A:
+            if (on_confirm) on_confirm();
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            if (on_focus_move) on_focus_move(FocusMove::kUp);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            if (on_focus_move) on_focus_move(FocusMove::kDown);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            if (on_focus_move) on_focus_move(FocusMove::kLeft);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            if (on_focus_move) on_focus_move(FocusMove::kRight);
+            break;
+          default: break;
+        }
       }
+      PadControl(pad_bindings_.Resolve(control), down ? 1.0f : 0.0f);
       return true;
     }
     default: return false;
   }
+}
+
+void Input::PadControl(int control, float value) {
+  const bool down = value >= 0.5f;
+  std::optional<GamepadButton> b;
+  switch (control) {
+    case kPadLeftTrigger: md::Input::SetAxis(GamepadAxis::kLeftTrigger, value); return;
+    case kPadRightTrigger: md::Input::SetAxis(GamepadAxis::kRightTrigger, value); return;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: md::Input::SetKey(md::Key::kUp, down); return;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: md::Input::SetKey(md::Key::kDown, down); return;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: md::Input::SetKey(md::Key::kLeft, down); return;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: md::Input::SetKey(md::Key::kRight, down); return;
+    case SDL_CONTROLLER_BUTTON_A: b = GamepadButton::kSouth; break;
+    case SDL_CONTROLLER_BUTTON_B: b = GamepadButton::kEast; break;
+    case SDL_CONTROLLER_BUTTON_X: b = GamepadButton::kWest; break;
+    case SDL_CONTROLLER_BUTTON_Y: b = GamepadButton::kNorth; break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = GamepadButton::kLeftShoulder; break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = GamepadButton::kRightShoulder; break;
+    case SDL_CONTROLLER_BUTTON_START: b = GamepadButton::kStart; break;
+    case SDL_CONTROLLER_BUTTON_BACK: b = GamepadButton::kBack; break;
+    default: return;  // none, or a control the game reads only through a binding
+  }
+  md::Input::SetGamepadButton(*b, down);
 }
 
 void Input::Update(float dt) {

@@ -11,7 +11,8 @@
 //   touch      every finger with its phase and movement; the first finger taps
 //   gamepad    sticks and triggers as axes, face buttons by position; East is the back key,
 //              South confirms the focused button, the d-pad moves the focus and steers like
-//              the arrows; rumble for vibration
+//              the arrows; the driving controls are the player's choice (SetPadBindings);
+//              rumble for vibration
 //   tilt       a device with an accelerometer (a phone, a tablet, some laptops) tilts for real,
 //              through SDL's sensors; elsewhere steering (A/D, arrows, left stick) also tilts
 //              the simulated phone, so gyroscope and accelerometer steering can be played at a desk
@@ -47,6 +48,30 @@ class ScancodeBindings {
                                                      SDL_SCANCODE_SPACE};
 };
 
+// A gamepad control: SDL's button numbers, then the two triggers.
+inline constexpr int kPadLeftTrigger = SDL_CONTROLLER_BUTTON_MAX;
+inline constexpr int kPadRightTrigger = SDL_CONTROLLER_BUTTON_MAX + 1;
+inline constexpr int kPadControlCount = SDL_CONTROLLER_BUTTON_MAX + 2;
+// The control's name as PadBindings stores it ("West", "Left trigger"); -1 for an unknown name.
+std::string_view PadControlName(int control);
+int ParsePadControl(std::string_view name);
+
+// The player's gamepad controls for the driving actions, as ScancodeBindings does for keys: a
+// chosen control counts as its action's default one, and a default control whose action moved
+// elsewhere drives nothing (the menus still hear it: South, East, Back and the d-pad keep their
+// menu work by position).
+class PadControlBindings {
+ public:
+  // Unknown names keep their action's default; false when one was unknown.
+  bool Set(const PadBindings& bindings);
+  // The control to drive as; -1 for none.
+  int Resolve(int control) const;
+
+ private:
+  std::array<int, kDriveActionCount> bound_{kPadRightTrigger, kPadLeftTrigger, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                                            SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_X};
+};
+
 // Stick readings inside this are rest; beyond it they are scaled to run from 0 again.
 inline constexpr float kStickDeadZone = 0.15f;
 
@@ -74,6 +99,8 @@ class Input {
   bool HasAccelerometer() const { return accelerometer_ != nullptr; }
   // The driving keys from now on.
   void SetBindings(const KeyBindings& bindings) { bindings_.Set(bindings); }
+  // The driving controls of the gamepad from now on.
+  void SetPadBindings(const PadBindings& bindings) { pad_bindings_.Set(bindings); }
 
   std::function<void(Vec2)> on_pointer_down;  // a tap starts here
   std::function<void(Vec2)> on_pointer_move;  // while it is held
@@ -92,6 +119,8 @@ class Input {
   Vec2 FingerToPixels(float x, float y) const;   // normalised 0..1, origin top left
   void Key(const SDL_Keysym& keysym, bool down, bool repeat);
   void OpenController(int index);
+  // One gamepad control (a button, or a trigger from 0 to 1) as the game sees it.
+  void PadControl(int control, float value);
 
   int window_w_ = 1280, window_h_ = 720, drawable_w_ = 1280, drawable_h_ = 720;
   std::map<SDL_FingerID, int> fingers_;
@@ -104,6 +133,8 @@ class Input {
   float stick_x_ = 0.0f;
   float tilt_ = 0.0f;
   ScancodeBindings bindings_;
+  PadControlBindings pad_bindings_;
+  std::array<bool, 2> trigger_pressed_{};  // past half way, for binding a trigger by pressing it
   SDL_Sensor* accelerometer_ = nullptr;
   SDL_Sensor* gyro_ = nullptr;
 };

@@ -15,7 +15,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr Color kPanel{0.12f, 0.15f, 0.21f, 0.96f};
+constexpr Color kPanel{0.12f, 0.15f, 0.21f, 1.0f};
 constexpr Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr Color kSecondary{0.20f, 0.35f, 0.70f, 1.0f};
 constexpr Color kReward{1.00f, 0.78f, 0.20f, 1.0f};

@@ -12,6 +12,8 @@
 
 namespace md {
 
+class Runtime;
+
 struct HttpRequest {
   std::string method = "GET";  // GET or POST
   std::string url;             // http or https only
@@ -42,14 +44,12 @@ class HttpClient {
 };
 
 // The client of the running game, for components that ask a service themselves (the
-// daily-reward calendar's time service). nullptr when the run has none.
+// daily-reward calendar's time service, the promotion downloads). The binding belongs to the
+// runtime and goes with it; nullptr while no game runs or the game has none.
 class Http {
  public:
-  static void Bind(HttpClient* client) { client_ = client; }
-  static HttpClient* Client() { return client_; }
-
- private:
-  static inline HttpClient* client_ = nullptr;
+  static HttpClient* Client();
+  static void Bind(Runtime& runtime, HttpClient* client);
 };
 
 }  // namespace md

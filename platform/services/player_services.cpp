@@ -66,19 +66,20 @@ PlayerServices::PlayerServices(std::filesystem::path data_dir, std::filesystem::
     : data_dir_(std::move(data_dir)), content_dir_(std::move(content_dir)), http_(std::move(http)) {}
 
 PlayerServices::~PlayerServices() {
-  if (runtime_ && Runtime::CurrentOrNull() == runtime_) runtime_->RemoveUpdateHook(hook_);
+  if (runtime_ && Runtime::CurrentOrNull() == runtime_) {
+    runtime_->RemoveUpdateHook(hook_);
+    if (Http::Client() == http_.get()) Http::Bind(*runtime_, nullptr);
+  }
   RemoteSettings::Bind(nullptr);
   Analytics::Bind(nullptr);
   GameServices::Bind(nullptr);
   Notifications::Bind(nullptr);
-  if (Http::Client() == http_.get()) Http::Bind(nullptr);
   // Services before the client: each cancels what it still has in flight.
   remote_service_.reset();
   analytics_.reset();
 }
 
 void PlayerServices::Start() {
-  Http::Bind(http_.get());
   remote_service_ = std::make_unique<RemoteSettingsService>(remote_, data_dir_, http_.get());
   RemoteSettingsOptions ro;
   ro.url = Config::GetString("remote_settings.url");
@@ -118,6 +119,8 @@ void PlayerServices::Start() {
 void PlayerServices::AttachTo(Runtime& rt) {
   runtime_ = &rt;
   hook_ = rt.AddUpdateHook([this] { Poll(); });
+  // Components that ask a service themselves (the time service, downloads) use this client.
+  Http::Bind(rt, http_.get());
 }
 
 void PlayerServices::Poll() {

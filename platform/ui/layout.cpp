@@ -51,6 +51,12 @@ void ScrollRect::DragBy(Vec2 screen_delta) {
   SetNormalizedPosition(p);
 }
 
+bool ScrollRect::Held() const {
+  const UiState::Pointer& p = State().pointer;
+  if (!p.down) return false;
+  return p.scroll == this || (p.target && (p.target == horizontalScrollbar || p.target == verticalScrollbar));
+}
+
 const GameObject& ScrollRect::ViewportObject() const {
   return viewport ? viewport->game_object() : game_object();
 }

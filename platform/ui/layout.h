@@ -82,6 +82,8 @@ class ScrollRect : public Component {
   void SetNormalizedPosition(Vec2 position);
   // Moves the content with a finger that moved by `screen_delta` pixels.
   void DragBy(Vec2 screen_delta);
+  // A finger that went down on this view or on one of its scroll bars is still down.
+  bool Held() const;
 
   // The object whose rectangle clips the content.
   const GameObject& ViewportObject() const;

@@ -9,8 +9,10 @@ namespace {
 
 EM_JS(int, md_online, (), { return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0; });
 
+// A browser refuses (and complains on its console) before the player has touched the page.
 EM_JS(int, md_vibrate, (int ms), {
   try {
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return 0;
     return navigator.vibrate && navigator.vibrate(ms) ? 1 : 0;
   } catch (e) {
     return 0;

@@ -25,6 +25,9 @@ struct WebHttpClient::Transfer {
   std::vector<std::string> header_text;  // names and values, kept alive for the browser
   std::vector<const char*> header_ptrs;
   emscripten_fetch_t* fetch = nullptr;
+  // Set before emscripten_fetch_close: closing a fetch still in flight calls its error handler
+  // from inside the close, and that call must not close it again.
+  bool closing = false;
 };
 
 WebHttpClient::WebHttpClient() = default;
@@ -32,6 +35,7 @@ WebHttpClient::WebHttpClient() = default;
 WebHttpClient::~WebHttpClient() {
   // Closing a fetch that is still running aborts it; its callbacks never run.
   for (auto& [id, t] : transfers_) {
+    t->closing = true;
     if (t->fetch) emscripten_fetch_close(t->fetch);
   }
 }
@@ -66,7 +70,10 @@ uint64_t WebHttpClient::Send(HttpRequest request, Callback done) {
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
   std::strncpy(attr.requestMethod, t->request.method.c_str(), sizeof(attr.requestMethod) - 1);
-  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+  // REPLACE: straight to the network. Without it emscripten first looks the address up in its
+  // IndexedDB cache and starts the request only when that answers, reading the address from a
+  // fetch that may have been closed meanwhile.
+  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
   attr.timeoutMSecs = static_cast<unsigned long>(std::max(0.0, t->request.timeout_seconds) * 1000.0);
   attr.onsuccess = &WebHttpClient::OnEnd;
   attr.onerror = &WebHttpClient::OnEnd;
@@ -89,6 +96,7 @@ uint64_t WebHttpClient::Send(HttpRequest request, Callback done) {
 // Runs from the browser's event loop, between frames: the answer waits for the next Poll.
 void WebHttpClient::OnEnd(emscripten_fetch_t* fetch) {
   auto* t = static_cast<Transfer*>(fetch->userData);
+  if (t->closing) return;  // cancelled: the close below (or Cancel's) is under way
   WebHttpClient* self = t->owner;
   HttpResponse r;
   if (fetch->status == 0) {
@@ -100,6 +108,7 @@ void WebHttpClient::OnEnd(emscripten_fetch_t* fetch) {
     r.status = fetch->status;
     if (fetch->data) r.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
   }
+  t->closing = true;
   emscripten_fetch_close(fetch);
   auto it = self->transfers_.find(t->id);
   if (it == self->transfers_.end()) return;
@@ -119,6 +128,7 @@ void WebHttpClient::Poll() {
 void WebHttpClient::Cancel(uint64_t id) {
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
+  it->second->closing = true;
   if (it->second->fetch) emscripten_fetch_close(it->second->fetch);
   transfers_.erase(it);
 }

@@ -275,26 +275,31 @@ TEST_F(RunnerTest, ConditionsReadFieldsTransformsButtonsAndTexts) {
 }
 
 // Quitting saves what the game holds; starting again on the same folder finds it, without the
-// seeded preferences of the first start.
+// seeded preferences of the first start. The report's log has the lines of every run.
 TEST_F(RunnerTest, QuitAndRestartKeepTheDataFolder) {
-  auto report = Run(R"({"steps": [
+  auto report = Run(R"js({"steps": [
     {"set_pref": {"int": {"UnLockLevel": 4}}},
+    {"call": "SceneSwitch.Load", "arg": "Nowhere"},
     {"tap": "Canvas/Go"},
     {"until": {"scene": "Two"}, "timeout": 1},
     {"restart": true},
     {"expect": {"scene": "One"}},
     {"expect": {"pref": "UnLockLevel", "at_least": 4}},
+    {"log_contains": "scene \"Nowhere\" failed to load: scenes/build.json: scene \"Nowhere\" is not in the build list (One, Two)", "count": 1},
     {"quit": true},
     {"frames": 1},
     {"restart": {"scene": "Two"}},
     {"expect": {"scene": "Two"}},
     {"quit": true}
-  ]})");
+  ]})js");
   EXPECT_FALSE(report["passed"].get<bool>());
-  for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) EXPECT_TRUE(report["steps"][i]["ok"].get<bool>()) << Message(report, i);
-  EXPECT_NE(Message(report, 7).find("the game has quit"), std::string::npos) << Message(report, 7);
-  EXPECT_NE(Message(report, 8).find("not run"), std::string::npos);
+  for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) EXPECT_TRUE(report["steps"][i]["ok"].get<bool>()) << Message(report, i);
+  EXPECT_NE(Message(report, 9).find("the game has quit"), std::string::npos) << Message(report, 9);
+  EXPECT_NE(Message(report, 10).find("not run"), std::string::npos);
   EXPECT_EQ(report["prefs"]["UnLockLevel"]["value"], 4) << "the report reads what the game saved";
+  int told = 0;
+  for (const auto& line : report["log"]) told += line["text"].get<std::string>().starts_with("scene \"Nowhere\" failed") ? 1 : 0;
+  EXPECT_EQ(told, 1) << report["log"].dump(2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "platform/render/font.h"
 #include "platform/runtime.h"
+#include "platform/services/game_services.h"
 #include "platform/ui/automation.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
@@ -170,6 +171,23 @@ TEST(ScreenLayout, EveryScreenInEveryShapeHasNoOverlapsNothingOffScreenAndTextsT
         problems += Problems(rt, scene + " " + shape.name + " (" + state.name + ")");
         ++states;
       }
+    }
+  }
+  // The game services' own leaderboard and achievement screens, drawn over the hub.
+  GameServicesClient* services = GameServices::Client();
+  ASSERT_NE(services, nullptr);
+  for (const Shape& shape : kShapes) {
+    ui::Screen::SetSize(rt, shape.width, shape.height);
+    for (const bool boards : {true, false}) {
+      ASSERT_TRUE(rt.LoadSceneNow("Vehicle Selection"));
+      game.Frame(1.0 / 60);
+      if (boards) services->ShowLeaderboardsUI();
+      else services->ShowAchievementsUI();
+      game.Frame(1.0 / 60);
+      problems += Problems(rt, std::string(boards ? "leaderboards " : "achievements ") + shape.name);
+      ++states;
+      if (GameObject* screen = rt.Find(GameServicesClient::kScreenName)) md::Destroy(screen);
+      game.Frame(1.0 / 60);
     }
   }
   EXPECT_GE(states, 3 * 20);

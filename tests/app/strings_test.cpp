@@ -93,7 +93,10 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
                               "No Internet Connection", "Sorry! No Video Available.", "{} x {}", "Space",
                               KeyBindingSettings::kChooseHint, KeyBindingSettings::kWaitHint,
                               KeyBindingSettings::kRefusedHint, KeyBindingSettings::kClashHint,
+                              KeyBindingSettings::kPadWaitHint, KeyBindingSettings::kPadRefusedHint,
+                              KeyBindingSettings::kPadClashHint,
                               ControlsHint::kTiltText, ControlsHint::kWheelText, ControlsHint::kButtonsText};
+  for (const std::string_view name : kPadControlNames) texts.emplace(name);
   std::string overflows;
   int checked = 0;
   const auto languages = Strings::Languages(kContent / "lang");
@@ -115,6 +118,14 @@ TEST(Strings, EveryScreenInEveryLanguageIsTranslatedAndFits) {
         auto font = Font::Get(text->font);
         ASSERT_TRUE(font);
         ++checked;
+        // The gamepad's control names the keys page writes into its buttons.
+        if (text->game_object().Path().ends_with("Pad/Button")) {
+          for (const std::string_view name : kPadControlNames) {
+            const std::string pad = Strings::Show(rt, std::string(name));
+            if (font->Measure(pad, px) > rect->width - 8.0f)
+              overflows += "\n  " + code + " " + text->game_object().Path() + ": \"" + pad + "\"";
+          }
+        }
         bool fits;
         if (!text->wrap) {
           fits = font->Measure(shown, px) <= rect->width + 1.0f;

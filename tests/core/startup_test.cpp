@@ -19,6 +19,7 @@
 #include "platform/ui/ui.h"
 #include "results/OnRewardedComplete.h"
 #include "services/AdsLoader.h"
+#include "services/ProgressReporter.h"
 #include "tests/platform/runtime_fixture.h"
 
 namespace md::testing {
@@ -102,6 +103,10 @@ TEST_F(StartupTest, SecondStartSkipsTheNoticeAndMovesOnAfterThreeSeconds) {
   EXPECT_EQ(rt.ActiveSceneName(), "Start");
   RunSeconds(rt, 0.1);
   EXPECT_EQ(rt.ActiveSceneName(), "Menu");
+  // What start-up keeps for every scene counts the levels of the level table.
+  const auto* reporter = rt.FindObjectOfType<ProgressReporter>(true);
+  ASSERT_NE(reporter, nullptr);
+  EXPECT_EQ(reporter->levelCount, 20);
 }
 
 TEST_F(StartupTest, LeavingWithTheNoticeStillUpDoesNotFreezeTheGame) {

@@ -95,6 +95,23 @@ TEST_F(VehicleSelection, BrowsingWalksTheListAndStopsAtTheEnds) {
   EXPECT_TRUE(Interactable(kPrevious));
 }
 
+TEST_F(VehicleSelection, AVehicleShownAgainStandsOnItsMark) {
+  RobotSelection* s = Open();
+  // The first is on show from the start; the second comes to life when first browsed to.
+  GameObject* first = s->playerList[0];
+  const Vec3 first_mark = first->Position();
+  ASSERT_TRUE(Tap(kNext).ok);
+  GameObject* second = s->playerList[1];
+  const Vec3 second_mark = second->Position();
+  second->SetPosition(second_mark + Vec3(2.0f, 0.5f, -1.0f));  // pushed off it while on show
+  ASSERT_TRUE(Tap(kPrevious).ok);
+  first->SetPosition(first_mark + Vec3(-3.0f, 0.0f, 2.0f));
+  ASSERT_TRUE(Tap(kNext).ok);
+  EXPECT_LT(glm::length(second->Position() - second_mark), 1e-4f);
+  ASSERT_TRUE(Tap(kPrevious).ok);
+  EXPECT_LT(glm::length(first->Position() - first_mark), 1e-4f);
+}
+
 TEST_F(VehicleSelection, LockedVehicleShowsItsPriceAndNoPlay) {
   RobotSelection* s = Open(1);
   EXPECT_TRUE(s->isLocked_Player);

@@ -4,6 +4,8 @@
 
 #include "core/LoadingManager.h"
 #include "effects/BubbleFast.h"
+#include "platform/ui/automation.h"
+#include "platform/ui/toast.h"
 #include "results/OnRewardedComplete.h"
 #include "tests/menus/menu_fixture.h"
 
@@ -56,6 +58,17 @@ class LevelSelection : public MenuSceneTest {
     const auto view = ui::ScreenRect(*Obj("Canvas/Level Row"));
     return tile->x >= view->x - 0.5f && tile->x_max() <= view->x_max() + 0.5f;
   }
+  // Every tile lies wholly inside the row's viewport or wholly outside it: none is cut.
+  std::string CutTiles(const levelSelectionScript& s) {
+    std::string cut;
+    const auto view = ui::ScreenRect(*Obj("Canvas/Level Row"));
+    for (int level = 1; level <= s.LevelCount(); ++level) {
+      const auto tile = ui::ScreenRect(*Obj(LevelPath(level)));
+      const float inside = std::min(tile->x_max(), view->x_max()) - std::max(tile->x, view->x);
+      if (inside > 1.0f && inside < tile->width - 1.0f) cut += " " + std::to_string(level);
+    }
+    return cut;
+  }
   bool RecordShown(const levelSelectionScript& s) {
     const bool time = s.yourTimeObject->ActiveInHierarchy();
     const bool coins = s.earnedCoins->game_object().ActiveInHierarchy();
@@ -93,10 +106,12 @@ struct UnlockCase {
 };
 
 TEST_F(LevelSelection, UnlockedLevelsOpenTheNewestIsMarkedAndScrolledIntoView) {
+  // 0.95 for 17 and more lands between two cards: the row settles on the whole card that keeps
+  // the newest level in view (15 or 16 cards along, of 16).
   for (const UnlockCase& c : {UnlockCase{4, 0.0f}, UnlockCase{5, 0.25f}, UnlockCase{7, 0.25f},
                               UnlockCase{8, 0.25f}, UnlockCase{9, 0.5f}, UnlockCase{12, 0.5f},
-                              UnlockCase{13, 0.75f}, UnlockCase{16, 0.75f}, UnlockCase{17, 0.95f},
-                              UnlockCase{20, 0.95f}}) {
+                              UnlockCase{13, 0.75f}, UnlockCase{16, 0.75f}, UnlockCase{17, 15.0f / 16},
+                              UnlockCase{20, 1.0f}}) {
     SCOPED_TRACE("UnLockLevel " + std::to_string(c.unlocked));
     store.SetInt("UnLockLevel", c.unlocked);
     store.SetInt("CurrentLevel", 3);  // a level picked on an earlier visit
@@ -113,6 +128,7 @@ TEST_F(LevelSelection, UnlockedLevelsOpenTheNewestIsMarkedAndScrolledIntoView) {
     EXPECT_THAT(Pulsing(*s), ElementsAre(c.unlocked));
     EXPECT_FLOAT_EQ(s->scroller->Value(), c.scroll);
     EXPECT_TRUE(InView(c.unlocked));
+    EXPECT_EQ(CutTiles(*s), "");
     const auto tap = Tap(LevelPath(c.unlocked));
     EXPECT_TRUE(tap.ok) << tap.message;
   }
@@ -159,11 +175,19 @@ TEST_F(LevelSelection, PickingAPassedLevelShowsItsRecordAndTheNewestHidesIt) {
   EXPECT_TRUE(RecordShown(*s));
 }
 
-TEST_F(LevelSelection, LockedLevelCannotBePicked) {
+TEST_F(LevelSelection, LockedLevelCannotBePickedAndSaysWhatOpensIt) {
   store.SetInt("UnLockLevel", 7);
   levelSelectionScript* s = Open();
   EXPECT_TRUE(InView(8));
+  // The card takes no tap; its lock does (a finger at the card's centre lands on it), and the
+  // player reads why.
   EXPECT_FALSE(Tap(LevelPath(8)).ok);
+  const Vec2 centre = ui::ScreenRect(*Obj(LevelPath(8)))->Center();
+  ui::PointerDown(*rt, centre);
+  ui::PointerUp(*rt, centre);
+  EXPECT_EQ(ui::Toast::Current(), "Level 8 is locked. Finish level 7 first.");
+  s->LockedLevelClicked(12);
+  EXPECT_EQ(ui::Toast::Current(), "Level 12 is locked. Finish level 7 first.");
   const int current = store.GetInt("CurrentLevel");
   s->LevelButtonClicked(8);  // a call that bypasses the button
   s->LevelButtonClicked(21);
@@ -187,6 +211,24 @@ TEST_F(LevelSelection, PageButtonsMoveTheRowByOneViewport) {
   for (int i = 0; i < 10; ++i) s->RightFun();
   EXPECT_FLOAT_EQ(s->scroller->Value(), 1.0f);
   EXPECT_TRUE(InView(20));
+  EXPECT_EQ(CutTiles(*s), "");
+}
+
+TEST_F(LevelSelection, ARowLetGoBetweenTwoCardsSettlesOnTheNearerOne) {
+  levelSelectionScript* s = Open();
+  const auto view = ui::ScreenRect(*Obj("Canvas/Level Row"));
+  const ui::Rect one = *ui::ScreenRect(*s->levels[0]), two = *ui::ScreenRect(*s->levels[1]);
+  const float stride = two.x - one.x;
+  // A finger drags the row 1.3 cards to the left and lets go.
+  const Vec2 from{view->Center().x, view->Center().y};
+  ui::PointerDown(*rt, from);
+  for (int i = 1; i <= 10; ++i) ui::PointerMove(*rt, from - Vec2(1.3f * stride * static_cast<float>(i) / 10, 0.0f));
+  RunFrames(*rt, 5);
+  EXPECT_NE(CutTiles(*s), "");  // held where the finger is
+  ui::PointerUp(*rt, from - Vec2(1.3f * stride, 0.0f));
+  RunFrames(*rt, 90);
+  EXPECT_EQ(CutTiles(*s), "");
+  EXPECT_NEAR(ui::ScreenRect(*s->levels[0])->x, one.x - stride, 0.5f);
 }
 
 TEST_F(LevelSelection, BackAfterPickingThenEnteringAgainSelectsTheNewestLevel) {

@@ -73,7 +73,9 @@ TEST_F(MenuLayouts, EveryButtonIsThumbSizedAndOnScreen) {
       ASSERT_TRUE(r.has_value()) << o.Path();
       EXPECT_GE(r->height, 96.0f) << scene << ": " << o.Path();
       EXPECT_GE(r->width, 200.0f) << scene << ": " << o.Path();
-      if (o.parent()->name() == "Levels") continue;  // the level tiles scroll
+      bool scrolls = false;  // the level tiles (and their locks) scroll
+      for (const GameObject* p = o.parent(); p && !scrolls; p = p->parent()) scrolls = p->name() == "Levels";
+      if (scrolls) continue;
       EXPECT_GE(r->x, 32.0f - 0.5f) << scene << ": " << o.Path();
       EXPECT_GE(r->y, 32.0f - 0.5f) << scene << ": " << o.Path();
       EXPECT_LE(r->x_max(), ui::Screen::Width() - 32.0f + 0.5f) << scene << ": " << o.Path();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 namespace md {
 namespace {
@@ -89,26 +90,37 @@ TEST(HumanDriverTest, ReactsAQuarterSecondLate) {
 }
 
 // The figure: each starting vehicle finishes level 1 in at least 9 of 10 traffic seeds, with the
-// assists off and with all of them on.
-TEST(HumanDriverSweep, Level1WithTheStartingVehicles) {
-  const struct {
-    const char* name;
-    DrivingAssists assists;
-  } settings[] = {{"assists off", {}}, {"assists on", {true, true, true}}};
-  for (const auto& setting : settings) {
-    for (int vehicle = 1; vehicle <= 3; ++vehicle) {
-      int done = 0;
-      for (int seed = 1; seed <= 10; ++seed) {
-        const LevelRun r = DriveLevel1(vehicle, seed, setting.assists);
-        done += r.completed ? 1 : 0;
-        std::printf("%s, vehicle %d seed %2d: %s in %.1f s\n", setting.name, vehicle, seed,
-                    r.completed ? "finished" : "failed", r.seconds);
-      }
-      std::printf("%s, vehicle %d: %d of 10\n", setting.name, vehicle, done);
-      EXPECT_GE(done, 9) << setting.name << ", vehicle " << vehicle;
-    }
+// assists off and with all of them on; one test per vehicle and setting.
+struct SweepCase {
+  int vehicle;
+  bool assisted;
+};
+
+class HumanDriverSweep : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(HumanDriverSweep, Level1InNineOfTenTrafficSeeds) {
+  const SweepCase c = GetParam();
+  const DrivingAssists assists = c.assisted ? DrivingAssists{true, true, true} : DrivingAssists{};
+  const char* setting = c.assisted ? "assists on" : "assists off";
+  int done = 0;
+  for (int seed = 1; seed <= 10; ++seed) {
+    const LevelRun r = DriveLevel1(c.vehicle, seed, assists);
+    done += r.completed ? 1 : 0;
+    std::printf("%s, vehicle %d seed %2d: %s in %.1f s\n", setting, c.vehicle, seed,
+                r.completed ? "finished" : "failed", r.seconds);
   }
+  std::printf("%s, vehicle %d: %d of 10\n", setting, c.vehicle, done);
+  std::fflush(stdout);
+  EXPECT_GE(done, 9) << setting << ", vehicle " << c.vehicle;
 }
+
+INSTANTIATE_TEST_SUITE_P(StartingVehicles, HumanDriverSweep,
+                         ::testing::Values(SweepCase{1, false}, SweepCase{2, false}, SweepCase{3, false},
+                                           SweepCase{1, true}, SweepCase{2, true}, SweepCase{3, true}),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                           return std::string(info.param.assisted ? "AssistsOn" : "AssistsOff") + "Vehicle" +
+                                  std::to_string(info.param.vehicle);
+                         });
 
 }  // namespace
 }  // namespace md

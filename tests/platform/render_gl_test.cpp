@@ -39,6 +39,33 @@ TEST_F(GlTest, LitBoxOnGroundUnderSky) {
   EXPECT_EQ(renderer_->stats().draw_calls, 5);
 }
 
+// The GL objects of a mesh and a texture belong to the renderer that made them: a renderer made
+// after it on the same context uploads them again, and the old names are never handed to it.
+TEST_F(GlTest, ARendererMadeAfterAnotherUploadsItsOwnCopies) {
+  AddCamera(Vec3(0, 2, -6), Vec3(10, 0, 0));
+  AddSun();
+  auto look = Plain(Color(1, 1, 1, 1), ShaderKind::kUnlit);
+  look->mainTexture = RedBlueTexels();
+  look->mainTexture->wrap = TextureWrap::kClamp;
+  MeshRenderer* box = AddMesh("Box", Mesh::Box(), look, Vec3(0, 1, 0), Vec3(2.0f));
+  const Vec3 first = Pixel(Render(), 80, 50);
+  ASSERT_TRUE(first.r > 0.8f || first.b > 0.8f);
+
+  renderer_.reset();
+  std::string why;
+  gl::RendererOptions options;
+  options.offscreen = true;
+  renderer_ = gl::GlRenderer::Create(options, &why);
+  ASSERT_TRUE(renderer_) << why;
+  EXPECT_TRUE(Near(Pixel(Render(), 80, 50), first)) << "drawn the same by the new renderer";
+  // Gone while the new renderer lives: its names are deleted at that renderer's next frame.
+  Destroy(&box->game_object());
+  look.reset();
+  const Vec3 after = Pixel(Render(), 80, 50);
+  EXPECT_FALSE(Near(after, first)) << "the box is gone";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GlTest, ShadowModeDarkensTheGroundBehindABox) {
   AddCamera(Vec3(0, 8, -8), Vec3(45, 0, 0));
   Light* sun = AddSun(Vec3(40, 90, 0));  // from the left: the shadow falls to the box's right

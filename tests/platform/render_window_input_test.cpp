@@ -249,6 +249,159 @@ TEST_F(WindowInputTest, DrivingKeysGoByPositionAndFollowThePlayersChoice) {
   }
 }
 
+SDL_Event PadButton(SDL_GameControllerButton button, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+  e.cbutton.button = static_cast<Uint8>(button);
+  return e;
+}
+
+SDL_Event PadAxis(SDL_GameControllerAxis axis, float value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.axis = static_cast<Uint8>(axis);
+  e.caxis.value = static_cast<Sint16>(value * 32767.0f);
+  return e;
+}
+
+TEST_F(WindowInputTest, GamepadDrivingControlsFollowThePlayersChoiceAndTheMenuButtonsStay) {
+  // Accelerate and brake on the shoulders, the handbrake on the left trigger, steering left on
+  // North, and a name nobody knows for steering right.
+  PadBindings b;
+  b.Set(DriveAction::kAccelerate, "Right shoulder");
+  b.Set(DriveAction::kBrake, "Left shoulder");
+  b.Set(DriveAction::kHandbrake, "Left trigger");
+  b.Set(DriveAction::kSteerLeft, "North");
+  b.Set(DriveAction::kSteerRight, "No Such Button");
+  input_.SetPadBindings(b);
+  struct Drives {
+    float throttle = 0, brake = 0;
+    bool left = false, right = false, handbrake = false;
+  };
+  auto now = [] {
+    return Drives{Input::GetAxis(GamepadAxis::kRightTrigger), Input::GetAxis(GamepadAxis::kLeftTrigger),
+                  Input::GetKey(Key::kLeft), Input::GetKey(Key::kRight), Input::GetGamepadButton(GamepadButton::kWest)};
+  };
+  const struct {
+    const char* what;
+    SDL_Event down, up;
+    Drives want;
+  } cases[] = {
+      {"right shoulder", PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true),
+       PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false), {.throttle = 1}},
+      {"left shoulder", PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true),
+       PadButton(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false), {.brake = 1}},
+      {"left trigger past half way", PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.8f),
+       PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0.2f), {.handbrake = true}},
+      {"north", PadButton(SDL_CONTROLLER_BUTTON_Y, true), PadButton(SDL_CONTROLLER_BUTTON_Y, false), {.left = true}},
+      // Defaults whose action moved drive nothing; the unknown name left D-pad right where it was.
+      {"right trigger", PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f), PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f),
+       {}},
+      {"west", PadButton(SDL_CONTROLLER_BUTTON_X, true), PadButton(SDL_CONTROLLER_BUTTON_X, false), {}},
+      {"d-pad left", PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true), PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false),
+       {}},
+      {"d-pad right", PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true),
+       PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false), {.right = true}},
+  };
+  for (const auto& c : cases) {
+    input_.Handle(c.down);
+    const Drives got = now();
+    EXPECT_EQ(got.throttle, c.want.throttle) << c.what;
+    EXPECT_EQ(got.brake, c.want.brake) << c.what;
+    EXPECT_EQ(got.left, c.want.left) << c.what;
+    EXPECT_EQ(got.right, c.want.right) << c.what;
+    EXPECT_EQ(got.handbrake, c.want.handbrake) << c.what;
+    input_.Handle(c.up);
+    const Drives after = now();
+    EXPECT_TRUE(after.throttle == 0 && after.brake == 0 && !after.left && !after.right && !after.handbrake) << c.what;
+  }
+  // The menus' buttons keep their work by position: the d-pad moved the focus although it no
+  // longer steers, South confirms it, East is the back key.
+  MakeButton("Play", {640, 360});
+  input_.Handle(PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
+  ASSERT_TRUE(UiFocus::Focused(rt_));
+  input_.Handle(PadButton(SDL_CONTROLLER_BUTTON_A, true));
+  EXPECT_EQ(presses_, std::vector<std::string>{"Play"});
+  input_.Handle(PadButton(SDL_CONTROLLER_BUTTON_B, true));
+  EXPECT_TRUE(Input::BackPressed());
+}
+
+TEST_F(WindowInputTest, AGamepadCaptureTakesButtonsAndTriggersWhole) {
+  MakeButton("Play", {640, 360});
+  input_.Handle(PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
+  input_.Handle(PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false));
+  ASSERT_TRUE(UiFocus::Focused(rt_));
+  Input::SetKeyCapture(true);
+  const struct {
+    SDL_Event press;
+    const char* name;
+  } cases[] = {{PadButton(SDL_CONTROLLER_BUTTON_A, true), "South"},
+               {PadButton(SDL_CONTROLLER_BUTTON_B, true), "East"},
+               {PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP, true), "D-pad up"},
+               {PadButton(SDL_CONTROLLER_BUTTON_PADDLE2, true), "Paddle 2"},
+               {PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.7f), "Right trigger"}};
+  for (const auto& c : cases) {
+    input_.Handle(c.press);
+    EXPECT_EQ(Input::CapturedPadButton(), c.name);
+    EXPECT_EQ(Input::CapturedKey(), "") << c.name;
+    EXPECT_FALSE(Input::BackPressed()) << c.name;
+    EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::kSouth)) << c.name;
+    EXPECT_EQ(Input::GetAxis(GamepadAxis::kRightTrigger), 0.0f) << c.name;
+    Input::EndFrame();
+    EXPECT_EQ(Input::CapturedPadButton(), "") << "a capture lasts one frame";
+  }
+  // A trigger held on counts once; let go and pressed again, it counts again.
+  input_.Handle(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.9f));
+  EXPECT_EQ(Input::CapturedPadButton(), "");
+  input_.Handle(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.0f));
+  input_.Handle(PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.6f));
+  EXPECT_EQ(Input::CapturedPadButton(), "Right trigger");
+  EXPECT_TRUE(presses_.empty()) << "South was taken, not confirmed";
+  Input::SetKeyCapture(false);
+}
+
+// A gamepad SDL does not know is opened once a mappings file (SDL's own format, as a player puts
+// it in the data folder) names it, and its buttons arrive where that file places them. The pad is
+// SDL's virtual joystick, so no device is needed.
+TEST_F(WindowInputTest, AMappingsFileMakesAnUnknownPadAGamepadWithItsLayout) {
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+  desc.naxes = 6;
+  desc.nbuttons = 16;
+  desc.name = "Mapped Test Pad";
+  desc.vendor_id = 0x1234;  // SDL matches a mapping by the ids in the pad's GUID
+  desc.product_id = 0x5678;
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  struct Detach {
+    int index;
+    ~Detach() { SDL_JoystickDetachVirtual(index); }
+  } detach{index};
+  ASSERT_FALSE(SDL_IsGameController(index)) << "unknown to SDL's database";
+  EXPECT_EQ(input_.LoadMappings("/nonexistent/gamecontrollerdb.txt"), -1);
+  EXPECT_FALSE(input_.HasGamepad());
+
+  char guid[64];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
+  testing::TempDir dir;
+  const std::string file = (dir / "gamecontrollerdb.txt").string();
+  std::ofstream(file) << "# a player's own mappings\n"
+                      << guid << ",Mapped Test Pad,a:b5,b:b4,x:b3,y:b2,back:b1,start:b0,leftx:a0,lefty:a1,"
+                      << "rightx:a2,righty:a3,lefttrigger:a4,righttrigger:a5,platform:" << SDL_GetPlatform() << ",\n";
+  EXPECT_EQ(input_.LoadMappings(file), 1);
+  ASSERT_TRUE(input_.HasGamepad());
+
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+  ASSERT_NE(joystick, nullptr);
+  SDL_JoystickSetVirtualButton(joystick, 5, SDL_PRESSED);  // the file's South
+  SDL_GameControllerUpdate();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) input_.Handle(e);
+  EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::kSouth));
+  EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::kBack));
+}
+
 TEST(KeyBindings, ConflictsAndTheStoredChoice) {
   KeyBindings b;
   EXPECT_TRUE(b.Conflicts().empty());

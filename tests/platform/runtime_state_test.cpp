@@ -1,21 +1,45 @@
-// What one game sets up (input, pictures, sounds, the mixer, graphics settings, content folders)
-// belongs to its runtime: the next runtime in the same process starts from nothing.
+// What one game sets up (input, pictures, sounds, the mixer, graphics settings, content folders,
+// the device clock, the HTTP client, the log journal) belongs to its runtime: the next runtime in
+// the same process starts from nothing.
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/mixer.h"
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/render/assets.h"
 #include "platform/render/graphics.h"
 #include "platform/render/sprites.h"
 #include "platform/render/texture.h"
 #include "platform/runtime.h"
+#include "platform/services/http.h"
+#include "platform/wall_clock.h"
+#include "platform/web.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace md {
 namespace {
 
+class NoHttp final : public HttpClient {
+ public:
+  uint64_t Send(HttpRequest, Callback) override { return ++sent; }
+  void Poll() override {}
+  size_t InFlight() const override { return 0; }
+  void Cancel(uint64_t) override {}
+  uint64_t sent = 0;
+};
+
+bool Journaled(std::string_view text) {
+  for (const LogRecord& r : Log::Journal()) {
+    if (r.text == text) return true;
+  }
+  return false;
+}
+
 TEST(RuntimeState, ANewRuntimeStartsFromNothingTheLastOneSet) {
+  NoHttp http;
   {
     Runtime first;
     Input::SetKey(Key::kW, true);
@@ -28,9 +52,16 @@ TEST(RuntimeState, ANewRuntimeStartsFromNothingTheLastOneSet) {
     Audio::Mixer().SetPaused(true);
     Assets::SetRoot("/nowhere");
     AudioClips::SetRoot("/nowhere");
+    WallClock::Get().Shift(TimeSpan::FromHours(48));
+    Http::Bind(first, &http);
+    Log::Warn("the first game's line");
     ASSERT_TRUE(Input::GetKey(Key::kW));
     ASSERT_NE(Sprites::Find("Downloaded"), nullptr);
+    ASSERT_EQ(Http::Client(), &http);
+    ASSERT_TRUE(Journaled("the first game's line"));
   }
+  const DateTime before = WallClock::Get().Now();
+  Log::Warn("logged while the second game starts");
   Runtime second;
   EXPECT_FALSE(Input::GetKey(Key::kW));
   EXPECT_EQ(Input::TouchCount(), 0);
@@ -43,6 +74,13 @@ TEST(RuntimeState, ANewRuntimeStartsFromNothingTheLastOneSet) {
   EXPECT_EQ(db, 0.0f);
   EXPECT_FALSE(Audio::Mixer().Paused());
   EXPECT_NE(Assets::Root(), "/nowhere");
+  EXPECT_LT(std::abs((WallClock::Get().Now() - before).TotalSeconds()), 3600.0) << "the clock is not moved";
+  EXPECT_EQ(Http::Client(), nullptr);
+  auto www = Web::Get("http://127.0.0.1:9/");
+  EXPECT_EQ(www->error(), "no network");
+  EXPECT_EQ(http.sent, 0u);
+  EXPECT_FALSE(Journaled("the first game's line"));
+  EXPECT_TRUE(Journaled("logged while the second game starts"));
 }
 
 // Between games, reads see nothing pressed and writes go nowhere (no state is kept for later).

@@ -148,7 +148,8 @@ TEST_F(SqlitePrefStoreTest, ValuesSurviveReopenWithTheirTypes) {
   {
     auto store = SqlitePrefStore::Open(dir_.path());
     ASSERT_TRUE(store->Persistent());
-    for (const auto& [key, value] : written) {
+    for (const auto& [name, value] : written) {
+      const std::string& key = name;  // clang 14 lambdas cannot capture a structured binding
       std::visit(
           [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;

@@ -4,6 +4,7 @@
 #include "tests/promo/promo_fixture.h"
 
 #include "platform/audio/mixer.h"
+#include "platform/render/background_pictures.h"
 #include "platform/render/sprites.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
@@ -103,6 +104,32 @@ TEST_F(MoreApps, BuiltInEntriesStayUntilTheFirstDownloadedPictureIsReady) {
   list->_fitter->Child(list->_fitter->ChildCount() - 1)->GetComponent<ItemView>()->btn->Press();
   ASSERT_EQ(device.opened_urls().size(), 1u);
   EXPECT_EQ(device.opened_urls()[0], "https://store.example/store/apps/details?id=" + promo_tool::AppAt(5).id);
+}
+
+TEST_F(MoreApps, CachedPicturesComeInAfterThePassAndOneThatDoesNotDecodeStaysEmpty) {
+  DescriptorOptions o;
+  o.base = server.base();
+  o.count = 4;
+  server.SetDescriptor("apps", o);
+  std::ofstream(Utils::GetSettingsFilePath()) << promo_tool::Descriptor(o);
+  for (int i = 0; i < 4; ++i) {
+    std::string png = promo_tool::PaintIcon(i);
+    if (i == 2) png.resize(png.size() / 2);  // its header reads, its pixels do not
+    std::ofstream(Utils::GetImagePath(i), std::ios::binary) << png;
+  }
+  Start();
+  Frames(1);
+  EXPECT_EQ(Names(), Titles(0, 4)) << "every entry in the first pass, in order";
+  BackgroundPictures::Finish();
+  Settle();
+  std::vector<int> sides;
+  for (const auto& child : list->_fitter->children()) {
+    if (child->IsDestroyed()) continue;
+    const auto texture = Sprites::Find(child->GetComponent<ItemView>()->icon->sprite);
+    sides.push_back(texture ? texture->width() : -1);
+  }
+  EXPECT_EQ(sides, (std::vector<int>{192, 192, 1, 192})) << "the broken one keeps its empty texel";
+  EXPECT_EQ(LogCount("MoreAppsPage: picture MoreAppIcon_2.png does not decode"), 1);
 }
 
 TEST_F(MoreApps, ADescriptorOfOnlyThisGameEmptiesTheList) {

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "platform/services/http.h"
 #include "platform/web.h"
 #include "promo/FullscreenCrossPromotionHandler.h"
 #include "promo/MoreAppsHandler.h"
@@ -53,7 +54,6 @@ class PromoFixture : public ::testing::Test {
     config.Override("promo.seed", "1");
     Config::Bind(&config);
     Device::Bind(&device);
-    Web::Bind(&http);
     Storage::Bind(dir.path());
     NewRun();
     Log::ClearJournal();
@@ -62,7 +62,6 @@ class PromoFixture : public ::testing::Test {
   void TearDown() override {
     rt.reset();
     Storage::Unbind();
-    Web::Bind(nullptr);
     Device::Bind(nullptr);
     Config::Bind(nullptr);
   }
@@ -71,6 +70,7 @@ class PromoFixture : public ::testing::Test {
   void NewRun() {
     rt.reset();
     rt = std::make_unique<Runtime>();
+    Http::Bind(*rt, &http);
     rt->AddUpdateHook([this] { http.Poll(); });
     SelfCrossPromotionHandler::_updatesChecked = false;
     NativeAdsHandler::_updatesChecked = false;

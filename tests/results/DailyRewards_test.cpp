@@ -50,12 +50,10 @@ class DailyRewardsTest : public testing::MenuSceneTest {
     Log::ClearJournal();
     WorldClockBuilder::Reset();
     // The device reads 10:00:30 in a +01:00 zone; the service tells 10:00 of the same instant.
-    clock.SetUtcOffsetMinutes(60);
-    clock.SetNow(*ParseRoundTrip("2026-12-25T10:00:30+01:00"));
-    WallClock::Bind(&clock);
+    SetDeviceClock();
     Control(R"({"time": "2026-12-25T09:00:00Z", "offset_minutes": 60})");
     config.Override("time_service.url", service.Url());
-    Http::Bind(&http);
+    Http::Bind(*rt, &http);
     notifications = std::make_unique<NotificationService>(
         dir / "notifications.json", nullptr, [] { return WallClock::Get().Now().UnixSeconds(); });
     Notifications::Bind(notifications.get());
@@ -64,12 +62,16 @@ class DailyRewardsTest : public testing::MenuSceneTest {
   void TearDown() override {
     MenuSceneTest::TearDown();
     Notifications::Bind(nullptr);
-    Http::Bind(nullptr);
-    WallClock::Bind(nullptr);
     WorldClockBuilder::Reset();
   }
 
   void AttachHttp() { rt->AddUpdateHook([this] { http.Poll(); }); }
+  // Each run has its own clock; a new run is set to the same reading as the first.
+  void SetDeviceClock() {
+    clock = &WallClock::Get();
+    clock->SetUtcOffsetMinutes(60);
+    clock->SetNow(*ParseRoundTrip("2026-12-25T10:00:30+01:00"));
+  }
   void Control(const std::string& json) {
     std::string why;
     ASSERT_TRUE(service.Control(json, &why)) << why;
@@ -123,7 +125,7 @@ class DailyRewardsTest : public testing::MenuSceneTest {
 
   testing::TempDir dir;
   tools::TimeService service;
-  WallClock clock;
+  WallClock* clock = nullptr;
   CurlHttpClient http;
   std::unique_ptr<NotificationService> notifications;
 };
@@ -171,7 +173,7 @@ TEST_F(DailyRewardsTest, NewPlayerClaimsDayOneAndTheCountdownStarts) {
   ASSERT_EQ(notifications->notifications().size(), 1u);
   const Notification& n = notifications->notifications()[0];
   EXPECT_EQ(n.channel_id, "daily_reward");
-  EXPECT_EQ(n.fire_time, clock.Now().UnixSeconds() + 86400);
+  EXPECT_EQ(n.fire_time, clock->Now().UnixSeconds() + 86400);
 }
 
 TEST_F(DailyRewardsTest, CountdownRunsOnRealTimeEvenWhilePausedAndOpensDayTwoAtTheHour) {
@@ -442,6 +444,8 @@ TEST_F(DailyRewardsTest, RestartBetweenClaimAndCountdownKeepsTheClaim) {
   GameObject* services = rt->CreateObject("AdsLoader");
   services->AddComponent<AdsLoader>();
   services->AddComponent<OnRewardedComplete>();
+  SetDeviceClock();
+  Http::Bind(*rt, &http);
   AttachHttp();
   OpenMenu();
   EXPECT_EQ(keys::kLastRewardTime.Get(0), stored);
@@ -483,10 +487,10 @@ TEST_F(DailyRewardsTest, DeviceClockBaseIsReadAgainWhenTheAppComesBack) {
   DailyRewards* local = AddCalendar(1, false);
   RunFrames(*rt, 2);
   ASSERT_TRUE(local->isInitialized);
-  EXPECT_EQ(local->now, clock.Now());
+  EXPECT_EQ(local->now, clock->Now());
   local->ClaimPrize();
   EXPECT_EQ(local->availableReward, 0);
-  clock.Shift(TimeSpan::FromHours(25));  // a day away in the background
+  clock->Shift(TimeSpan::FromHours(25));  // a day away in the background
   rt->SetApplicationPaused(true);
   rt->SetApplicationPaused(false);
   EXPECT_EQ(local->availableReward, 2);

@@ -99,8 +99,8 @@ TEST_F(ResultsTest, CompletedMissionCountsLevelTimeAndNetThenOffersTheDoubleRewa
   ASSERT_TRUE(RunUntil([&] { return Net() == "1700"; }, 1.5));
   EXPECT_FALSE(screen->Ticking(screen->timeRewardText));
   Frames(1);
-  EXPECT_EQ(Level(), "00");
-  EXPECT_EQ(TimeReward(), "00");
+  EXPECT_EQ(Level(), "1500");  // the breakdown stays readable
+  EXPECT_EQ(TimeReward(), "200");
   EXPECT_FALSE(screen->DoubleRewardPanel->active_self());
   Seconds(0.9);
   EXPECT_FALSE(screen->DoubleRewardPanel->active_self());
@@ -110,10 +110,18 @@ TEST_F(ResultsTest, CompletedMissionCountsLevelTimeAndNetThenOffersTheDoubleRewa
   EXPECT_FALSE(screen->totalearningsetbool);
   screen->NoThanksDoubleReward();
   EXPECT_TRUE(Shown("Canvas/Board/Total/AnimatedCoin"));
+  // The coin badge at the top counts with the total.
+  ASSERT_TRUE(RunUntil([&] { return Total() != "1000"; }, 1.0));
+  EXPECT_EQ(screen->settingEarningText->text, Total());
+  Frames(3);
+  EXPECT_EQ(screen->settingEarningText->text, Total());
   ASSERT_TRUE(Settled());
   EXPECT_EQ(store.GetInt("TotalEarning"), 2700);
   EXPECT_EQ(Total(), "2700");
-  EXPECT_EQ(Net(), "00");
+  EXPECT_EQ(screen->settingEarningText->text, "2700");
+  EXPECT_EQ(Net(), "0");
+  EXPECT_EQ(Level(), "1500");
+  EXPECT_EQ(TimeReward(), "200");
   EXPECT_FALSE(Shown("Canvas/Board/Total/AnimatedCoin"));
   EXPECT_FALSE(Shown("Canvas/OverLapPanel"));
   EXPECT_TRUE(ButtonsOn());
@@ -376,13 +384,18 @@ TEST_F(ResultsTest, CountsAreFrameRateIndependent) {
   }
 }
 
-TEST_F(ResultsTest, RateDialogOpensAfterTheSaveUntilThePlayerHasRated) {
-  Open({.earning = 1500, .time = 40});
-  ASSERT_TRUE(OfferOpen());
-  screen->NoThanksDoubleReward();
-  ASSERT_TRUE(Settled());
-  EXPECT_FALSE(Shown("Canvas/Rate/RateUsBG"));
-  Seconds(0.55);
+TEST_F(ResultsTest, RateDialogOpensAfterEveryThirdCompletedMissionUntilThePlayerHasRated) {
+  // Two completed missions ask nothing and count; the third opens the dialog after the save.
+  for (int mission = 1; mission <= 3; ++mission) {
+    Open({.earning = 1500, .time = 40});
+    ASSERT_TRUE(OfferOpen());
+    screen->NoThanksDoubleReward();
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(Shown("Canvas/Rate/RateUsBG"));
+    Seconds(0.55);
+    EXPECT_EQ(Shown("Canvas/Rate/RateUsBG"), mission == 3) << "mission " << mission;
+    EXPECT_EQ(store.GetInt("RateAskCount"), mission % 3);
+  }
   ASSERT_TRUE(Shown("Canvas/Rate/RateUsBG"));
 
   RateUs* dialog = RateUs::instance;

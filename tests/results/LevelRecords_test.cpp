@@ -78,13 +78,13 @@ TEST_F(LevelRecordsTest, ARecordOutsideTheLevelsOrStarsStoresNothing) {
   store.SetInt("LevelStar0", -1);  // the main menu's "no record"
   for (const MissionRecord& m : {MissionRecord{0, 50, 100, 3}, MissionRecord{21, 50, 100, 3},
                                  MissionRecord{1, 50, 100, 0}, MissionRecord{1, 50, 100, 4}}) {
-    RecordCompletedMission(m);
+    RecordCompletedMission(m, 20);
   }
   EXPECT_EQ(store.GetInt("LevelStar0", -99), -1);
   EXPECT_FALSE(store.HasKey("YourLevelTime0"));
   EXPECT_FALSE(store.HasKey("YourLevelTime20"));
   // A first record replaces "no record", even with one star.
-  RecordCompletedMission({1, 3, 100, 1});
+  RecordCompletedMission({1, 3, 100, 1}, 20);
   EXPECT_EQ(store.GetInt("LevelStar0", -99), 0);
 }
 

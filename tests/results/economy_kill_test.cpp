@@ -49,7 +49,8 @@ class KillAtEveryWrite : public testing::GameSceneTest {
       testing::TempDir dir;
       auto db = SqlitePrefStore::Open(dir.path());
       ASSERT_TRUE(db->Persistent());
-      for (const auto& [key, value] : seed) {
+      for (const auto& [name, value] : seed) {
+        const std::string& key = name;  // clang 14 lambdas cannot capture a structured binding
         std::visit(
             [&](const auto& v) {
               using T = std::decay_t<decltype(v)>;

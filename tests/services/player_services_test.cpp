@@ -315,6 +315,7 @@ TEST_F(Leaderboards, ProgressFromSavedStateReachesScoresAndAchievements) {
   auto* ads = hub->AddComponent<AdsLoader>();
   ads->leaderBoard = hub->AddComponent<LeaderBoard>();
   auto* reporter = hub->AddComponent<ProgressReporter>();
+  reporter->levelCount = 20;
   rt.Frame(kFrame);
   prefs.SetInt("TotalEarning", 900);
   prefs.SetInt("UnLockLevel", 4);  // three levels done
@@ -331,9 +332,12 @@ TEST_F(Leaderboards, ProgressFromSavedStateReachesScoresAndAchievements) {
   EXPECT_EQ(client->FindAchievement("five")->steps, 0);  // not one the game reports
   prefs.SetInt("UnLockLevel", 21);
   prefs.SetInt("Vehicle3", 1);
-  prefs.SetInt("LevelStar5", 3);
+  prefs.SetInt("LevelStar5", 2);  // the star record: the index of the last star, so three stars
+  prefs.SetInt("LevelStar6", 0);  // one star
   reporter->Report();
   client->Poll();
+  EXPECT_EQ(client->FindLeaderboard("stars_earned")->best, 4);
+  EXPECT_EQ(client->FindLeaderboard("levels_cleared")->best, 20);
   EXPECT_TRUE(client->FindAchievement("first_vehicle")->unlocked);
   EXPECT_TRUE(client->FindAchievement("three_stars")->unlocked);
   EXPECT_EQ(client->FindAchievement("all_missions")->steps, 20);

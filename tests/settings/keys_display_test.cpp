@@ -1,11 +1,13 @@
-// The keys and display page of the menu's settings: binding the driving keys by pressing them,
-// clashes, the reset, and the display choices acting on the window (through the window loop's
-// hook) and kept at once. Also the frame times behind the performance overlay.
+// The keys and display page of the settings (the menu's and the pause menu's): binding the
+// driving keys and gamepad controls by pressing them, clashes, the reset, and the display choices
+// acting on the window (through the window loop's hook) and kept at once. Also the frame times
+// behind the performance overlay.
 
 #include "platform/display.h"
 #include "platform/render/perf_overlay.h"
 #include "settings/DisplaySettings.h"
 #include "settings/KeyBindingSettings.h"
+#include "mission/hud/UIManager.h"
 #include "tests/settings/settings_fixture.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +32,13 @@ class KeysAndDisplay : public SettingsSceneTest {
     d.sizes = {{960, 540}, {1280, 720}, {1600, 900}};
     d.apply = [this](const WindowSettings& s) { applied.push_back(s); };
     d.rebind = [this](const KeyBindings& b) { rebound.push_back(b); };
+    d.rebind_pad = [this](const PadBindings& b) { rebound_pad.push_back(b); };
     Tap("Canvas/Settings");
     Tap("Canvas/SettingsPanel/Dialog/KeysDisplay");
     ASSERT_TRUE(Shown("Canvas/KeysDisplayPanel"));
   }
   std::string Key(const std::string& row) { return TextAt(kPage + row + "/Key"); }
+  std::string Pad(const std::string& row) { return TextAt(kPage + row + "Pad/Button"); }
   Color KeyColor(const std::string& row) { return Find(kPage + row + "/Key")->GetComponent<ui::Text>()->color; }
   std::string Status() { return TextAt(std::string(kPage) + "Status"); }
   std::string Value(const std::string& row) { return TextAt(kPage + row + "/Value"); }
@@ -45,8 +49,16 @@ class KeysAndDisplay : public SettingsSceneTest {
     Input::EndFrame();
   }
 
+  // A gamepad press while the page waits, then the frame that reads it.
+  void PressPad(const char* name) {
+    Input::CapturePadButton(name);
+    Frames(1);
+    Input::EndFrame();
+  }
+
   std::vector<WindowSettings> applied;
   std::vector<KeyBindings> rebound;
+  std::vector<PadBindings> rebound_pad;
 };
 
 TEST_F(KeysAndDisplay, APressedKeyBindsTheActionAtOnceAndEscapeOrAMenuKeyDoNot) {
@@ -105,6 +117,90 @@ TEST_F(KeysAndDisplay, AClashIsShownUntilResetBringsTheDefaultsBack) {
   EXPECT_EQ(Status(), KeyBindingSettings::kChooseHint);
   ASSERT_FALSE(rebound.empty());
   EXPECT_EQ(rebound.back().keys, KeyBindings{}.keys);
+}
+
+TEST_F(KeysAndDisplay, APressedGamepadControlBindsTheActionAndTheMenuButtonsAreRefused) {
+  store.SetString("PadHandbrake", "Right shoulder");  // an earlier run's choice
+  OpenPage(true);
+  EXPECT_EQ(Pad("Accelerate"), "Right trigger");
+  EXPECT_EQ(Pad("Handbrake"), "Right shoulder");
+
+  Tap(std::string(kPage) + "AcceleratePad");
+  EXPECT_TRUE(Input::KeyCapture());
+  EXPECT_EQ(Pad("Accelerate"), KeyBindingSettings::kWaitLabel);
+  EXPECT_EQ(Status(), KeyBindingSettings::kPadWaitHint);
+  Press("Q");  // a key is no gamepad control: still waiting, and no key was bound
+  PressPad("South");  // South confirms in the menus
+  EXPECT_TRUE(Input::KeyCapture());
+  EXPECT_EQ(Status(), KeyBindingSettings::kPadRefusedHint);
+  EXPECT_EQ(Key("Accelerate"), "W");
+  PressPad("Left shoulder");
+  EXPECT_FALSE(Input::KeyCapture());
+  EXPECT_EQ(Pad("Accelerate"), "Left shoulder");
+  EXPECT_EQ(store.GetString("PadAccelerate"), "Left shoulder");
+  ASSERT_EQ(rebound_pad.size(), 1u);
+  EXPECT_EQ(rebound_pad.back().Button(DriveAction::kAccelerate), "Left shoulder");
+  EXPECT_TRUE(rebound.empty());
+
+  // The gamepad's East gives up a wait for a key as well as one for a control, so a player with
+  // only a gamepad is never stuck.
+  for (const char* row : {"Brake", "BrakePad"}) {
+    Tap(std::string(kPage) + row);
+    PressPad("East");
+    EXPECT_FALSE(Input::KeyCapture()) << row;
+  }
+  EXPECT_EQ(Key("Brake"), "S");
+  EXPECT_EQ(Pad("Brake"), "Left trigger");
+
+  // Two actions on one control are shown; RESET brings keys and controls back.
+  Tap(std::string(kPage) + "BrakePad");
+  PressPad("Right shoulder");
+  EXPECT_EQ(Status(), KeyBindingSettings::kPadClashHint);
+  const Color white{1.0f, 1.0f, 1.0f, 1.0f};
+  const Color handbrake = Find(std::string(kPage) + "HandbrakePad/Button")->GetComponent<ui::Text>()->color;
+  EXPECT_NE(handbrake, white);
+  Tap(std::string(kPage) + "ResetKeys");
+  for (const char* key : {"PadAccelerate", "PadBrake", "PadSteerLeft", "PadSteerRight", "PadHandbrake"})
+    EXPECT_FALSE(store.HasKey(key)) << key;
+  EXPECT_EQ(Pad("Handbrake"), "West");
+  EXPECT_EQ(Status(), KeyBindingSettings::kChooseHint);
+  EXPECT_EQ(rebound_pad.back().buttons, PadBindings{}.buttons);
+}
+
+// A paused mission: the page opens over the pause menu, binds at once, closes back to the pause
+// menu, and the mission resumes.
+TEST_F(KeysAndDisplay, ThePauseMenuOpensThePageAndTheMissionResumesAfterIt) {
+  store.SetInt("CurrentLevel", 2);
+  Load("Game Play");
+  Frames(1);
+  DisplayControl::Of(*rt).rebind = [this](const KeyBindings& b) { rebound.push_back(b); };
+  UIManager::instance->PauseBtnFun();
+  Frames(1);
+  EXPECT_TRUE(UIManager::instance->isPause);
+  const double paused = Time::Scale();
+  EXPECT_LT(paused, 0.1);
+  Tap("Canvas/PauseMenu/Dialog/Tabs/SettingsTab");
+  Tap("Canvas/PauseMenu/Dialog/SettingsPage/KeysDisplay");
+  const std::string page = "Canvas/PauseMenu/KeysDisplay/Dialog/";
+  ASSERT_TRUE(Shown("Canvas/PauseMenu/KeysDisplay"));
+  Tap(page + "Accelerate");
+  Press("I");
+  EXPECT_EQ(TextAt(page + "Accelerate/Key"), "I");
+  EXPECT_EQ(store.GetString("KeyAccelerate"), "I");
+  ASSERT_EQ(rebound.size(), 1u) << "driving with the new key from the next frame";
+  EXPECT_EQ(Time::Scale(), paused) << "still paused";
+
+  Input::PressBack();  // the back key closes the page, not the pause menu
+  Frames(1);
+  Input::EndFrame();
+  EXPECT_FALSE(Shown("Canvas/PauseMenu/KeysDisplay"));
+  EXPECT_TRUE(Shown("Canvas/PauseMenu/Dialog/SettingsPage"));
+  Tap("Canvas/PauseMenu/Dialog/Tabs/GameTab");
+  Tap("Canvas/PauseMenu/Dialog/General/Resume");
+  Frames(1);
+  EXPECT_FALSE(Shown("Canvas/PauseMenu"));
+  EXPECT_FALSE(UIManager::instance->isPause);
+  EXPECT_EQ(Time::Scale(), 1.0);
 }
 
 TEST_F(KeysAndDisplay, DisplayChoicesReachTheWindowAndTheStoreAtOnceAndStopAtTheEnds) {

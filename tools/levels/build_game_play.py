@@ -143,10 +143,15 @@ def lane_marks(name, points, y=0.02):
 
 
 def checkpoint(name, position, yaw=0):
+    # A gate: the glowing bar stands on two posts, so from afar it reads as a thing on the road
+    # and not as a bar drawn over the view.
+    posts = [mesh("Cube", "paint", (0.85, 0.88, 0.92), static=False, name=post,
+                  position=(x, 2.7, 0), scale=(0.3, 5.4, 0.3))
+             for post, x in (("PostLeft", -7.15), ("PostRight", 7.15))]
     return obj(name, position, (0, yaw, 0),
                components=[box((14, 5, 1.5), (0, 2.5, 0), trigger=True), {"type": "TrackCheckPoints"}],
                children=[mesh("Cube", "glow", (0.2, 0.9, 1.0), static=False, name="Arch",
-                              position=(0, 5.2, 0), scale=(14, 0.4, 0.4))])
+                              position=(0, 5.2, 0), scale=(14.6, 0.4, 0.4))] + posts)
 
 
 def pedestrian(name, tag, points, speed=1.3):

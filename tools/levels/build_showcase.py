@@ -107,8 +107,10 @@ def show_vehicle(v, first):
     o = {"name": v["name"]}
     if not first:
         o["active"] = False
+    # Browsing hides one vehicle and shows the next: each one shown again stands on its mark.
     o.update({"tag": "Untagged", "position": rounded(position), "rotation": [0, YAW, 0],
-              "scale": rounded([scale] * 3), "children": [body] + wheels})
+              "scale": rounded([scale] * 3), "components": [{"type": "jeeponenabled"}],
+              "children": [body] + wheels})
     return o
 
 

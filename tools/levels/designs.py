@@ -22,8 +22,9 @@ DISTRICTS = {
         (0.55, 0.58, 0.62), (0.66, 0.62, 0.52), (0.48, 0.50, 0.46)], tanks=True, chimneys=True),
     "hills": dict(ground="grass", ground_color=None, walls=[(0.85, 0.82, 0.76)], crags=True,
                   shoulder=(0.50, 0.44, 0.34)),
-    "desert": dict(ground="terrain", ground_color=(0.86, 0.74, 0.52), walls=[(0.88, 0.76, 0.58)], mesas=True,
-                   shoulder=(0.80, 0.68, 0.48)),
+    # Sand in the sun: a shade deeper than it looks, or the lit ground washes out to white.
+    "desert": dict(ground="terrain", ground_color=(0.76, 0.58, 0.37), walls=[(0.88, 0.76, 0.58)], mesas=True,
+                   shoulder=(0.66, 0.51, 0.35), dune_color=(0.80, 0.63, 0.42)),
     "forest": dict(ground="terrain", ground_color=(0.30, 0.48, 0.24), walls=[(0.55, 0.40, 0.28)], logs=True,
                    shoulder=(0.42, 0.36, 0.27)),
     "airport": dict(ground="terrain", ground_color=(0.48, 0.62, 0.36), walls=[

@@ -95,6 +95,15 @@ def build(b, number):
     zs = [c[1] for c in spec["corners"]]
     cx, cz = (min(xs) + max(xs)) / 2, (min(zs) + max(zs)) / 2
     w, d = max(xs) - min(xs) + 320, max(zs) - min(zs) + 320
+    if spec.get("water"):
+        # The land ends at the quay; the sea lies below it on that side.
+        (ex, ez), _, _ = _sea_line(road, spec)[0]
+        if spec["water"] == "west":
+            x1 = cx + w / 2
+            w, cx = x1 - ex, (x1 + ex) / 2
+        else:
+            z1 = cz + d / 2
+            d, cz = z1 - ez, (z1 + ez) / 2
     pieces.append(b.ground("Ground", (cx, -0.5, cz), (w, 1, d), material=dist["ground"],
                            color=dist["ground_color"]))
     pieces.append(_road_surface(b, road, spec, dist))
@@ -237,8 +246,8 @@ def _lamp(b, name, pos, yaw, night):
                    position=(0, 5.9, 1.7), scale=(0.5, 0.15, 0.7), shadows=False)]
     if night:
         # The light the lamp throws on the road: an additive pool, one draw for every lamp.
-        kids.append(b.mesh("Cylinder", "light_pool", name="Pool", position=(0, 0.05, 2.2),
-                           scale=(9, 0.02, 9), shadows=False))
+        kids.append(b.mesh("Cylinder", "lamp_pool", name="Pool", position=(0, 0.05, 2.2),
+                           scale=(10, 0.02, 10), shadows=False))
     return b.obj(name, pos, (0, yaw, 0), children=kids)
 
 
@@ -457,7 +466,7 @@ def _dress(b, road, spec, dist, rng, p):
                        scale=(0.26, 0.26, 0.1), shadows=False)]))
     # Terrain that is not a plane: mounds and dunes back from the road.
     if spec.get("mounds") or spec.get("dunes") or kind in ("forest", "hills", "desert"):
-        color = (0.80, 0.68, 0.46) if kind == "desert" else (0.32, 0.5, 0.26)
+        color = dist.get("dune_color", (0.32, 0.5, 0.26))
         for k in range(14):
             f = rng.random()
             pt, d = road.along(total * f)
@@ -484,16 +493,20 @@ def _dress(b, road, spec, dist, rng, p):
     if spec.get("lake"):
         a = road.corners[0]
         kids.append(b.obj("Lake", (a[0] - 60, 0.06, a[1] + 60), components=[
-            {"type": "water", "waterMaterial": "materials/water.json", "scrollSpeed": 0.05}],
-            children=[b.mesh("Cylinder", "water", name="Surface", scale=(70, 0.02, 90), shadows=False)]))
+            {"type": "water", "waterMaterial": "materials/sea.json", "scrollSpeed": 0.02}],
+            children=[b.mesh("Cylinder", "sea", name="Surface", scale=(70, 0.02, 90), shadows=False)]))
     if spec.get("river"):
         a, c, d, length = road.segments[0]
         kids.append(b.obj("River", ((a[0] + c[0]) / 2 + 40, 0.06, (a[1] + c[1]) / 2), components=[
-            {"type": "doomoffset", "waterMaterial": "materials/water.json", "scrollSpeed": 0.2}],
-            children=[b.mesh("Cube", "water", name="Surface", scale=(22, 0.02, length + 80), shadows=False)]))
+            {"type": "doomoffset", "waterMaterial": "materials/sea.json", "scrollSpeed": 0.2}],
+            children=[b.mesh("Cube", "sea", name="Surface", scale=(22, 0.02, length + 80), shadows=False)]))
     if spec.get("district") == "airport":
         kids.append(_runway(b, road))
     return b.obj("Scenery", children=kids)
+
+
+SEA_LEVEL = -0.9
+SEA_WIDTH = 520
 
 
 def _water_side(spec, r, side):
@@ -508,11 +521,14 @@ def _sea_line(road, spec):
     the sea's centre and size."""
     xs = [c[0] for c in road.corners]
     zs = [c[1] for c in road.corners]
+    # The water stands 0.9 m under the quay and reaches out to the draw distance.
     if spec["water"] == "west":
         edge = ((min(xs) - 15, min(zs)), (0, 1), (-1, 0))
-        return edge, (min(xs) - 95, 0.05, (min(zs) + max(zs)) / 2), (160, 0.02, max(zs) - min(zs) + 300)
+        return edge, (min(xs) - 15 - SEA_WIDTH / 2, SEA_LEVEL, (min(zs) + max(zs)) / 2), \
+            (SEA_WIDTH, 0.02, max(zs) - min(zs) + 320)
     edge = ((min(xs), min(zs) - 15), (1, 0), (0, -1))
-    return edge, ((min(xs) + max(xs)) / 2, 0.05, min(zs) - 90), (max(xs) - min(xs) + 300, 0.02, 150)
+    return edge, ((min(xs) + max(xs)) / 2, SEA_LEVEL, min(zs) - 15 - SEA_WIDTH / 2), \
+        (max(xs) - min(xs) + 320, 0.02, SEA_WIDTH)
 
 
 def _ship(b, name, pos, yaw, hull, static=True):
@@ -528,11 +544,16 @@ def _ship(b, name, pos, yaw, hull, static=True):
 def _water(b, road, spec, dist, rng):
     (ex, ez), (ax, az), (ox, oz) = ((e[0], e[1]) for e in _sea_line(road, spec)[0])
     _, pos, size = _sea_line(road, spec)
-    kids = [b.mesh("Cube", "water", name="Sea", scale=size, shadows=False)]
-    out = [b.obj("Harbour", pos, components=[{"type": "water", "waterMaterial": "materials/water.json",
-                                              "scrollSpeed": 0.05}], children=kids)]
+    kids = [b.mesh("Cube", "sea", name="Sea", scale=size, shadows=False)]
+    out = [b.obj("Harbour", pos, components=[{"type": "water", "waterMaterial": "materials/sea.json",
+                                              "scrollSpeed": 0.03}], children=kids)]
     along = size[2] if spec["water"] == "west" else size[0]
     yaw = _yaw((ax, az))
+    # The quay's concrete face down into the water, its edge a little proud of the ground.
+    mid = (ex, (min(c[1] for c in road.corners) + max(c[1] for c in road.corners)) / 2) if spec["water"] == "west" \
+        else ((min(c[0] for c in road.corners) + max(c[0] for c in road.corners)) / 2, ez)
+    out.append(b.block("Quay", (mid[0] - ox * 0.4, -0.85, mid[1] - oz * 0.4), (0.8, 2.3, along),
+                       rotation=(0, yaw, 0), color=(0.66, 0.64, 0.60), material="pavement"))
     if dist.get("ships"):
         hulls = [(0.2, 0.3, 0.45), (0.55, 0.15, 0.12), (0.15, 0.35, 0.25)]
         for k in range(3):

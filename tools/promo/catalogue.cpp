@@ -4,13 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg/ffmpeg_api.h"
 
 #include <array>
 #include <cmath>
@@ -142,6 +136,7 @@ std::string Descriptor(const DescriptorOptions& o) {
 namespace {
 
 struct Encoder {
+  const ffmpeg::Api* ff = nullptr;
   AVFormatContext* fmt = nullptr;
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
@@ -152,38 +147,43 @@ struct Encoder {
   AVPacket* pkt = nullptr;
   SwsContext* sws = nullptr;
   ~Encoder() {
-    sws_freeContext(sws);
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    av_frame_free(&aframe);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
+    if (!ff) return;
+    ff->sws_freeContext(sws);
+    ff->av_packet_free(&pkt);
+    ff->av_frame_free(&frame);
+    ff->av_frame_free(&aframe);
+    ff->avcodec_free_context(&video);
+    ff->avcodec_free_context(&audio);
     if (fmt) {
-      if (fmt->pb) avio_closep(&fmt->pb);
-      avformat_free_context(fmt);
+      if (fmt->pb) ff->avio_closep(&fmt->pb);
+      ff->avformat_free_context(fmt);
     }
   }
 };
 
-std::string AvError(int code) {
+std::string AvError(const ffmpeg::Api* ff, int code) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buf, sizeof buf);
+  ff->av_strerror(code, buf, sizeof buf);
   return buf;
 }
 
 bool Drain(Encoder& e, AVCodecContext* ctx, AVStream* stream, std::string* error) {
+  const ffmpeg::Api* ff = e.ff;
   for (;;) {
-    const int r = avcodec_receive_packet(ctx, e.pkt);
+    const int r = ff->avcodec_receive_packet(ctx, e.pkt);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
     if (r < 0) {
-      *error = "encode: " + AvError(r);
+      *error = "encode: " + AvError(ff, r);
       return false;
     }
-    av_packet_rescale_ts(e.pkt, ctx->time_base, stream->time_base);
+    // Every picture lasts one frame (x264 leaves the duration unset, and the muxer would give
+    // the last picture none).
+    if (ctx == e.video && e.pkt->duration <= 0) e.pkt->duration = 1;
+    ff->av_packet_rescale_ts(e.pkt, ctx->time_base, stream->time_base);
     e.pkt->stream_index = stream->index;
-    const int w = av_interleaved_write_frame(e.fmt, e.pkt);
+    const int w = ff->av_interleaved_write_frame(e.fmt, e.pkt);
     if (w < 0) {
-      *error = "write: " + AvError(w);
+      *error = "write: " + AvError(ff, w);
       return false;
     }
   }
@@ -245,72 +245,84 @@ void PaintFrame(std::vector<uint8_t>& rgba, int w, int h, int index, int n, int 
 }  // namespace
 
 bool WriteVideo(const std::string& path, int index, const VideoOptions& o, std::string* error) {
-  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are no news
+  const ffmpeg::Api* ff = ffmpeg::Get(error);
+  if (!ff) return false;
+  ff->av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are no news
   Encoder e;
-  int r = avformat_alloc_output_context2(&e.fmt, nullptr, "mp4", path.c_str());
+  e.ff = ff;
+  int r = ff->avformat_alloc_output_context2(&e.fmt, nullptr, "mp4", path.c_str());
   if (r < 0 || !e.fmt) {
-    *error = "mp4 muxer: " + AvError(r);
+    *error = "mp4 muxer: " + AvError(ff, r);
     return false;
   }
-  const AVCodec* vcodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (!vcodec) {
-    *error = "no MPEG-4 encoder in this FFmpeg";
+  // H.264 (baseline profile: no B-pictures) where this FFmpeg has an encoder for it, as a real
+  // catalogue would serve: phones' and browsers' own decoders play it. Else MPEG-4 Part 2,
+  // which the desktop decodes as well.
+  auto open_video = [&](const AVCodec* codec) {
+    if (!codec) return false;
+    e.video = ff->avcodec_alloc_context3(codec);
+    e.video->width = o.width;
+    e.video->height = o.height;
+    e.video->time_base = AVRational{1, o.fps};
+    e.video->framerate = AVRational{o.fps, 1};
+    e.video->pix_fmt = AV_PIX_FMT_YUV420P;
+    e.video->gop_size = o.fps;
+    e.video->bit_rate = 900'000;
+    e.video->max_b_frames = 0;
+    e.video->thread_count = 1;
+    if (codec->id == AV_CODEC_ID_H264) e.video->profile = FF_PROFILE_H264_BASELINE;
+    if (e.fmt->oformat->flags & AVFMT_GLOBALHEADER) e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (ff->avcodec_open2(e.video, codec, nullptr) >= 0) return true;
+    ff->avcodec_free_context(&e.video);
+    return false;
+  };
+  if (!open_video(ff->avcodec_find_encoder(AV_CODEC_ID_H264)) &&
+      !open_video(ff->avcodec_find_encoder(AV_CODEC_ID_MPEG4))) {
+    *error = "no H.264 or MPEG-4 encoder opens in this FFmpeg for " + std::to_string(o.width) + "x" +
+             std::to_string(o.height);
     return false;
   }
-  e.vstream = avformat_new_stream(e.fmt, nullptr);
-  e.video = avcodec_alloc_context3(vcodec);
-  e.video->width = o.width;
-  e.video->height = o.height;
-  e.video->time_base = AVRational{1, o.fps};
-  e.video->framerate = AVRational{o.fps, 1};
-  e.video->pix_fmt = AV_PIX_FMT_YUV420P;
-  e.video->gop_size = o.fps;
-  e.video->bit_rate = 900'000;
-  if (e.fmt->oformat->flags & AVFMT_GLOBALHEADER) e.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if ((r = avcodec_open2(e.video, vcodec, nullptr)) < 0) {
-    *error = "open MPEG-4 encoder: " + AvError(r);
-    return false;
-  }
-  avcodec_parameters_from_context(e.vstream->codecpar, e.video);
+  e.vstream = ff->avformat_new_stream(e.fmt, nullptr);
+  ff->avcodec_parameters_from_context(e.vstream->codecpar, e.video);
   e.vstream->time_base = e.video->time_base;
 
   if (o.sound) {
-    const AVCodec* acodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    const AVCodec* acodec = ff->avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!acodec) {
       *error = "no AAC encoder in this FFmpeg";
       return false;
     }
-    e.astream = avformat_new_stream(e.fmt, nullptr);
-    e.audio = avcodec_alloc_context3(acodec);
+    e.astream = ff->avformat_new_stream(e.fmt, nullptr);
+    e.audio = ff->avcodec_alloc_context3(acodec);
     e.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
     e.audio->sample_rate = 44100;
-    av_channel_layout_default(&e.audio->ch_layout, 1);
+    ff->av_channel_layout_default(&e.audio->ch_layout, 1);
     e.audio->bit_rate = 64'000;
     e.audio->time_base = AVRational{1, e.audio->sample_rate};
     if (e.fmt->oformat->flags & AVFMT_GLOBALHEADER) e.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if ((r = avcodec_open2(e.audio, acodec, nullptr)) < 0) {
-      *error = "open AAC encoder: " + AvError(r);
+    if ((r = ff->avcodec_open2(e.audio, acodec, nullptr)) < 0) {
+      *error = "open AAC encoder: " + AvError(ff, r);
       return false;
     }
-    avcodec_parameters_from_context(e.astream->codecpar, e.audio);
+    ff->avcodec_parameters_from_context(e.astream->codecpar, e.audio);
     e.astream->time_base = e.audio->time_base;
   }
 
-  if ((r = avio_open(&e.fmt->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
-    *error = "open " + path + ": " + AvError(r);
+  if ((r = ff->avio_open(&e.fmt->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0) {
+    *error = "open " + path + ": " + AvError(ff, r);
     return false;
   }
-  if ((r = avformat_write_header(e.fmt, nullptr)) < 0) {
-    *error = "mp4 header: " + AvError(r);
+  if ((r = ff->avformat_write_header(e.fmt, nullptr)) < 0) {
+    *error = "mp4 header: " + AvError(ff, r);
     return false;
   }
-  e.pkt = av_packet_alloc();
-  e.frame = av_frame_alloc();
+  e.pkt = ff->av_packet_alloc();
+  e.frame = ff->av_frame_alloc();
   e.frame->format = AV_PIX_FMT_YUV420P;
   e.frame->width = o.width;
   e.frame->height = o.height;
-  av_frame_get_buffer(e.frame, 0);
-  e.sws = sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, AV_PIX_FMT_YUV420P,
+  ff->av_frame_get_buffer(e.frame, 0);
+  e.sws = ff->sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, AV_PIX_FMT_YUV420P,
                          SWS_BILINEAR, nullptr, nullptr, nullptr);
   const int total = std::max(1, static_cast<int>(std::lround(o.seconds * o.fps)));
   std::vector<uint8_t> rgba(static_cast<size_t>(o.width) * o.height * 4);
@@ -318,27 +330,27 @@ bool WriteVideo(const std::string& path, int index, const VideoOptions& o, std::
   const double tone = 220.0 * std::pow(2.0, (index % 12) / 12.0);
   for (int n = 0; n < total; ++n) {
     PaintFrame(rgba, o.width, o.height, index, n, total);
-    av_frame_make_writable(e.frame);
+    ff->av_frame_make_writable(e.frame);
     const uint8_t* src[1] = {rgba.data()};
     const int stride[1] = {o.width * 4};
-    sws_scale(e.sws, src, stride, 0, o.height, e.frame->data, e.frame->linesize);
+    ff->sws_scale(e.sws, src, stride, 0, o.height, e.frame->data, e.frame->linesize);
     e.frame->pts = n;
-    if ((r = avcodec_send_frame(e.video, e.frame)) < 0) {
-      *error = "encode frame: " + AvError(r);
+    if ((r = ff->avcodec_send_frame(e.video, e.frame)) < 0) {
+      *error = "encode frame: " + AvError(ff, r);
       return false;
     }
     if (!Drain(e, e.video, e.vstream, error)) return false;
     // Sound up to the end of this picture frame.
     while (e.audio && samples_written * o.fps < static_cast<int64_t>(n + 1) * e.audio->sample_rate) {
       if (!e.aframe) {
-        e.aframe = av_frame_alloc();
+        e.aframe = ff->av_frame_alloc();
         e.aframe->format = e.audio->sample_fmt;
         e.aframe->nb_samples = e.audio->frame_size;
         e.aframe->sample_rate = e.audio->sample_rate;
-        av_channel_layout_copy(&e.aframe->ch_layout, &e.audio->ch_layout);
-        av_frame_get_buffer(e.aframe, 0);
+        ff->av_channel_layout_copy(&e.aframe->ch_layout, &e.audio->ch_layout);
+        ff->av_frame_get_buffer(e.aframe, 0);
       }
-      av_frame_make_writable(e.aframe);
+      ff->av_frame_make_writable(e.aframe);
       auto* out = reinterpret_cast<float*>(e.aframe->data[0]);
       for (int i = 0; i < e.aframe->nb_samples; ++i) {
         const double t = static_cast<double>(samples_written + i) / e.audio->sample_rate;
@@ -346,21 +358,21 @@ bool WriteVideo(const std::string& path, int index, const VideoOptions& o, std::
       }
       e.aframe->pts = samples_written;
       samples_written += e.aframe->nb_samples;
-      if ((r = avcodec_send_frame(e.audio, e.aframe)) < 0) {
-        *error = "encode sound: " + AvError(r);
+      if ((r = ff->avcodec_send_frame(e.audio, e.aframe)) < 0) {
+        *error = "encode sound: " + AvError(ff, r);
         return false;
       }
       if (!Drain(e, e.audio, e.astream, error)) return false;
     }
   }
-  avcodec_send_frame(e.video, nullptr);
+  ff->avcodec_send_frame(e.video, nullptr);
   if (!Drain(e, e.video, e.vstream, error)) return false;
   if (e.audio) {
-    avcodec_send_frame(e.audio, nullptr);
+    ff->avcodec_send_frame(e.audio, nullptr);
     if (!Drain(e, e.audio, e.astream, error)) return false;
   }
-  if ((r = av_write_trailer(e.fmt)) < 0) {
-    *error = "mp4 trailer: " + AvError(r);
+  if ((r = ff->av_write_trailer(e.fmt)) < 0) {
+    *error = "mp4 trailer: " + AvError(ff, r);
     return false;
   }
   return true;

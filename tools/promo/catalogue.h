@@ -31,7 +31,8 @@ struct VideoOptions {
   double seconds = 6.0;
   bool sound = true;  // an AAC tone beside the picture
 };
-// An MP4 file (MPEG-4 Part 2 picture, AAC sound) of app `index`; empty with `error` on failure.
+// An MP4 file of app `index` (H.264 picture, or MPEG-4 Part 2 where FFmpeg has no H.264
+// encoder; AAC sound); empty with `error` on failure.
 std::string EncodeVideo(int index, const VideoOptions& options, std::string* error);
 // The same, written to `path`.
 bool WriteVideo(const std::string& path, int index, const VideoOptions& options, std::string* error);

@@ -8,6 +8,8 @@
 // measurements; exits 0 only when every check passed.
 //
 //   node web/test/browser_test.js --site build/web/site --out build/web/test
+//        [--native build/debug/app/missiondrive]   also draw the mission frame natively and compare
+//        [--promo-server build/debug/tools/md_promo_server]   also play a promotion video
 //
 // Needs Node's WebSocket library (Debian's node-ws: NODE_PATH=/usr/share/nodejs) and Chromium.
 "use strict";
@@ -21,7 +23,8 @@ const zlib = require("zlib");
 const WebSocket = require("ws");
 
 function parseArgs(argv) {
-  const o = { site: "build/web/site", out: "build/web/test", chromium: "chromium", seed: "1", timeout: 900 };
+  const o = { site: "build/web/site", out: "build/web/test", chromium: "chromium", seed: "1", timeout: 900,
+              native: "", "promo-server": "" };
   for (let i = 2; i < argv.length; i++) {
     const m = /^--([a-z-]+)(?:=(.*))?$/.exec(argv[i]);
     if (!m) throw new Error("unknown argument " + argv[i]);
@@ -39,10 +42,33 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const kTypes = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
                  ".data": "application/octet-stream", ".json": "application/json", ".png": "image/png" };
 
-function serve(root) {
+// `promoPort`: the promotion server's requests (/promo/...) are passed on to 127.0.0.1:promoPort,
+// so the page reads its catalogue from its own origin; the server's own address in its
+// descriptors becomes the page's.
+function serve(root, promoPort = 0) {
   const base = fs.realpathSync(root);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
+    if (promoPort && url.pathname.startsWith("/promo/")) {
+      const up = http.request({ host: "127.0.0.1", port: promoPort, path: url.pathname, method: req.method }, (answer) => {
+        if (!url.pathname.endsWith(".json")) {
+          res.writeHead(answer.statusCode, answer.headers);
+          answer.pipe(res);
+          return;
+        }
+        const parts = [];
+        answer.on("data", (c) => parts.push(c));
+        answer.on("end", () => {
+          const own = "http://127.0.0.1:" + server.address().port;
+          const body = Buffer.from(Buffer.concat(parts).toString("utf8").split("http://127.0.0.1:" + promoPort).join(own));
+          res.writeHead(answer.statusCode, { "Content-Type": "application/json", "Content-Length": body.length });
+          res.end(body);
+        });
+      });
+      up.on("error", () => { res.writeHead(502); res.end(); });
+      req.pipe(up);
+      return;
+    }
     let file;
     try {
       file = fs.realpathSync(path.join(base, decodeURIComponent(url.pathname === "/" ? "/index.html" : url.pathname)));
@@ -148,19 +174,24 @@ class GamePage {
     this.sessionId = sessionId;
     this.errors = [];
     this.console = [];
+    // Each error printed as it comes, so the log shows where in the run it happened.
+    const error = (text) => {
+      console.log("page error: " + text);
+      this.errors.push(text);
+    };
     cdp.on((msg) => {
       if (msg.sessionId !== sessionId) return;
       if (msg.method === "Runtime.consoleAPICalled") {
         const text = msg.params.args.map((a) => (a.value !== undefined ? String(a.value) : a.description || "")).join(" ");
         this.console.push(text);
         const known = /^\[[0-9:.]+\] \[error\] /.test(text) && kKnownGameErrors.some((re) => re.test(text));
-        if ((msg.params.type === "error" || msg.params.type === "assert") && !known) this.errors.push("console: " + text);
+        if ((msg.params.type === "error" || msg.params.type === "assert") && !known) error("console: " + text);
       } else if (msg.method === "Runtime.exceptionThrown") {
         const d = msg.params.exceptionDetails;
-        this.errors.push("exception: " + ((d.exception && d.exception.description) || d.text));
+        error("exception: " + ((d.exception && d.exception.description) || d.text));
       } else if (msg.method === "Log.entryAdded" && msg.params.entry.level === "error" &&
                  !(kOfflineServices.test(msg.params.entry.text) && kOfflineAddress.test(msg.params.entry.url || ""))) {
-        this.errors.push("log: " + msg.params.entry.text + (msg.params.entry.url ? " (" + msg.params.entry.url + ")" : ""));
+        error("log: " + msg.params.entry.text + (msg.params.entry.url ? " (" + msg.params.entry.url + ")" : ""));
       }
     });
   }
@@ -247,6 +278,220 @@ class GamePage {
   }
 }
 
+// --- the mission frame, drawn natively and in the page ------------------------------------------
+// The same moment of level 1 (same saved state, traffic seed and fixed frame step) pictured by the
+// desktop build (headless, offscreen GL) and by the page (WebGL 2), then compared block by block:
+// the mean colour of every 16 x 16 pixel block may differ by a little (rasterizers round and
+// filter differently, and a few frames of floating-point drift move the traffic by a pixel or two)
+// but not by what a missing object or a wrong colour costs.
+const kCompareW = 844, kCompareH = 390, kBlock = 16;
+const kBlockTolerance = 40;      // mean difference (0..255, the worst channel) a block may have
+const kMaxBadBlocks = 4;         // blocks beyond it that still pass (of 53 x 25)
+
+function compareScript(shot) {
+  const loading = (tap, scene) => [{ tap }, { until: { text: "CONTINUE" }, timeout: 10 },
+                                   { tap: "Loading/LoadButton" }, { until: { scene }, timeout: 10 }, { frames: 5 }];
+  return [{ ad_fill: 0 }, { until: { scene: "Menu" }, timeout: 20 }, { set_pref: { int: { CurrentLevel: 1 } } },
+          { frames: 2 },
+          ...loading("Canvas/Play", "Vehicle Selection"), ...loading("Canvas/Actions/Play", "Level Selection"),
+          ...loading("Canvas/Play", "Game Play"),
+          { until: { field: "levelscript.stationend", equals: true }, timeout: 40 }, { frames: 30 },
+          { screenshot: shot, width: kCompareW, height: kCompareH }];
+}
+
+// The runner's report of preferences ({key: {type, value}}) as --seed-prefs takes them.
+function seedPrefs(prefs) {
+  const out = { int: {}, float: {}, string: {} };
+  for (const [key, p] of Object.entries(prefs || {})) if (out[p.type]) out[p.type][key] = p.value;
+  return out;
+}
+
+function runNative(binary, args, timeoutMs) {
+  return new Promise((resolve) => {
+    const child = childProcess.spawn(binary, args, { stdio: ["ignore", "pipe", "pipe"] });
+    let text = "";
+    child.stdout.on("data", (c) => { text += c; });
+    child.stderr.on("data", (c) => { text += c; });
+    const timer = setTimeout(() => child.kill("SIGKILL"), timeoutMs);
+    child.on("error", (e) => { clearTimeout(timer); resolve({ code: -1, text: String(e) }); });
+    child.on("exit", (code) => { clearTimeout(timer); resolve({ code, text }); });
+  });
+}
+
+// Compares two PNGs (base64) in the page's own decoder: per block the mean colour, and the
+// blocks whose worst channel differs by more than the tolerance. `swap` swaps red and blue of
+// the second picture first (a wrong colour, for the comparison's own check). Returns the
+// difference picture (each block's difference as grey, red beyond the tolerance) as a PNG.
+function comparePictures(page, a, b, swap = false) {
+  return page.evaluate(`(async () => {
+    const load = async (b64) => {
+      const img = new Image();
+      img.src = "data:image/png;base64," + b64;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.width; c.height = img.height;
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      return { w: img.width, h: img.height, d: g.getImageData(0, 0, img.width, img.height).data };
+    };
+    const A = await load(${JSON.stringify(a)}), B = await load(${JSON.stringify(b)});
+    if (A.w !== B.w || A.h !== B.h) return { error: "sizes differ: " + A.w + "x" + A.h + " and " + B.w + "x" + B.h };
+    const S = ${kBlock}, bw = Math.ceil(A.w / S), bh = Math.ceil(A.h / S);
+    const diff = document.createElement("canvas");
+    diff.width = bw; diff.height = bh;
+    const dg = diff.getContext("2d");
+    const out = dg.createImageData(bw, bh);
+    let bad = 0, worst = 0, sum = 0;
+    for (let by = 0; by < bh; by++) for (let bx = 0; bx < bw; bx++) {
+      const m = [0, 0, 0, 0, 0, 0];
+      let n = 0;
+      for (let y = by * S; y < Math.min(A.h, by * S + S); y++) for (let x = bx * S; x < Math.min(A.w, bx * S + S); x++) {
+        const i = (y * A.w + x) * 4;
+        m[0] += A.d[i]; m[1] += A.d[i + 1]; m[2] += A.d[i + 2];
+        m[3] += B.d[i + (${swap} ? 2 : 0)]; m[4] += B.d[i + 1]; m[5] += B.d[i + (${swap} ? 0 : 2)];
+        n++;
+      }
+      const delta = Math.max(Math.abs(m[0] - m[3]), Math.abs(m[1] - m[4]), Math.abs(m[2] - m[5])) / n;
+      sum += delta;
+      worst = Math.max(worst, delta);
+      const over = delta > ${kBlockTolerance};
+      if (over) bad++;
+      const o = (by * bw + bx) * 4, v = Math.min(255, Math.round(delta * 4));
+      out.data[o] = over ? 255 : v; out.data[o + 1] = over ? 0 : v; out.data[o + 2] = over ? 0 : v; out.data[o + 3] = 255;
+    }
+    dg.putImageData(out, 0, 0);
+    const blocks = bw * bh;
+    return { blocks, bad, bad_share: bad / blocks, worst: Math.round(worst), mean: Number((sum / blocks).toFixed(2)),
+             passes: bad <= ${kMaxBadBlocks}, diff_png: diff.toDataURL("image/png").split(",")[1] };
+  })()`);
+}
+
+async function compareWithNative(page, o, check, report) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), "md-compare-"));
+  try {
+    // The page's saved state as it is now, for the native run to start from the same one.
+    const now = await page.run([{ frames: 1 }]);
+    fs.writeFileSync(path.join(work, "prefs.json"), JSON.stringify(seedPrefs(now.prefs)));
+    const nativeShot = path.join(work, "native.png");
+    fs.writeFileSync(path.join(work, "script.json"), JSON.stringify({ steps: compareScript(nativeShot) }));
+    const native = await runNative(o.native, [
+      "--headless", "--script", path.join(work, "script.json"), "--seed-prefs", path.join(work, "prefs.json"),
+      "--data-dir", path.join(work, "data"), "--config", "mission.seed=" + o.seed, "--log-file", "",
+      "--width", String(kCompareW), "--height", String(kCompareH), "--quiet"], 600000);
+    if (!check("the native build draws the mission frame", native.code === 0 && fs.existsSync(nativeShot),
+               native.code === 0 ? undefined : { exit: native.code, output: native.text.slice(-3000) })) return;
+
+    let r = await page.run(compareScript("/tmp/web_frame.png"));
+    if (!check("the page draws the mission frame", r.passed, r.passed ? undefined : r.steps)) return;
+    // The same moment without the player's vehicle: what the comparison must catch.
+    r = await page.run([{ hide: "Player" }, { screenshot: "/tmp/web_no_player.png" }, { show: "Player" }]);
+    if (!check("the page draws the frame without the vehicle", r.passed, r.passed ? undefined : r.steps)) return;
+    const readWeb = (file) => page.evaluate(`(() => {
+      const bytes = Module.FS.readFile(${JSON.stringify(file)});
+      let s = "";
+      for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(s);
+    })()`);
+    const nativeB64 = fs.readFileSync(nativeShot).toString("base64");
+    const webB64 = await readWeb("/tmp/web_frame.png");
+    const noPlayerB64 = await readWeb("/tmp/web_no_player.png");
+    fs.copyFileSync(nativeShot, path.join(o.out, "compare_native.png"));
+    fs.writeFileSync(path.join(o.out, "compare_web.png"), Buffer.from(webB64, "base64"));
+    fs.writeFileSync(path.join(o.out, "compare_web_no_player.png"), Buffer.from(noPlayerB64, "base64"));
+
+    const same = await comparePictures(page, nativeB64, webB64);
+    const missing = await comparePictures(page, nativeB64, noPlayerB64);
+    const colour = await comparePictures(page, nativeB64, webB64, true);
+    for (const [name, c] of [["same", same], ["missing", missing], ["colour", colour]]) {
+      if (c.diff_png) fs.writeFileSync(path.join(o.out, "compare_diff_" + name + ".png"), Buffer.from(c.diff_png, "base64"));
+      delete c.diff_png;
+    }
+    report.measured.compare = { same, missing_vehicle: missing, swapped_colours: colour };
+    check("the page's mission frame matches the native one", same.passes, same);
+    check("the comparison catches a missing vehicle", missing.passes === false, missing);
+    check("the comparison catches a wrong colour", colour.passes === false, colour);
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// --- a promotion video in the page ------------------------------------------------------------
+function startPromoServer(binary) {
+  const child = childProcess.spawn(binary, ["--port", "0", "--video-apps", "3"], { stdio: ["ignore", "pipe", "pipe"] });
+  return new Promise((resolve, reject) => {
+    let text = "";
+    const timer = setTimeout(() => reject(new Error("the promotion server did not start:\n" + text)), 60000);
+    const take = (chunk) => {
+      text += chunk;
+      const m = /listening on http:\/\/127\.0\.0\.1:([0-9]+)/.exec(text);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ child, port: Number(m[1]) });
+      }
+    };
+    child.stdout.on("data", take);
+    child.stderr.on("data", take);
+    child.on("exit", (code) => reject(new Error("the promotion server exited (" + code + "):\n" + text)));
+  });
+}
+
+// A fresh save on a page whose catalogue comes from the promotion server: once the downloads are
+// in, the full-screen promotion video plays through the browser's own decoder into the game's
+// texture, shows SKIP, and ends on its closing picture.
+async function playPromotionVideo(page, o, base, check, look) {
+  await page.send("Page.navigate", { url: base + "index.html?store=promotest&promo&seed=" + encodeURIComponent(o.seed) });
+  await page.waitFor("the promotion page's first frame", async () => {
+    const s = await page.state();
+    return s && s.frames > 0 ? s : null;
+  }, 120000);
+  await page.waitFrames(10);
+  await page.tap("PrivacyCanvas/Panel/Accept");
+  let r = await page.run([{ ad_fill: 0 }, { until: { scene: "Menu" }, timeout: 10 }, { frames: 5 }]);
+  if (!check("the promotion page reaches the menu", r.passed, r.passed ? undefined : r.steps)) return;
+  // Downloads answer between browser frames: wait in real time until none is left.
+  const dir = "/data/promotest";
+  let last = null;
+  const files = await page.waitFor("the promotion downloads", async () => {
+    const s = await page.state();
+    const names = await page.evaluate(`Module.FS.readdir(${JSON.stringify(dir)})`);
+    last = { promo_busy: s.promo_busy, http_in_flight: s.http_in_flight, files: names };
+    if (s.promo_busy > 0 || s.http_in_flight > 0) return null;
+    return names.includes("VideoCrossPromotion.json") && names.some((n) => /^VideoCrossPromo_[0-9]+\.mp4$/.test(n)) ? names : null;
+  }, 90000).catch(() => null);
+  if (!check("the video catalogue downloads", files !== null, files ? undefined : last)) return;
+
+  const shownBefore = await page.evaluate("Module.mdVideos ? Module.mdVideos.shown : 0");
+  r = await page.run([{ call: "AdsLoader.ShowVideoCrosspromotion" },
+                      { expect: { field: "VideoCrossPromotionHandler.isFullScreenPlaying", equals: true } }]);
+  if (!check("the full-screen promotion video starts", r.passed, r.passed ? undefined : r.steps)) return;
+  await sleep(2000);  // real frames: the element plays and its pictures reach the texture
+  await look("promo_video");
+  const shown = (await page.evaluate("Module.mdVideos ? Module.mdVideos.shown : 0")) - shownBefore;
+  check("the video's pictures come from the browser's decoder", shown >= 10, { pictures: shown });
+  // Its own picture, compared with the menu under it: the video's colours fill the screen.
+  const shot = await page.send("Page.captureScreenshot", { format: "png" });
+  const middle = await page.evaluate(`(async () => {
+    const img = new Image();
+    img.src = "data:image/png;base64,${shot.data}";
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(Math.round(img.width * 0.4), Math.round(img.height * 0.4), 16, 16).data;
+    let r = 0, gr = 0, b = 0;
+    for (let i = 0; i < d.length; i += 4) { r += d[i]; gr += d[i + 1]; b += d[i + 2]; }
+    const n = d.length / 4;
+    return [Math.round(r / n), Math.round(gr / n), Math.round(b / n)];
+  })()`);
+  check("the video's picture is on screen", Math.max(...middle) > 40, { middle_rgb: middle });
+  r = await page.run([{ until: { text: "SKIP" }, timeout: 10 }, { tap: "Canvas/FullScreenVideo/Skip" },
+                      { expect: { field: "VideoCrossPromotionHandler.isFullScreenPlaying", equals: false } },
+                      { until: { text: "CLOSE" }, timeout: 5 }, { tap: "Canvas/FullScreenVideo/Close" },
+                      { frames: 5 }, { expect_not: { text: "CLOSE" } }]);
+  check("SKIP and CLOSE end the promotion", r.passed, r.passed ? undefined : r.steps);
+}
+
 async function main() {
   const o = parseArgs(process.argv);
   fs.mkdirSync(o.out, { recursive: true });
@@ -267,7 +512,9 @@ async function main() {
   report.measured.page_bytes = raw;
   report.measured.page_gzip_bytes = packed;
 
-  const server = await serve(o.site);
+  let promo = null;
+  if (o["promo-server"]) promo = await startPromoServer(o["promo-server"]);
+  const server = await serve(o.site, promo ? promo.port : 0);
   const base = "http://127.0.0.1:" + server.address().port + "/";
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "md-browser-"));
   let chromium;
@@ -275,12 +522,14 @@ async function main() {
   for (const signal of ["SIGINT", "SIGTERM"]) {
     process.on(signal, () => {
       if (chromium) chromium.child.kill("SIGKILL");
+      if (promo) promo.child.kill("SIGKILL");
       process.exit(130);
     });
   }
   const deadline = setTimeout(() => {
     console.error("browser test: over " + o.timeout + " s, giving up");
     if (chromium) chromium.child.kill("SIGKILL");
+    if (promo) promo.child.kill("SIGKILL");
     process.exit(3);
   }, o.timeout * 1000);
   try {
@@ -413,6 +662,9 @@ async function main() {
     check("the store is one entry in localStorage", stored && JSON.parse(stored).prefs.TotalEarning === "i:" + coins,
           stored ? stored.length + " characters" : "missing");
 
+    if (o.native) await compareWithNative(page, o, check, report);
+    if (promo) await playPromotionVideo(page, o, base, check, look);
+
     check("the console has no errors", page.errors.length === 0, page.errors.slice(0, 10));
     report.passed = report.checks.every((c) => c.ok);
   } catch (e) {
@@ -421,6 +673,7 @@ async function main() {
   } finally {
     clearTimeout(deadline);
     if (chromium) chromium.child.kill("SIGTERM");
+    if (promo) promo.child.kill("SIGTERM");
     server.close();
     if (report.console) report.console = report.console.slice(-300);
     fs.writeFileSync(path.join(o.out, "report.json"), JSON.stringify(report, null, 2));
