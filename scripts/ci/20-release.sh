@@ -85,8 +85,8 @@ rc=$?
 set -e
 [ "$rc" -eq 2 ] && grep -q "no display" "$work/nodisplay.txt" ||
   { cat "$work/nodisplay.txt"; echo "package: without a display the game exited $rc"; exit 1; }
-# From the menu entry: the desktop file's command, in a window on a virtual display, shows its first
-# frame and keeps running. The display server comes in only now, after the checks above, so it
+# From the menu entry: the desktop file's command opens its window on a virtual display, runs its
+# first scene and keeps running. The display server comes in only now, after the checks above, so it
 # cannot bring in a library the package forgot to declare.
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
   xvfb xauth >"$work/apt-xvfb.log" 2>&1 || { tail -30 "$work/apt-xvfb.log"; exit 1; }
@@ -97,7 +97,7 @@ chroot "$root" env HOME=/root timeout 20 xvfb-run -a -s "-screen 0 1280x720x24" 
 rc=$?
 set -e
 log=$root/root/.local/share/com.missiondrive.game/logs/missiondrive.log
-if [ "$rc" -ne 124 ] || ! grep -q 'scene "Start" is running' "$log" || ! grep -q 'first frame' "$log"; then
+if [ "$rc" -ne 124 ] || ! grep -q 'scene "Start" is running' "$log" || ! grep -q 'Window: 1280x720' "$log"; then
   cat "$work/entry.txt"; [ -e "$log" ] && tail -40 "$log"
   echo "package: the menu entry's command ($entry) did not keep a window running (exit $rc)"; exit 1
 fi
