@@ -19,13 +19,7 @@ seconds=${1:-60}
 shift || true
 scripts/setup.sh
 # libFuzzer comes with clang's runtime libraries.
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$p" >/dev/null
-  fi
-done
+scripts/install_clang.sh
 build=${MD_FUZZ_BUILD:-build/fuzz}
 if [ -z "${MD_FUZZ_BUILD:-}" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

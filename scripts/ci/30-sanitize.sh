@@ -23,13 +23,7 @@ for kind in "${kinds[@]}"; do
 done
 
 # libFuzzer and clang's sanitizer runtimes.
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$p" >/dev/null
-  fi
-done
+scripts/install_clang.sh
 
 # Light optimisation and line tables only: quicker to build and to run than a debug build, with
 # stack traces that still name the line.
