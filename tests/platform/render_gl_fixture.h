@@ -104,4 +104,16 @@ class GlTest : public ::testing::Test {
   int shot_ = 0;
 };
 
+// A red texel and a blue one side by side, read unfiltered.
+inline std::shared_ptr<Texture> RedBlueTexels() {
+  Image two;
+  two.width = 2;
+  two.height = 1;
+  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+  auto tex = Texture::FromImage("two", two);
+  tex->linear_filter = false;
+  tex->mipmaps = false;
+  return tex;
+}
+
 }  // namespace md::testing

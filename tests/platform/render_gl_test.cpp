@@ -10,18 +10,6 @@ namespace {
 
 float Luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
-// A red texel and a blue one side by side, read unfiltered.
-std::shared_ptr<Texture> RedBlueTexels() {
-  Image two;
-  two.width = 2;
-  two.height = 1;
-  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
-  auto tex = Texture::FromImage("two", two);
-  tex->linear_filter = false;
-  tex->mipmaps = false;
-  return tex;
-}
-
 TEST_F(GlTest, LitBoxOnGroundUnderSky) {
   AddCamera(Vec3(0, 2, -6), Vec3(10, 0, 0));
   AddSun();

@@ -135,13 +135,7 @@ TEST_F(UiPictureTest, GroupAlphaTintsRawImagesSpritesAndTheToast) {
   button->AddComponent<ui::Image>()->color = Color(0.2f, 0.4f, 1.0f, 1);
   button->AddComponent<ui::Button>()->interactable = false;
   // A raw image showing only the right texel of a red-blue picture; a sprite by name.
-  Image two;
-  two.width = 2;
-  two.height = 1;
-  two.rgba = {255, 0, 0, 255, 0, 0, 255, 255};
-  auto tex = Texture::FromImage("two", two);
-  tex->linear_filter = false;
-  tex->mipmaps = false;
+  auto tex = RedBlueTexels();
   Sprites::Register("test/two", tex);
   auto* raw = At({700, 100, 100, 100})->AddComponent<ui::RawImage>();
   raw->texture = "test/two";
