@@ -499,7 +499,10 @@ def _dress(b, road, spec, dist, rng, p):
         a, c, d, length = road.segments[0]
         kids.append(b.obj("River", ((a[0] + c[0]) / 2 + 40, 0.06, (a[1] + c[1]) / 2), components=[
             {"type": "doomoffset", "waterMaterial": "materials/sea.json", "scrollSpeed": 0.2}],
-            children=[b.mesh("Cube", "sea", name="Surface", scale=(22, 0.02, length + 80), shadows=False)]))
+            # doomoffset scrolls the texture along the surface's own x: turned a quarter, that
+            # runs down the river (along the road), not across it.
+            children=[b.mesh("Cube", "sea", name="Surface", rotation=(0, 90, 0), scale=(length + 80, 0.02, 22),
+                             shadows=False)]))
     if spec.get("district") == "airport":
         kids.append(_runway(b, road))
     return b.obj("Scenery", children=kids)
