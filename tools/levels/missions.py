@@ -328,6 +328,7 @@ def _dress(b, road, spec, dist, rng, p):
     kids = []
     night = bool(spec.get("night"))
     kind = spec["district"]
+    setback = spec.get("setback", SETBACK)
     n = 0
 
     def clear_of_road(x, z, margin):
@@ -364,14 +365,14 @@ def _dress(b, road, spec, dist, rng, p):
                         kids.append(_shelter(b, "Shelter%d" % n, (tx, 0, tz), yaw + 180))
                     else:
                         kids.append(_tree(b, "StreetTree%d" % n, (tx, 0, tz), 5.5, "leaf"))
-            off = SETBACK + rng.uniform(0, 6)
+            off = setback + rng.uniform(0, 6)
             bx, bz = pt[0] + r[0] * side * off, pt[1] + r[1] * side * off
             if kind in BUILT_UP:
                 bw, bd = rng.uniform(12, 20), rng.uniform(12, 18)
                 h = rng.uniform(*dist["heights"])
                 cxx = bx + r[0] * side * bd / 2
                 czz = bz + r[1] * side * bd / 2
-                if clear_of_road(cxx, czz, SETBACK + max(bw, bd) / 2 - 1):
+                if clear_of_road(cxx, czz, setback + max(bw, bd) / 2 - 1):
                     bld = _building(b, "Building%d" % n, (cxx, h / 2, czz), (bw, h, bd), yaw,
                                     rng.choice(dist["walls"]), night and kind != "harbour",
                                     tower=kind == "city")
