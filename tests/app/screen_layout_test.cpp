@@ -44,6 +44,8 @@ const std::map<std::string, std::vector<ScreenState>> kPages = {
     {"Menu", {{"welcome", {"Canvas/Welcome"}, {}}}},  // the first start's card beside the badge
     {"Game Play",
      {{"driving", {"Canvas/HUD", "Canvas/Controls", "Canvas/Minimap"}, {"Canvas/Opening"}},
+      {"flying the copter", {"Canvas/HUD", "Canvas/Controls/CopterHand", "Canvas/Minimap"},
+       {"Canvas/Opening", "Canvas/Controls/RightHand", "Canvas/Controls/LeftHand"}},
       {"pause menu", {"Canvas/PauseMenu"}, {}},
       {"pause settings", {"Canvas/PauseMenu", "Canvas/PauseMenu/Dialog/SettingsPage"}, {"Canvas/PauseMenu/Dialog/General"}},
       {"pause driving help",
