@@ -107,15 +107,16 @@ TEST(GamePlayManagerTest, SkipShowsTheGameAndTheClockStartsAtTheHandOver) {
   g.Seconds(1.0);
   auto* hud = UIManager::instance;
   ASSERT_TRUE(hud->isPause);
-  EXPECT_FALSE(g.Shown("Canvas/HUD/LightsButton"));
+  EXPECT_FALSE(g.Shown("Canvas/HUD/FreeCoins1000"));
   g.rt().FindObjectOfType<cutscene>()->SkipButton();
   EXPECT_FALSE(hud->isPause);
-  EXPECT_TRUE(g.Shown("Canvas/HUD/LightsButton"));
+  EXPECT_TRUE(g.Shown("Canvas/HUD/FreeCoins1000"));
   EXPECT_FALSE(g.Shown("Canvas/Opening"));
   // The vehicle is not the player's yet: skipping must not cost the seconds of the get-ready.
   const float clock = hud->mytime;
   g.Seconds(1.0);
   EXPECT_FLOAT_EQ(hud->mytime, clock);
+  EXPECT_FALSE(g.Shown("Canvas/HUD/LightsButton"));  // the hatchback has no light set to switch
   EXPECT_FALSE(g.Find("Canvas/Opening/Description")->active_self());
   g.Seconds(3.2);  // 5 s after the start: the scheduled steps still come
   EXPECT_TRUE(g.Find("Canvas/Opening/Description")->active_self());
