@@ -881,11 +881,12 @@ void LayoutSceneSource::Impl::ReadBuildList() {
 }
 
 void LayoutSceneSource::Impl::ListSharedTemplates() {
-  // Levels are templates too, in a folder of their own.
+  // Levels are templates too, in a folder of their own. Templates may be grouped in folders
+  // under templates/ (one screen's pieces together); a template's name is still its file stem.
   for (const char* folder : {"templates", "levels"}) {
     std::error_code ec;
     std::vector<fs::path> files;
-    for (fs::directory_iterator it(content_dir / folder, ec), end; !ec && it != end;
+    for (fs::recursive_directory_iterator it(content_dir / folder, ec), end; !ec && it != end;
          it.increment(ec)) {
       if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
     }
@@ -893,10 +894,9 @@ void LayoutSceneSource::Impl::ListSharedTemplates() {
     for (const fs::path& file : files) {
       const auto [at, added] = shared_files.emplace(file.stem().string(), file);
       if (added) continue;
-      const std::string error = std::string(folder) + "/" + file.filename().string() +
+      const std::string error = file.lexically_relative(content_dir).generic_string() +
                                 ": template \"" + at->first + "\" is also " +
-                                at->second.parent_path().filename().string() + "/" +
-                                at->second.filename().string();
+                                at->second.lexically_relative(content_dir).generic_string();
       build_errors.push_back(error);
       Log::Error("{}", error);
     }
@@ -996,8 +996,7 @@ LayoutTemplate* LayoutSceneSource::Impl::Shared(std::string_view name) {
   if (auto it = shared.find(name); it != shared.end()) return it->second.get();
   const auto file = shared_files.find(name);
   if (file == shared_files.end()) return nullptr;
-  const std::string label = file->second.parent_path().filename().string() + "/" +
-                            file->second.filename().string();
+  const std::string label = file->second.lexically_relative(content_dir).generic_string();
   Errors errors(options.max_errors);
   Json json;
   ReadJson(file->second, label, json, errors);

@@ -4,7 +4,8 @@
 // Content folder:
 //   scenes/build.json        the build's scene list; position 0 is the start-up scene
 //   scenes/<file>.json       one scene layout per file
-//   templates/<Name>.json    shared templates, one per file, the name is the file stem
+//   templates/<Name>.json    shared templates, one per file, the name is the file stem; also in
+//                            folders under templates/ (templates/menu/<Name>.json), one name space
 //   levels/<Name>.json       the mission's levels: shared templates like the others
 //
 // build.json:
@@ -75,7 +76,7 @@ struct LayoutOptions {
 // into it.
 class LayoutSceneSource final : public SceneSource {
  public:
-  // Reads scenes/build.json under `content_dir` and lists templates/*.json. Problems with the
+  // Reads scenes/build.json under `content_dir` and lists the templates' files. Problems with the
   // list are kept in BuildListError() and fail every load.
   explicit LayoutSceneSource(std::filesystem::path content_dir, LayoutOptions options = {});
   ~LayoutSceneSource() override;

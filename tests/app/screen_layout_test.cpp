@@ -42,6 +42,8 @@ struct ScreenState {
 const std::map<std::string, std::vector<ScreenState>> kPages = {
     {"Game Play",
      {{"driving", {"Canvas/HUD", "Canvas/Controls", "Canvas/Minimap"}, {"Canvas/Opening"}},
+      {"flying the copter", {"Canvas/HUD", "Canvas/Controls/CopterHand", "Canvas/Minimap"},
+       {"Canvas/Opening", "Canvas/Controls/RightHand", "Canvas/Controls/LeftHand"}},
       {"pause menu", {"Canvas/PauseMenu"}, {}},
       {"pause settings", {"Canvas/PauseMenu", "Canvas/PauseMenu/Dialog/SettingsPage"}, {"Canvas/PauseMenu/Dialog/General"}},
       {"pause driving help",

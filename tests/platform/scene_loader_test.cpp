@@ -525,6 +525,32 @@ TEST(LoaderTemplates, ALevelAndATemplateOfOneNameAreReported) {
                                                "templates/Twice.json")));
 }
 
+// One screen's templates may sit in a folder of their own; the name space stays one.
+TEST(LoaderTemplates, TemplatesInFoldersAreFoundByTheirStem) {
+  TempContent content;
+  fs::create_directories(content.dir() / "templates" / "menu" / "rows");
+  content.Write("scenes/build.json", R"({"scenes": [{"name": "S", "file": "s.json"}]})");
+  content.Write("scenes/s.json", R"({"objects": [{"template": "Dialog", "active": false}]})");
+  content.Write("templates/menu/Dialog.json", R"({"tag": "Menu", "children": [{"template": "Row"}]})");
+  content.Write("templates/menu/rows/Row.json", R"({"name": "Row"})");
+  {
+    LayoutSceneSource source(content.dir());
+    EXPECT_THAT(source.ValidateAll(), ::testing::IsEmpty());
+    Runtime rt;
+    rt.SetSceneSource(&source);
+    ASSERT_TRUE(rt.LoadSceneNow("S"));
+    GameObject* dialog = rt.Find("Dialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->tag(), "Menu");
+    EXPECT_NE(dialog->FindChild("Row"), nullptr);
+  }
+  content.Write("templates/Row.json", R"({})");
+  LayoutSceneSource source(content.dir());
+  EXPECT_THAT(source.ValidateAll(),
+              ::testing::ElementsAre(HasSubstr("templates/menu/rows/Row.json: template \"Row\" is also "
+                                               "templates/Row.json")));
+}
+
 // Values read from a table: a list file or a folder of one file per row.
 TEST(LoaderTables, FillFieldsFromColumnsAndCells) {
   TempContent content;

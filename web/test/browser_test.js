@@ -372,20 +372,33 @@ async function compareWithNative(page, o, check, report) {
     // The page's saved state as it is now, for the native run to start from the same one.
     const now = await page.run([{ frames: 1 }]);
     fs.writeFileSync(path.join(work, "prefs.json"), JSON.stringify(seedPrefs(now.prefs)));
+
+    // The page first. The sky turns with the game's clock (a degree a second), and the page's
+    // clock has run since it was loaded: it is read in the same task of the page as the frame's
+    // script runs, so no browser frame moves it in between, and the native run waits as long
+    // before it plays the same script.
+    const steps = JSON.stringify({ steps: compareScript("/tmp/web_frame.png") });
+    const pageRun = await page.evaluate(`(() => {
+      const clock = JSON.parse(Module.ccall("md_web_state", "string", [], [])).game_time;
+      const report = JSON.parse(Module.ccall("md_web_run_script", "string", ["string"], [${JSON.stringify(steps)}]));
+      return { clock, report };
+    })()`);
+    let r = pageRun.report;
+    if (!check("the page draws the mission frame", r.passed, r.passed ? undefined : r.steps)) return;
+    // The same moment without the player's vehicle: what the comparison must catch.
+    r = await page.run([{ hide: "Player" }, { screenshot: "/tmp/web_no_player.png" }, { show: "Player" }]);
+    if (!check("the page draws the frame without the vehicle", r.passed, r.passed ? undefined : r.steps)) return;
+
     const nativeShot = path.join(work, "native.png");
-    fs.writeFileSync(path.join(work, "script.json"), JSON.stringify({ steps: compareScript(nativeShot) }));
+    fs.writeFileSync(path.join(work, "script.json"),
+                     JSON.stringify({ steps: [{ wait: pageRun.clock }, ...compareScript(nativeShot)] }));
     const native = await runNative(o.native, [
       "--headless", "--script", path.join(work, "script.json"), "--seed-prefs", path.join(work, "prefs.json"),
       "--data-dir", path.join(work, "data"), "--config", "mission.seed=" + o.seed, "--log-file", "",
       "--width", String(kCompareW), "--height", String(kCompareH), "--quiet"], 600000);
     if (!check("the native build draws the mission frame", native.code === 0 && fs.existsSync(nativeShot),
-               native.code === 0 ? undefined : { exit: native.code, output: native.text.slice(-3000) })) return;
-
-    let r = await page.run(compareScript("/tmp/web_frame.png"));
-    if (!check("the page draws the mission frame", r.passed, r.passed ? undefined : r.steps)) return;
-    // The same moment without the player's vehicle: what the comparison must catch.
-    r = await page.run([{ hide: "Player" }, { screenshot: "/tmp/web_no_player.png" }, { show: "Player" }]);
-    if (!check("the page draws the frame without the vehicle", r.passed, r.passed ? undefined : r.steps)) return;
+               native.code === 0 ? { clock_s: Number(pageRun.clock.toFixed(3)) }
+                                 : { exit: native.code, output: native.text.slice(-3000) })) return;
     const readWeb = (file) => page.evaluate(`(() => {
       const bytes = Module.FS.readFile(${JSON.stringify(file)});
       let s = "";
