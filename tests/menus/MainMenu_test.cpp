@@ -5,6 +5,7 @@
 
 #include "menus/loginScript.h"
 #include "menus/user_Pref.h"
+#include "platform/ads/ad_network.h"
 #include "platform/audio/mixer.h"
 #include "platform/render/font.h"
 #include "platform/ui/canvas.h"
@@ -114,6 +115,32 @@ TEST_F(MainMenuTest, TheBackKeyTogglesTheExitDialogAndYesQuits) {
   Back();
   EXPECT_TRUE(Tap("Canvas/ExitDialog/Dialog/Yes").ok);
   EXPECT_TRUE(device.QuitRequested());
+}
+
+// A full-screen ad over the menu keeps the back key to itself: before CLOSE is out the key does
+// nothing at all (no exit dialog opens under the ad), then it closes the ad, and only the next
+// press reaches the menu.
+TEST_F(MainMenuTest, TheBackKeyOverAnAdIsTheAdsAlone) {
+  device.SetPlatform(PlatformKind::kAndroid);  // ads run on phones only
+  Open("Menu");
+  ads::AdNetwork& net = ads::AdPlatform::Network(*rt, 0);
+  if (!net.initialized()) {
+    ASSERT_TRUE(net.Initialize("k"));
+  }
+  net.Load(ads::AdFormat::kInterstitial);
+  for (int i = 0; i < 600 && !net.IsReady(ads::AdFormat::kInterstitial); ++i) RunFrames(*rt, 1);
+  ASSERT_TRUE(net.Show(ads::AdFormat::kInterstitial));
+  ASSERT_FALSE(ads::AdPlatform::Showing()->can_close);
+  Back();
+  EXPECT_TRUE(ads::AdPlatform::Showing());
+  EXPECT_FALSE(Shown("Canvas/ExitDialog"));
+  EXPECT_FALSE(Menu()->isExit);
+  for (int i = 0; i < 600 && !ads::AdPlatform::Showing()->can_close; ++i) RunFrames(*rt, 1);
+  Back();
+  EXPECT_FALSE(ads::AdPlatform::Showing());
+  EXPECT_FALSE(Shown("Canvas/ExitDialog"));
+  Back();
+  EXPECT_TRUE(Shown("Canvas/ExitDialog"));
 }
 
 TEST_F(MainMenuTest, ThePrivacyPanelOpensLinksAndStoresTheConfirmation) {
