@@ -12,6 +12,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/render/ui_focus.h"
 #include "platform/runtime.h"
 #include "platform/scene_loader.h"
 #include "platform/ui/ui.h"
@@ -170,6 +171,23 @@ TEST_P(LoadingMarks, KeepTheirSchedule) {
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, LoadingMarks,
                          ::testing::Values(1.0 / 30, 1.0 / 60, 1.0 / 144, 0.07));
+
+// A player who left by keyboard (confirm on PLAY) goes on with the same key: once ready, the
+// focus is on CONTINUE, and not before.
+TEST_F(LoadingScreenTest, OnceReadyConfirmPressesContinue) {
+  OpenTitleScreen(10);
+  UiFocus::Move(rt, FocusMove::kNext);
+  TapPlay();
+  RunFrames(rt, 5);
+  EXPECT_FALSE(UiFocus::Confirm(rt));
+  EXPECT_EQ(rt.ActiveSceneName(), "Menu");
+  RunFrames(rt, 5);
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(UiFocus::Focused(rt), &manager->LoadButton->game_object());
+  ASSERT_TRUE(UiFocus::Confirm(rt));
+  rt.Frame(kStep);
+  EXPECT_EQ(rt.ActiveSceneName(), "Vehicle Selection");
+}
 
 TEST_F(LoadingScreenTest, UnderAPausedClockTheBarMovesEveryFrame) {
   OpenTitleScreen(20);
