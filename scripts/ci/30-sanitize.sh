@@ -41,6 +41,10 @@ run_sharded() {
   return $failed
 }
 
+# Reports stop the process at the first fault (the test command's settings, `ctest --preset asan`).
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/sanitize/lsan.supp
 want() { [[ " ${kinds[*]} " == *" $1 "* ]]; }
 status=0
 if want fuzz; then
