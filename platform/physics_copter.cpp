@@ -14,6 +14,8 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr float kKmh = 3.6f;
+constexpr float kCentred = 0.05f;  // a stick this near the middle is let go
+constexpr float kTakeOffHeight = 2.5f;  // metres of skid clearance a player's take-off climbs to
 
 struct FlightState {
   std::optional<FlightInput> scripted;
@@ -71,6 +73,8 @@ void CopterController::Describe(ClassBuilder<CopterController>& c) {
   c.Field("linearDrag", &CopterController::linearDrag);
   c.Field("quadraticDrag", &CopterController::quadraticDrag);
   c.Field("sideDamping", &CopterController::sideDamping);
+  c.Field("hoverBrake", &CopterController::hoverBrake);
+  c.Field("hoverFlare", &CopterController::hoverFlare);
   c.Field("maxSpeed", &CopterController::maxSpeed);
   c.Field("groundEffectHeight", &CopterController::groundEffectHeight);
   c.Field("groundEffect", &CopterController::groundEffect);
@@ -102,6 +106,7 @@ FlightInput CopterController::PlayerInput() const {
 void CopterController::OnUpdate() {
   FlightInput in;
   const bool player = !vehicle_ || vehicle_->playerInput;
+  assisted_ = false;
   if (player) {
     if (auto scripted = ScriptedInput()) {
       in = *scripted;
@@ -112,6 +117,12 @@ void CopterController::OnUpdate() {
       if (route_) in = autopilot_.Next(*this, *route_);
     } else {
       in = PlayerInput();
+      assisted_ = true;
+      // A player who asks to fly off from the ground gets the collective with it: W alone lifts
+      // off instead of sitting on the skids, up to where the skids are clear of the traffic.
+      if (height_ < kTakeOffHeight && std::abs(in.pitch) > kCentred && in.collective > -kCentred) {
+        in.collective = std::max(in.collective, 1.0f);
+      }
     }
   }
   if (vehicle_ && !vehicle_->canControl) in = FlightInput{};
@@ -176,7 +187,15 @@ void CopterController::OnFixedUpdate() {
   // The tail fin and the cabin's flank bite the air: without a bank held, the motion comes round
   // with the nose in a turn. The keys and the phone's buttons have no bank, so this is how they turn.
   const Vec3 side = Flat(right) > 1e-3f ? Vec3(right.x, 0.0f, right.z) / Flat(right) : Vec3(0.0f);
-  drag -= side * (glm::dot(flat, side) * sideDamping * (1.0f - std::abs(input_.roll)));
+  // A player who lets go of the nose keys wants it to stop, not to glide on: brake along the
+  // nose too, and at least as hard across it.
+  const bool hands_off = assisted_ && !parked && std::abs(input_.pitch) < kCentred;
+  const float side_damping = hands_off && std::abs(input_.roll) < kCentred ? std::max(sideDamping, hoverBrake)
+                                                                          : sideDamping;
+  drag -= side * (glm::dot(flat, side) * side_damping * (1.0f - std::abs(input_.roll)));
+  const Vec3 ahead = Flat(fwd) > 1e-3f ? Vec3(fwd.x, 0.0f, fwd.z) / Flat(fwd) : Vec3(0.0f);
+  const float v_ahead = glm::dot(flat, ahead);
+  if (hands_off) drag -= ahead * (v_ahead * hoverBrake);
   body_->AddImpulse(drag * (m * dt));
   const float cap = maxSpeed / kKmh;
   if (speed > cap && speed > 1e-3f) body_->SetVelocity(Vec3(v.x * cap / speed, v.y, v.z * cap / speed));
@@ -185,7 +204,9 @@ void CopterController::OnFixedUpdate() {
   if (parked || spool_ < 0.3f) return;
   const float pitch = std::asin(std::clamp(-fwd.y, -1.0f, 1.0f));   // nose down positive
   const float roll = std::asin(std::clamp(-right.y, -1.0f, 1.0f));  // right side down positive
-  const float want_pitch = glm::radians(maxPitch) * input_.pitch;
+  float want_pitch = glm::radians(maxPitch) * input_.pitch;
+  // The flare: nose up against the way it is going, level again as it comes to a stop.
+  if (hands_off) want_pitch = -glm::radians(maxPitch) * hoverFlare * std::clamp(v_ahead / 15.0f, -1.0f, 1.0f);
   const float want_roll = glm::radians(maxRoll) * input_.roll;
   const float k = attitudeResponse;
   // Nose down is a positive turn about the right axis; right side down a negative one about the

@@ -67,6 +67,8 @@ class CopterController : public Component {
   float linearDrag = 0.05f;      // per second
   float quadraticDrag = 0.0025f; // per metre
   float sideDamping = 0.8f;      // per second, on a sideways drift while no bank is held
+  float hoverBrake = 0.8f;       // per second, on a player's speed while no nose key is held
+  float hoverFlare = 0.5f;       // of maxPitch, nose up while braking from 15 m/s or more
   float maxSpeed = 130.0f;       // km/h
   float groundEffectHeight = 4.0f;  // metres of skid clearance where the cushion starts
   float groundEffect = 0.35f;       // extra lift at the ground, in weights
@@ -77,6 +79,7 @@ class CopterController : public Component {
   const FlightInput& input() const { return input_; }
   float spool() const { return spool_; }
   bool grounded() const { return grounded_; }
+  bool assisted() const { return assisted_; }  // this frame's input is a player's
   float height_above_ground() const { return height_; }  // of the skids; large when nothing is below
   float SpeedKmh() const;         // forward, signed
   Rigidbody* body() const { return body_; }
@@ -100,6 +103,7 @@ class CopterController : public Component {
   float skid_depth_ = 0.0f;  // from the origin down to the bottom of the solid colliders
   float height_ = 100.0f;
   bool grounded_ = false;
+  bool assisted_ = false;
   float rotor_angle_ = 0.0f;
 };
 

@@ -4,7 +4,8 @@
 // Content folder:
 //   scenes/build.json        the build's scene list; position 0 is the start-up scene
 //   scenes/<file>.json       one scene layout per file
-//   templates/<Name>.json    shared templates, one per file, the name is the file stem
+//   templates/<Name>.json    shared templates, one per file, the name is the file stem; also in
+//                            folders under templates/ (templates/menu/<Name>.json), one name space
 //   levels/<Name>.json       the mission's levels: shared templates like the others
 //
 // build.json:
@@ -30,6 +31,15 @@
 //   An override's path is relative to the instance's root ("" or absent: the root itself). With a
 //   "type" it sets fields (and "enabled") of the first component of that class there; without, it
 //   sets "tag", "active", "position", "rotation" or "scale" of that object.
+//
+// A deferred instance (the mission's dormant levels):
+//   {"template": "Level7", "deferred": true, "name": ..., "active": ..., "position": [...], ...}
+//   The load makes only the object itself: the name, tag, active flag and transform its template
+//   gives its root (through any templates that root is an instance of), then the instance's own.
+//   The root's components and the children are built into that object the first time it is
+//   woken or a path goes into it (GameObject::SetDeferredContents), with its references to the
+//   scene resolved against the live scene. Such an instance takes no components, children or
+//   overrides of its own. Validation builds it at once, like any other instance.
 //
 // A field value may come from a table of content/tables/ (a list of rows, each an object of
 // columns, in <name>.json; or a folder <name>/ of files, one row each in file-name order):
@@ -75,7 +85,7 @@ struct LayoutOptions {
 // into it.
 class LayoutSceneSource final : public SceneSource {
  public:
-  // Reads scenes/build.json under `content_dir` and lists templates/*.json. Problems with the
+  // Reads scenes/build.json under `content_dir` and lists the templates' files. Problems with the
   // list are kept in BuildListError() and fail every load.
   explicit LayoutSceneSource(std::filesystem::path content_dir, LayoutOptions options = {});
   ~LayoutSceneSource() override;
@@ -93,8 +103,8 @@ class LayoutSceneSource final : public SceneSource {
   // Templates live as long as the source, so components may keep pointers to them.
   const Template* FindTemplate(std::string_view name, std::string* error = nullptr);
 
-  // Builds every scene of the list, every scene's own templates and every shared template, and
-  // returns every error found (empty: the content is sound).
+  // Builds every scene of the list (deferred instances too), every scene's own templates and
+  // every shared template, and returns every error found (empty: the content is sound).
   std::vector<std::string> ValidateAll();
 
   struct Impl;

@@ -20,7 +20,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/tree.h"
-#include "platform/web.h"
+#include "platform/services/http.h"
 #include "platform/web/motion.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_http.h"
@@ -186,8 +186,9 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_locate(const char* path) {
 }
 
 // What the page and its driver watch: the scene, frames so far, the first frame's time, the
-// mean time spent in a frame since the previous call, downloads in flight and where the
-// player's vehicle is.
+// mean time spent in a frame since the previous call, the mixer's voices, the game's clock (seconds of game time
+// since the page started: what time-driven looks such as the turning sky follow), downloads in
+// flight and where the player's vehicle is.
 EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
   static std::string out;
   nlohmann::json j = {{"started", md::g_app != nullptr}};
@@ -198,12 +199,18 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
     j["first_frame_ms"] = app.first_frame_ms;
     j["frame_ms"] = app.frame_ms_count > 0 ? app.frame_ms_sum / static_cast<double>(app.frame_ms_count) : 0.0;
     j["drawable"] = {app.dw, app.dh};
+    j["game_time"] = app.game.runtime().time().time;
     j["audio"] = app.audio != nullptr;
+    // What the mixer plays now: each voice's clip and whether it is paused.
+    j["voices"] = nlohmann::json::array();
+    for (const md::AudioMixer::VoiceInfo& v : md::Audio::Mixer().Voices()) {
+      j["voices"].push_back({{"clip", v.clip}, {"paused", v.paused}});
+    }
     // Downloads still running: the promotion components' and any other request's.
     int busy = 0;
     for (auto* c : app.game.runtime().FindObjectsOfType<md::promo::PromoComponent>(true)) busy += c->Busy() ? 1 : 0;
     j["promo_busy"] = busy;
-    j["http_in_flight"] = md::Web::Client() ? md::Web::Client()->InFlight() : 0;
+    j["http_in_flight"] = md::Http::Client() ? md::Http::Client()->InFlight() : 0;
     if (md::GameObject* player = app.game.runtime().Find("Player")) {
       const glm::vec3 p = player->Position();
       j["player"] = {p.x, p.y, p.z};

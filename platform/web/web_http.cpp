@@ -1,5 +1,6 @@
 #include "platform/web/web_http.h"
 
+#include <emscripten/em_js.h>
 #include <emscripten/fetch.h>
 
 #include <algorithm>
@@ -13,6 +14,20 @@ bool IsWebAddress(const std::string& url) {
   std::string head = url.substr(0, 8);
   std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
   return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
+// emscripten_fetch_close frees the fetch but leaves its XMLHttpRequest running: when that ends,
+// its handlers write into the freed memory and call back with it, which corrupts the heap. So a
+// fetch is closed only after its request is aborted (a no-op once it has ended); the abort
+// itself reports to the fetch at once, while it is still there.
+EM_JS(void, md_web_abort_fetch_request, (unsigned id), {
+  var xhr = id ? Fetch.xhrs[id - 1] : null;
+  if (xhr) xhr.abort();
+});
+
+void CloseFetch(emscripten_fetch_t* fetch) {
+  md_web_abort_fetch_request(fetch->id);
+  emscripten_fetch_close(fetch);
 }
 
 }  // namespace
@@ -33,10 +48,10 @@ struct WebHttpClient::Transfer {
 WebHttpClient::WebHttpClient() = default;
 
 WebHttpClient::~WebHttpClient() {
-  // Closing a fetch that is still running aborts it; its callbacks never run.
+  // A fetch still running is aborted; its callbacks never run.
   for (auto& [id, t] : transfers_) {
     t->closing = true;
-    if (t->fetch) emscripten_fetch_close(t->fetch);
+    if (t->fetch) CloseFetch(t->fetch);
   }
 }
 
@@ -109,7 +124,7 @@ void WebHttpClient::OnEnd(emscripten_fetch_t* fetch) {
     if (fetch->data) r.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
   }
   t->closing = true;
-  emscripten_fetch_close(fetch);
+  CloseFetch(fetch);
   auto it = self->transfers_.find(t->id);
   if (it == self->transfers_.end()) return;
   self->ended_.emplace_back(std::move(t->done), std::move(r));
@@ -129,7 +144,7 @@ void WebHttpClient::Cancel(uint64_t id) {
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
   it->second->closing = true;
-  if (it->second->fetch) emscripten_fetch_close(it->second->fetch);
+  if (it->second->fetch) CloseFetch(it->second->fetch);
   transfers_.erase(it);
 }
 

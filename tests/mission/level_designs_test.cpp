@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +124,34 @@ TEST(LevelDesigns, TheOpeningsMoversLeaveWhenItEnds) {
   for (const char* mover : {"Mover0", "Mover1"}) {
     EXPECT_FALSE(g.Shown(std::string("Levels/Level4/FirstCutScene/Rig/") + mover)) << mover;
   }
+}
+
+// Scrolling water moves its texture along one of the surface's own axes (doomoffset along x,
+// water along z); on a long, narrow stretch that must be its length, or a river flows across
+// its banks.
+TEST(LevelDesigns, LongWaterFlowsAlongItsLength) {
+  int checked = 0;
+  std::function<void(const Json&, int)> walk = [&](const Json& node, int level) {
+    std::string scroll;
+    for (const Json& c : node.value("components", Json::array())) {
+      const std::string type = c.value("type", "");
+      if (type == "doomoffset" || type == "water") scroll = type;
+    }
+    for (const Json& child : node.value("children", Json::array())) {
+      if (!scroll.empty() && child.contains("scale")) {
+        const float x = child["scale"][0].get<float>(), z = child["scale"][2].get<float>();
+        if (std::max(x, z) >= 3.0f * std::min(x, z)) {
+          ++checked;
+          EXPECT_EQ(scroll == "doomoffset", x > z) << "level " << level << ": " << node.value("name", "")
+                                                   << " scrolls across its width (" << scroll << ", " << x
+                                                   << " x " << z << ")";
+        }
+      }
+      walk(child, level);
+    }
+  };
+  for (int n = 1; n <= 20; ++n) walk(ReadJson("levels/Level" + std::to_string(n) + ".json"), n);
+  EXPECT_GE(checked, 1);  // the forest's river at least
 }
 
 TEST(LevelDesigns, TheCopterFliesFromItsSkids) {

@@ -137,6 +137,45 @@ TEST_F(CopterTest, FliesTheWayTheSticksTiltIt) {
   }
 }
 
+// Flown by a player's keys, W alone takes off from the skids, and letting go of it brings the
+// copter to a hover within a few lengths; the bare model the autopilot and scripts fly keeps its
+// way on for far longer.
+TEST_F(CopterTest, APlayersCopterTakesOffOnWAndStopsInAHoverWhenLetGo) {
+  auto glide = [&](bool keys) {
+    CopterController* c = keys ? Copter() : Airborne(10);
+    if (keys) {
+      Run(2.5);  // spooled up on the ground
+      Input::SetKey(Key::kW, true);
+      Run(5.0);
+      Input::SetKey(Key::kW, false);
+      EXPECT_GT(c->height_above_ground(), 2.0f);
+    } else {
+      Fly(0, 1, 0, 0, 5.0);
+      CopterController::SetScriptedInput(FlightInput{});
+    }
+    EXPECT_EQ(c->assisted(), keys);
+    EXPECT_GT(c->SpeedKmh(), 50.0f);
+    const Vec3 let_go = c->game_object().Position();
+    Run(4.0);
+    const Vec3 moved = c->game_object().Position() - let_go;
+    if (keys) {
+      EXPECT_LT(Flat(c->body()->velocity()), 0.5f);
+      EXPECT_NEAR(moved.y, 0.0f, 1.0f);
+      EXPECT_GT(c->game_object().Up().y, 0.995f);  // the flare is over
+      Run(3.0);
+      EXPECT_LT(Flat(c->game_object().Position() - let_go - moved), 1.0f);  // and it stays put
+    }
+    const float dist = Flat(moved);
+    Destroy(&c->game_object());
+    rt.Frame(1.0 / 60);
+    return dist;
+  };
+  const float assisted = glide(true);
+  const float bare = glide(false);
+  EXPECT_LT(assisted, 35.0f);
+  EXPECT_GT(bare, 2.0f * assisted);
+}
+
 TEST_F(CopterTest, TopSpeedIsCapped) {
   CopterController* c = Airborne(10);
   Fly(0, 1, 0, 0, 30.0);

@@ -11,7 +11,7 @@ Works on the plain object dicts of the scene writer, so it does not care how the
 # Flight handling, the same for every copter of the roster.
 FLIGHT = {"rotorSpeed": 1080, "spoolTime": 2.0, "climbPower": 0.6, "descentPower": 0.5,
           "maxPitch": 24, "maxRoll": 20, "yawRate": 75, "maxSpeed": 120, "cruiseHeight": 7,
-          "sideDamping": 0.8}
+          "sideDamping": 0.8, "hoverBrake": 0.8, "hoverFlare": 0.5}
 
 
 def _walk(o):

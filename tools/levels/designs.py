@@ -67,7 +67,8 @@ CUTS = {
 # corners: the road's centre line; district; hazards: "stones" (fractions along the road),
 # "fire" (at the end), "cargo", "checkpoints" (fractions); traffic: km/h of the oncoming lane
 # or None; walkers: pedestrians on the pavements; cruise: the autopilot's speed on straights;
-# cuts: the level's own changes to its district's cutscenes (CUTS).
+# cuts: the level's own changes to its district's cutscenes (CUTS); setback: the nearest building
+# face from the road's centre line, where it is not missions.SETBACK.
 
 LEVELS = {
     4: dict(district="harbour", corners=[(0, 0), (0, 170), (110, 170), (110, 330)],
@@ -81,6 +82,8 @@ LEVELS = {
             night=True, checkpoints=(0.3, 0.6), traffic=32, walkers=3, cruise=44, corner=22),
     8: dict(district="city", corners=[(0, 0), (0, 120), (-100, 120), (-100, 200)],
             heli=True, rooftop=True, traffic=30, walkers=2, cruise=44, corner=22,
+            # Room for a first flight: the towers stand further back from the streets.
+            setback=26,
             cuts=dict(movers=[("copter", "sky", 150, 0), ("bus", "far", 110, 10), ("walkers", "pavement", 20, 34)],
                       final="stranded")),
     9: dict(district="hills", corners=[(0, 0), (0, 90), (60, 150), (60, 230), (-20, 300), (-20, 380)],

@@ -328,6 +328,7 @@ def _dress(b, road, spec, dist, rng, p):
     kids = []
     night = bool(spec.get("night"))
     kind = spec["district"]
+    setback = spec.get("setback", SETBACK)
     n = 0
 
     def clear_of_road(x, z, margin):
@@ -364,14 +365,14 @@ def _dress(b, road, spec, dist, rng, p):
                         kids.append(_shelter(b, "Shelter%d" % n, (tx, 0, tz), yaw + 180))
                     else:
                         kids.append(_tree(b, "StreetTree%d" % n, (tx, 0, tz), 5.5, "leaf"))
-            off = SETBACK + rng.uniform(0, 6)
+            off = setback + rng.uniform(0, 6)
             bx, bz = pt[0] + r[0] * side * off, pt[1] + r[1] * side * off
             if kind in BUILT_UP:
                 bw, bd = rng.uniform(12, 20), rng.uniform(12, 18)
                 h = rng.uniform(*dist["heights"])
                 cxx = bx + r[0] * side * bd / 2
                 czz = bz + r[1] * side * bd / 2
-                if clear_of_road(cxx, czz, SETBACK + max(bw, bd) / 2 - 1):
+                if clear_of_road(cxx, czz, setback + max(bw, bd) / 2 - 1):
                     bld = _building(b, "Building%d" % n, (cxx, h / 2, czz), (bw, h, bd), yaw,
                                     rng.choice(dist["walls"]), night and kind != "harbour",
                                     tower=kind == "city")
@@ -499,7 +500,10 @@ def _dress(b, road, spec, dist, rng, p):
         a, c, d, length = road.segments[0]
         kids.append(b.obj("River", ((a[0] + c[0]) / 2 + 40, 0.06, (a[1] + c[1]) / 2), components=[
             {"type": "doomoffset", "waterMaterial": "materials/sea.json", "scrollSpeed": 0.2}],
-            children=[b.mesh("Cube", "sea", name="Surface", scale=(22, 0.02, length + 80), shadows=False)]))
+            # doomoffset scrolls the texture along the surface's own x: turned a quarter, that
+            # runs down the river (along the road), not across it.
+            children=[b.mesh("Cube", "sea", name="Surface", rotation=(0, 90, 0), scale=(length + 80, 0.02, 22),
+                             shadows=False)]))
     if spec.get("district") == "airport":
         kids.append(_runway(b, road))
     return b.obj("Scenery", children=kids)

@@ -372,20 +372,33 @@ async function compareWithNative(page, o, check, report) {
     // The page's saved state as it is now, for the native run to start from the same one.
     const now = await page.run([{ frames: 1 }]);
     fs.writeFileSync(path.join(work, "prefs.json"), JSON.stringify(seedPrefs(now.prefs)));
+
+    // The page first. The sky turns with the game's clock (a degree a second), and the page's
+    // clock has run since it was loaded: it is read in the same task of the page as the frame's
+    // script runs, so no browser frame moves it in between, and the native run waits as long
+    // before it plays the same script.
+    const steps = JSON.stringify({ steps: compareScript("/tmp/web_frame.png") });
+    const pageRun = await page.evaluate(`(() => {
+      const clock = JSON.parse(Module.ccall("md_web_state", "string", [], [])).game_time;
+      const report = JSON.parse(Module.ccall("md_web_run_script", "string", ["string"], [${JSON.stringify(steps)}]));
+      return { clock, report };
+    })()`);
+    let r = pageRun.report;
+    if (!check("the page draws the mission frame", r.passed, r.passed ? undefined : r.steps)) return;
+    // The same moment without the player's vehicle: what the comparison must catch.
+    r = await page.run([{ hide: "Player" }, { screenshot: "/tmp/web_no_player.png" }, { show: "Player" }]);
+    if (!check("the page draws the frame without the vehicle", r.passed, r.passed ? undefined : r.steps)) return;
+
     const nativeShot = path.join(work, "native.png");
-    fs.writeFileSync(path.join(work, "script.json"), JSON.stringify({ steps: compareScript(nativeShot) }));
+    fs.writeFileSync(path.join(work, "script.json"),
+                     JSON.stringify({ steps: [{ wait: pageRun.clock }, ...compareScript(nativeShot)] }));
     const native = await runNative(o.native, [
       "--headless", "--script", path.join(work, "script.json"), "--seed-prefs", path.join(work, "prefs.json"),
       "--data-dir", path.join(work, "data"), "--config", "mission.seed=" + o.seed, "--log-file", "",
       "--width", String(kCompareW), "--height", String(kCompareH), "--quiet"], 600000);
     if (!check("the native build draws the mission frame", native.code === 0 && fs.existsSync(nativeShot),
-               native.code === 0 ? undefined : { exit: native.code, output: native.text.slice(-3000) })) return;
-
-    let r = await page.run(compareScript("/tmp/web_frame.png"));
-    if (!check("the page draws the mission frame", r.passed, r.passed ? undefined : r.steps)) return;
-    // The same moment without the player's vehicle: what the comparison must catch.
-    r = await page.run([{ hide: "Player" }, { screenshot: "/tmp/web_no_player.png" }, { show: "Player" }]);
-    if (!check("the page draws the frame without the vehicle", r.passed, r.passed ? undefined : r.steps)) return;
+               native.code === 0 ? { clock_s: Number(pageRun.clock.toFixed(3)) }
+                                 : { exit: native.code, output: native.text.slice(-3000) })) return;
     const readWeb = (file) => page.evaluate(`(() => {
       const bytes = Module.FS.readFile(${JSON.stringify(file)});
       let s = "";
@@ -448,7 +461,9 @@ async function playPromotionVideo(page, o, base, check, look) {
   await page.tap("PrivacyCanvas/Panel/Accept");
   let r = await page.run([{ ad_fill: 0 }, { until: { scene: "Menu" }, timeout: 10 }, { frames: 5 }]);
   if (!check("the promotion page reaches the menu", r.passed, r.passed ? undefined : r.steps)) return;
-  // Downloads answer between browser frames: wait in real time until none is left.
+  // Downloads answer between browser frames: wait in real time until none is left. The
+  // promotion server encodes each video when it is first asked for it, which takes a loaded
+  // machine half a minute a video.
   const dir = "/data/promotest";
   let last = null;
   const files = await page.waitFor("the promotion downloads", async () => {
@@ -457,7 +472,7 @@ async function playPromotionVideo(page, o, base, check, look) {
     last = { promo_busy: s.promo_busy, http_in_flight: s.http_in_flight, files: names };
     if (s.promo_busy > 0 || s.http_in_flight > 0) return null;
     return names.includes("VideoCrossPromotion.json") && names.some((n) => /^VideoCrossPromo_[0-9]+\.mp4$/.test(n)) ? names : null;
-  }, 90000).catch(() => null);
+  }, 240000).catch(() => null);
   if (!check("the video catalogue downloads", files !== null, files ? undefined : last)) return;
 
   const shownBefore = await page.evaluate("Module.mdVideos ? Module.mdVideos.shown : 0");
@@ -468,6 +483,13 @@ async function playPromotionVideo(page, o, base, check, look) {
   await look("promo_video");
   const shown = (await page.evaluate("Module.mdVideos ? Module.mdVideos.shown : 0")) - shownBefore;
   check("the video's pictures come from the browser's decoder", shown >= 10, { pictures: shown });
+  // Its sound track, decoded by the page, plays in the game's mixer, which the first tap
+  // connected to the browser's audio output.
+  const playing = await page.state();
+  const videoVoice = (s) => (s.voices || []).find((v) => /^VideoCrossPromo_[0-9]+\.mp4$/.test(v.clip));
+  const voice = videoVoice(playing);
+  check("the video's sound plays through the browser's audio", playing.audio && voice && !voice.paused,
+        { audio_output: playing.audio, voices: playing.voices });
   // Its own picture, compared with the menu under it: the video's colours fill the screen.
   const shot = await page.send("Page.captureScreenshot", { format: "png" });
   const middle = await page.evaluate(`(async () => {
@@ -490,6 +512,8 @@ async function playPromotionVideo(page, o, base, check, look) {
                       { until: { text: "CLOSE" }, timeout: 5 }, { tap: "Canvas/FullScreenVideo/Close" },
                       { frames: 5 }, { expect_not: { text: "CLOSE" } }]);
   check("SKIP and CLOSE end the promotion", r.passed, r.passed ? undefined : r.steps);
+  const after = await page.state();
+  check("the video's sound ends with it", !videoVoice(after), { voices: after.voices });
 }
 
 async function main() {
