@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/render/ui_focus.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/toast.h"
@@ -39,6 +40,7 @@ void LoadingManager::LoadLevel(std::string name) {
   auto op = Runtime::Current().LoadSceneAsync(name);
   op->allow_scene_activation = false;
   operation = op;
+  marks_done_ = false;  // a new load animates the row again from the next restart
   StartRoutine(Load(std::move(op)));
 }
 
@@ -65,9 +67,19 @@ void LoadingManager::ShowProgress(float raw_progress) {
     if (LoadButton) {
       LoadButton->interactable = true;
       if (GameObject* first = LoadButton->game_object().Child(0)) first->SetActive(true);
+      // A player on the keyboard or a gamepad came here with confirm: the same key goes on.
+      if (!marks_done_) UiFocus::Focus(Runtime::Current(), LoadButton->game_object());
     }
     if (lod) lod->SetActive(false);
     if (loadingTitle) loadingTitle->text = kReadyTitle;
+    ShowMarksDone();
+  }
+}
+
+void LoadingManager::ShowMarksDone() {
+  marks_done_ = true;
+  for (ui::Image* image : loadingImages) {
+    if (image) image->game_object().SetActive(true);
   }
 }
 
@@ -92,6 +104,7 @@ double LoadingManager::ScheduledRestart() const {
 
 void LoadingManager::StartLoading() {
   last_restart_ = ScheduledRestart();
+  if (marks_done_) return;
   for (ui::Image* image : loadingImages) {
     if (image) image->game_object().SetActive(false);
   }
@@ -108,6 +121,7 @@ Routine LoadingManager::Reveal(double from) {
     // A restart at or after this mark's moment has hidden it already (four marks: the last one
     // falls on the next restart, which begins again from a blank row).
     if (due <= last_restart_ + kTimeSlack) continue;
+    if (marks_done_) co_return;  // the row already stands full
     if (loadingImages[k]) loadingImages[k]->game_object().SetActive(true);
   }
 }

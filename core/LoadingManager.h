@@ -31,7 +31,8 @@ class LoadingManager : public Component {
   // The load holds at this progress until activation is allowed.
   static constexpr float kReadyProgress = 0.9f;
   // Loading marks: the first restart this long after the manager's first frame, then one every
-  // period; each restart reveals one mark per step.
+  // period; each restart reveals one mark per step. Once the scene can be entered the row stops
+  // and stands full, so the screen reads as done while it waits for the player.
   static constexpr double kMarksFirst = 0.02;
   static constexpr double kMarksPeriod = 2.0;
   static constexpr double kMarkStep = 0.5;
@@ -62,8 +63,11 @@ class LoadingManager : public Component {
   // schedule at any frame rate.
   double ScheduledRestart() const;
 
+  void ShowMarksDone();
+
   double first_restart_ = -1.0;  // game time of the first restart; < 0 before the first frame
   double last_restart_ = -1.0;
+  bool marks_done_ = false;  // the shown load is ready: the row stands full
 };
 
 }  // namespace md

@@ -133,6 +133,12 @@ void UIManager::OnStart() {
 }
 
 void UIManager::OnLateUpdate() {
+  // Only emergency vehicles carry a light set: for the others the lights button (the parent of
+  // its lights-on state) has nothing to switch and stays off the HUD, whoever shows the HUD's
+  // pieces again (the opening's hand-over does). We run last in the frame, before it is drawn.
+  if (!truckLights && LightsOnBtn && LightsOnBtn->parent() && LightsOnBtn->parent()->active_self()) {
+    LightsOnBtn->parent()->SetActive(false);
+  }
   SetText(totalEarningText, std::to_string(keys::kTotalEarning.Get()));
   if (speedText && player && !player->IsDestroyed()) {
     if (const auto* vc = player->GetComponent<VehicleController>()) {

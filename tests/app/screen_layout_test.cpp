@@ -1,6 +1,7 @@
 // Every screen of the game in the three screen shapes a phone comes in (16:9, 19.5:9, 4:3), with
 // each of its dialogs and pages open in turn: the controls a finger can reach do not overlap one
-// another, nothing a player reads or taps lies off the screen, and every text fits its box.
+// another, nothing a player reads or taps lies off the screen, every text fits its box, and no
+// panel drawn later hides a text that is not under a dialog.
 
 #include "app/game.h"
 #include "platform/render/font.h"
@@ -40,6 +41,7 @@ struct ScreenState {
 
 // Pages and panels that no back key closes, so they are not found as dialogs.
 const std::map<std::string, std::vector<ScreenState>> kPages = {
+    {"Menu", {{"welcome", {"Canvas/Welcome"}, {}}}},  // the first start's card beside the badge
     {"Game Play",
      {{"driving", {"Canvas/HUD", "Canvas/Controls", "Canvas/Minimap"}, {"Canvas/Opening"}},
       {"flying the copter", {"Canvas/HUD", "Canvas/Controls/CopterHand", "Canvas/Minimap"},
@@ -80,6 +82,51 @@ bool Fits(const ui::Text& text, const ui::Rect& box, float px) {
   return true;
 }
 
+// The part of its rectangle a text's letters take, placed by its alignment.
+ui::Rect Ink(const ui::Text& text, const ui::Rect& box, float px) {
+  auto font = Font::Get(text.font);
+  if (!font) return box;
+  const TextLayout l = font->Layout(text.text, px, Vec2(0.0f), Vec2(box.width, box.height), 0, 0, text.wrap);
+  const float w = std::min(l.size.x, box.width), h = std::min(l.size.y, box.height);
+  const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+  return {box.x + (box.width - w) * 0.5f * static_cast<float>(column), box.y + (box.height - h) * 0.5f * static_cast<float>(row),
+          w, h};
+}
+
+// A text that an opaque picture or panel drawn after it hides in part (a card over the end of a
+// long name), where no dialog's full-screen backdrop covers both (a dialog means to cover the
+// screen under it).
+std::string Covered(const std::vector<ui::DrawItem>& items, const ui::Rect& screen, const std::string& where) {
+  std::string out;
+  size_t first = 0;  // the first item above the topmost full-screen backdrop
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ui::Rect& r = items[i].rect;
+    if (items[i].graphic->raycastTarget && r.x <= screen.x + 1.0f && r.y <= screen.y + 1.0f &&
+        r.x_max() + 1.0f >= screen.x_max() && r.y_max() + 1.0f >= screen.y_max())
+      first = i + 1;
+  }
+  for (size_t i = first; i < items.size(); ++i) {
+    const auto* text = dynamic_cast<const ui::Text*>(items[i].graphic);
+    if (!text || text->text.empty() || items[i].color.a <= 0.01f) continue;
+    const ui::Rect ink = Intersect(
+        Ink(*text, items[i].rect, static_cast<float>(text->fontSize) * items[i].scale), items[i].clip);
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      const ui::DrawItem& above = items[j];
+      if (dynamic_cast<const ui::Text*>(above.graphic) || above.color.a < 0.99f) continue;
+      if (IsAncestor(items[i].object, above.object)) continue;
+      const ui::Rect both = Intersect(ink, Intersect(above.rect, above.clip));
+      // All of it hidden is a face drawn over another (a switch's "on" face); part of it is not.
+      const bool whole = both.width + 1.0f >= ink.width && both.height + 1.0f >= ink.height;
+      if (both.width > 1.0f && both.height > 1.0f && !whole) {
+        out += "\n  " + where + ": \"" + text->text + "\" " + items[i].object->Path() + " " + Str(ink) +
+               " is covered by " + above.object->Path() + " " + Str(above.rect);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // What is wrong with the screen as it stands now.
 std::string Problems(Runtime& rt, const std::string& where) {
   std::string out;
@@ -90,7 +137,9 @@ std::string Problems(Runtime& rt, const std::string& where) {
   };
   std::vector<Control> controls;
   std::set<const GameObject*> looked_at;
-  for (const ui::DrawItem& item : ui::BuildDrawList(rt)) {
+  const std::vector<ui::DrawItem> items = ui::BuildDrawList(rt);
+  out += Covered(items, screen, where);
+  for (const ui::DrawItem& item : items) {
     GameObject* o = const_cast<GameObject*>(item.object);
     const ui::Rect seen = Intersect(item.rect, item.clip);
     const bool scrolled_out = seen.width < 1.0f || seen.height < 1.0f;

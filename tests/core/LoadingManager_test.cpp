@@ -12,6 +12,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/render/ui_focus.h"
 #include "platform/runtime.h"
 #include "platform/scene_loader.h"
 #include "platform/ui/ui.h"
@@ -50,12 +51,12 @@ class LoadingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::Bind(&prefs);
-    Device::Bind(&device);
+    Device::Bind(rt, &device);
     rt.SetSceneSource(&source);
   }
   void TearDown() override {
     Prefs::Bind(nullptr);
-    Device::Bind(nullptr);
+    Device::Bind(rt, nullptr);
   }
 
   // The title screen, with "Vehicle Selection" built in `steps` frames.
@@ -171,7 +172,24 @@ TEST_P(LoadingMarks, KeepTheirSchedule) {
 INSTANTIATE_TEST_SUITE_P(FrameRates, LoadingMarks,
                          ::testing::Values(1.0 / 30, 1.0 / 60, 1.0 / 144, 0.07));
 
-TEST_F(LoadingScreenTest, UnderAPausedClockTheBarMovesEveryFrameWhileTheMarksCrawl) {
+// A player who left by keyboard (confirm on PLAY) goes on with the same key: once ready, the
+// focus is on CONTINUE, and not before.
+TEST_F(LoadingScreenTest, OnceReadyConfirmPressesContinue) {
+  OpenTitleScreen(10);
+  UiFocus::Move(rt, FocusMove::kNext);
+  TapPlay();
+  RunFrames(rt, 5);
+  EXPECT_FALSE(UiFocus::Confirm(rt));
+  EXPECT_EQ(rt.ActiveSceneName(), "Menu");
+  RunFrames(rt, 5);
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(UiFocus::Focused(rt), &manager->LoadButton->game_object());
+  ASSERT_TRUE(UiFocus::Confirm(rt));
+  rt.Frame(kStep);
+  EXPECT_EQ(rt.ActiveSceneName(), "Vehicle Selection");
+}
+
+TEST_F(LoadingScreenTest, UnderAPausedClockTheBarMovesEveryFrame) {
   OpenTitleScreen(20);
   rt.time().time_scale = 0.001;  // leaving from a mission's pause menu
   TapPlay();
@@ -183,11 +201,42 @@ TEST_F(LoadingScreenTest, UnderAPausedClockTheBarMovesEveryFrameWhileTheMarksCra
   }
   EXPECT_EQ(Percent(), "100 %");
   EXPECT_TRUE(Ready());
+  EXPECT_EQ(Marks(), std::vector<bool>(4, true));  // done before the first restart came
+  RunSeconds(rt, 521.0);  // past the first restart and its first mark in game time
+  EXPECT_EQ(Marks(), std::vector<bool>(4, true));
+}
+
+TEST_F(LoadingScreenTest, UnderAPausedClockTheMarksCrawlWhileItLoads) {
+  OpenTitleScreen(100000);
+  rt.time().time_scale = 0.001;
+  TapPlay();
   RunSeconds(rt, 10.0);  // 0.01 s of game time: the first restart has not even come
   EXPECT_EQ(Marks(), std::vector<bool>(4, false));
   RunSeconds(rt, 11.0);   // past 0.02 s
   RunSeconds(rt, 500.0);  // 0.5 s more of game time: the first mark
   EXPECT_EQ(Marks(), (std::vector<bool>{true, false, false, false}));
+  EXPECT_FALSE(Ready());
+}
+
+// Once the scene can be entered the row stops where the player can see it is done: all marks
+// shown, however long the screen then waits for CONTINUE; the title says so too.
+TEST_F(LoadingScreenTest, OnceReadyTheMarksStopAndStandFull) {
+  OpenTitleScreen(80);  // ready in the 80th frame, 1.33 s in: two marks of the first cycle shown
+  TapPlay();
+  RunFrames(rt, 76);
+  ASSERT_FALSE(Ready());
+  EXPECT_EQ(Marks(), (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(manager->loadingTitle->text, "LOADING");
+  RunFrames(rt, 4);
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(manager->loadingTitle->text, LoadingManager::kReadyTitle);
+  for (int second = 1; second <= 6; ++second) {  // across three restarts and the reveals under way
+    RunSeconds(rt, 1.0);
+    EXPECT_EQ(Marks(), std::vector<bool>(4, true)) << second << " s after ready";
+  }
+  ASSERT_TRUE(ui::Tap(rt, "Loading/LoadButton").ok);
+  rt.Frame(kStep);
+  EXPECT_EQ(rt.ActiveSceneName(), "Vehicle Selection");
 }
 
 TEST_F(LoadingScreenTest, AFailedLoadSaysSoAndGivesTheScreenBack) {

@@ -46,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MissionTest : public testing::GameSceneTest {
  protected:
-  void Start(int level = 3) {
+  void Start(int level = 3, int vehicle = 1) {
     store.SetInt("CurrentLevel", level);
+    store.SetInt("Vehicle", vehicle);
     store.SetInt("TotalEarning", 1000);
     Load("Game Play");
     Frames(1);
@@ -96,7 +97,7 @@ TEST_F(MissionTest, StartShowsTheLevelItsTimeLimitAndTheBalanceThenTheBanner) {
   EXPECT_EQ(hud->totalEarningText->text, "1000");
   EXPECT_EQ(HitsShown(), "5");
   EXPECT_EQ(hud->player, player);
-  EXPECT_EQ(hud->truckLights, Find("Player/SirenLight"));
+  EXPECT_EQ(hud->truckLights, nullptr);  // the hatchback has no light set
   EXPECT_EQ(device.sleep_timeout(), SleepTimeout::kNever);
   EXPECT_FLOAT_EQ(hud->AudioVolume(), 1.0f);
 
@@ -369,7 +370,10 @@ TEST_F(MissionTest, FreeCoinVideosNeedANetwork) {
 }
 
 TEST_F(MissionTest, LightsAndLinkButtons) {
-  Start(3);
+  Start(3, 4);  // the patrol buggy carries the light set
+  ASSERT_EQ(hud->truckLights, Find("Player/SirenLight"));
+  ASSERT_NE(hud->truckLights, nullptr);
+  EXPECT_TRUE(Shown("Canvas/HUD/LightsButton"));
   hud->LightsOffBtnFun();
   EXPECT_FALSE(hud->truckLights->active_self());
   EXPECT_FALSE(hud->LightsOnBtn->active_self());
@@ -385,6 +389,18 @@ TEST_F(MissionTest, LightsAndLinkButtons) {
   EXPECT_THAT(device.opened_urls(),
               ElementsAre(config.GetString("store.developer_page"),
                           "market://details?id=com.missiondrive.game"));
+}
+
+// The hatchback has no light set: the lights button, with nothing to switch, is not on its HUD.
+TEST_F(MissionTest, AVehicleWithoutALightSetShowsNoLightsButton) {
+  Start(3, 1);
+  EXPECT_EQ(hud->truckLights, nullptr);
+  EXPECT_TRUE(Shown("Canvas/HUD"));
+  EXPECT_FALSE(Shown("Canvas/HUD/LightsButton"));
+  hud->LightsOnBtnFun();  // a stray call switches nothing and does not crash
+  Find("Canvas/HUD/LightsButton")->SetActive(true);  // as the opening's hand-over shows it
+  Frames(1);
+  EXPECT_FALSE(Shown("Canvas/HUD/LightsButton"));
 }
 
 TEST_F(MissionTest, ALevelOutsideTheTablesIsLoggedNotFatal) {

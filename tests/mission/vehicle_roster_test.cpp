@@ -5,6 +5,9 @@
 #include "mission/setup/GamePlayManager.h"
 #include "mission/vehicle/VehicleModel.h"
 #include "mission/setup/levelscript.h"
+#include "mission/animators/imageonoff.h"
+#include "mission/animators/trucklightsonoff.h"
+#include "platform/audio/audio_source.h"
 #include "mission/triggers/trigger.h"
 #include "menus/RobotSelection.h"
 #include "platform/physics.h"
@@ -35,13 +38,16 @@ struct Pick {
   int number;
   const char* hub_name;
   const char* model;
+  bool emergency;  // police, fire and rescue: the only ones with a siren and its light bar
 };
 
 constexpr Pick kPicks[] = {
-    {1, "Rookie Hatch", "hatch"},     {2, "Trail Jeep", "jeep"},         {3, "Tow Truck", "truck"},
-    {4, "Patrol Buggy", "buggy"},     {5, "Desert Raider", "raider"},    {6, "Cargo Hauler", "hauler"},
-    {7, "Fire Tender", "fire_tender"}, {8, "Rescue Copter", "copter"},   {9, "Rock Crawler", "crawler"},
-    {10, "Titan Mech", "mech"},       {11, "Interceptor", "interceptor"}, {12, "Apex Robot", "robot"},
+    {1, "Rookie Hatch", "hatch", false},      {2, "Trail Jeep", "jeep", false},
+    {3, "Tow Truck", "truck", false},         {4, "Patrol Buggy", "buggy", true},
+    {5, "Desert Raider", "raider", false},    {6, "Cargo Hauler", "hauler", false},
+    {7, "Fire Tender", "fire_tender", true},  {8, "Rescue Copter", "copter", true},
+    {9, "Rock Crawler", "crawler", false},    {10, "Titan Mech", "mech", false},
+    {11, "Interceptor", "interceptor", true}, {12, "Apex Robot", "robot", false},
 };
 
 void PrintTo(const Pick& p, std::ostream* os) { *os << p.number << " " << p.hub_name; }
@@ -59,6 +65,19 @@ bool Drawn(const GameObject* o) {
   if (!o || !o->ActiveInHierarchy()) return false;
   auto* r = o->GetComponent<MeshRenderer>();
   return r && r->enabled() && r->mesh && r->material;
+}
+
+// The objects of a vehicle that belong to a siren: the light set (by tag or name), its flashing
+// beacons, or a sound source playing the siren's clip.
+int SirenParts(const GameObject& o) {
+  int n = o.CompareTag("SirenLight") || o.name() == "SirenLight" || o.GetComponent<trucklightsonoff>() ||
+          o.GetComponent<imageonoff>();
+  if (const auto* audio = o.GetComponent<AudioSource>(); audio && audio->clip &&
+                                                         audio->clip->name().find("siren") != std::string::npos) {
+    ++n;
+  }
+  for (const auto& child : o.children()) n += SirenParts(*child);
+  return n;
 }
 
 // --- the mission ---------------------------------------------------------------------------
@@ -98,8 +117,14 @@ TEST_P(PickedVehicle, TheMissionSpawnsItAsItselfWithTheLayoutTheGameLooksUp) {
   ASSERT_NE(sensor->GetComponent<trigger>(), nullptr);
   EXPECT_TRUE(player->FindChild("Crew") && player->FindChild("Crew")->CompareTag("FireFighter"));
   EXPECT_TRUE(player->FindChild("Probe") && player->FindChild("Probe")->CompareTag("player"));
-  EXPECT_TRUE(player->FindChild("SirenLight") && player->FindChild("SirenLight")->CompareTag("SirenLight"));
-  EXPECT_NE(player->FindChild("SirenLight/Bar/Beacon"), nullptr);
+  if (p.emergency) {
+    EXPECT_TRUE(player->FindChild("SirenLight") && player->FindChild("SirenLight")->CompareTag("SirenLight"));
+    EXPECT_NE(player->FindChild("SirenLight/Bar/Beacon"), nullptr);
+    EXPECT_NE(player->FindChild("SirenLight")->GetComponent<AudioSource>(), nullptr);
+  } else {
+    EXPECT_EQ(SirenParts(*player), 0) << "no siren, lamps or siren sound on a non-emergency vehicle";
+    EXPECT_EQ(g.rt().FindWithTag("SirenLight"), nullptr);
+  }
   // Its wreck is the same model, burnt.
   const Template* wreck = sensor->GetComponent<trigger>()->vehicleRagdollPrefab;
   ASSERT_NE(wreck, nullptr);

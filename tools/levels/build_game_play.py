@@ -374,10 +374,11 @@ def stand_in_level(number):
 # --- vehicles and other templates --------------------------------------------------------------
 
 def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, max_speed, paint,
-            tuning=None, parts=(), rotor=None):
+            tuning=None, parts=(), rotor=None, siren=False):
     """A player vehicle: the body, its wheels, the wreck sensor on the roof, the fire crew, the
-    probe that opens checkpoints, and the light set. `parts` are the body's further models
-    (glass, trim) as vehicles.models gives them; `rotor` names the one that spins."""
+    probe that opens checkpoints, and on an emergency vehicle (`siren`) the light set. `parts`
+    are the body's further models (glass, trim) as vehicles.models gives them; `rotor` names the
+    one that spins."""
     roof = cabin[0][1] + cabin[1][1] / 2
     # The roof sensor also picks up the coins, which float up to 2.4 m above the road: on a tall
     # vehicle it reaches down from the roof to 1.4 m (the body rides r - 0.07 above the road).
@@ -387,6 +388,10 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
                   "frontWheels": 2, "drive": drive, "wheelRadius": radius, "engineTorque": torque,
                   "maxSpeed": max_speed}
     controller.update(tuning or {})
+    light_set = [obj("SirenLight", (0, roof + 0.1, cabin[0][2] + 0.3), tag="SirenLight",
+                     components=[{"type": "AudioSource", "clip": "audio/siren.wav", "loop": True,
+                                  "volume": 0.3, "playOnAwake": True, "enabled": False}],
+                     children=[siren_bar()])] if siren else []
     return obj(name, tag="Player", components=[
         {"type": "Rigidbody", "mass": mass, "centerOfMass": [0, 0.05, 0.1], "angularDrag": 0.1,
          "ccdRadius": 0.6},
@@ -420,11 +425,7 @@ def vehicle(name, model, mass, chassis, cabin, wheels, radius, drive, torque, ma
             children=[obj("Hose")]),
         obj("Probe", (0, 0.8, 0), tag="player", components=[box((0.5, 0.5, 0.5), trigger=True)]),
         night_lights(chassis, radius),
-        obj("SirenLight", (0, roof + 0.1, cabin[0][2] + 0.3), tag="SirenLight",
-            components=[{"type": "AudioSource", "clip": "audio/siren.wav", "loop": True, "volume": 0.3,
-                         "playOnAwake": True, "enabled": False}],
-            children=[siren_bar()]),
-    ])
+    ] + light_set)
 
 
 def siren_bar():
@@ -527,7 +528,8 @@ def templates():
         parts = vehicles.models(v)
         wheels = [(x, 0, z) for x, z in v["wheels"]]
         t[name] = vehicle(name, v["model"], mass, v["chassis"], v["cabin"], wheels, v["radius"], v["drive"],
-                          4000, max_speed, v["paint"], tuning=tuning, parts=parts, rotor=v["rotor"])
+                          4000, max_speed, v["paint"], tuning=tuning, parts=parts, rotor=v["rotor"],
+                          siren=v["emergency"])
         if v["rotor"]:
             copter.copterize(t[name], v)
         t[name + "Wreck"] = wreck(name + "Wreck", v["model"], v["chassis"], v["cabin"], mass, parts)

@@ -10,6 +10,8 @@ the models).
 
 A file's fields:
     speed, handling, strength   the hub's bars (0..1); the handling below follows them
+    emergency                   a police, fire or rescue vehicle: only these carry the siren's
+                                light bar and sound
     chassis, cabin              the two collider boxes {"center", "size"}; the wreck sensor and
                                 the light set sit on the cabin's roof
     wheels                      (x, z) of Wheel0..3, the steered pair first; wheelRadius
@@ -32,6 +34,7 @@ def _read(path):
     with open(path) as f:
         d = json.load(f)
     return dict(name=d["name"], template=d["template"], model=d["model"], paint=tuple(d["paint"]),
+                emergency=d["emergency"],
                 bars=(d["speed"], d["handling"], d["strength"]),
                 chassis=(tuple(d["chassis"]["center"]), tuple(d["chassis"]["size"])),
                 cabin=(tuple(d["cabin"]["center"]), tuple(d["cabin"]["size"])),
