@@ -47,8 +47,6 @@ Game::~Game() { Stop(); }
 
 void Game::Stop() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
-  Storage::Unbind();
-  Prefs::Bind(nullptr);
   prefs_.reset();
   instance_lock_.reset();  // the data folder is free for the next game
   services_ = std::make_unique<Services>();
@@ -169,7 +167,7 @@ bool Game::Start() {
   WorldClockBuilder::Reset();  // a new run asks the time service again
 
   prefs_ = backends_.open_prefs(data_dir_);
-  Prefs::Bind(prefs_.get());
+  Prefs::Bind(*runtime, prefs_.get());
 
   if (options_.seed_prefs) {
     std::ifstream in(*options_.seed_prefs);
@@ -182,9 +180,9 @@ bool Game::Start() {
   }
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, backends_.make_http());
-  services_->player->Start();
+  services_->player->Start(*runtime);
   // Downloads of game code (the promotion catalogue) keep their cache in the data folder.
-  Storage::Bind(data_dir_);
+  Storage::Bind(*runtime, data_dir_);
 
   runtime_ = std::move(runtime);
   // A full-screen ad or promotion holds the game's sound with its time; the listener's pause
@@ -194,7 +192,6 @@ bool Game::Start() {
   // caches that hold them are the runtime's and go with it.
   Assets::SetRoot(content);
   AudioClips::SetRoot(content);
-  services_->player->AttachTo(*runtime_);
   // The player's language, else the configuration's; a missing table leaves the English.
   std::string language = Prefs::GetString("Language");
   if (language.empty()) language = Config::GetString("app.language", std::string(Strings::kSourceLanguage));

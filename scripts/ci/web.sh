@@ -2,7 +2,7 @@
 # The browser build, played in headless Chromium (scripts/web_test.sh): built as cheaply as it
 # can be from scratch (the game's sources in batches, -O1, no link-time optimization), with the
 # libraries from Debian's source packages kept in ~/.cache/missiondrive-web between runs (a
-# machine without them builds them, about as long again). The mission frame is compared with
+# machine without them builds them first, a few minutes more). The mission frame is compared with
 # the desktop build's and a promotion video plays from the promotion server, both from the
 # test command's sanitized build (build/asan; built here when this stage runs alone).
 set -euo pipefail

@@ -50,12 +50,12 @@ class ContentWithStandIns final : public SceneSource {
 class LoadingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Prefs::Bind(&prefs);
+    Prefs::Bind(rt, &prefs);
     Device::Bind(rt, &device);
     rt.SetSceneSource(&source);
   }
   void TearDown() override {
-    Prefs::Bind(nullptr);
+    Prefs::Bind(rt, nullptr);
     Device::Bind(rt, nullptr);
   }
 

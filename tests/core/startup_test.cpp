@@ -30,12 +30,12 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     config.Load(std::filesystem::path(MD_CONTENT_DIR) / "config");
     Config::Bind(rt, &config);
-    Prefs::Bind(&prefs);
+    Prefs::Bind(rt, &prefs);
     Device::Bind(rt, &device);
   }
   void TearDown() override {
     Config::Bind(rt, nullptr);
-    Prefs::Bind(nullptr);
+    Prefs::Bind(rt, nullptr);
     Device::Bind(rt, nullptr);
   }
 

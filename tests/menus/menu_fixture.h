@@ -47,7 +47,6 @@ class ShippedScenes final : public SceneSource {
 class MenuSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Prefs::Bind(&store);
     config.Override("store.app_link_prefix", "market://details?id=");
     config.Override("store.developer_page", "https://example.com/developer");
     config.Override("privacy.account", "account1");
@@ -62,13 +61,13 @@ class MenuSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     rt.reset();
-    Prefs::Bind(nullptr);
   }
 
   // The fixture's configuration, device and store, for `rt` (again after a new runtime).
   void BindServices() {
     Config::Bind(*rt, &config);
     Device::Bind(*rt, &device);
+    Prefs::Bind(*rt, &store);
   }
 
   // Loads a scene as a scene change does and lets it start.

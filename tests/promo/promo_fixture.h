@@ -52,14 +52,12 @@ class PromoFixture : public ::testing::Test {
     config.Override("app.id", kOwnId);
     config.Override("store.web_base", "https://store.example/");
     config.Override("promo.seed", "1");
-    Storage::Bind(dir.path());
     NewRun();
     Log::ClearJournal();
   }
 
   void TearDown() override {
     rt.reset();
-    Storage::Unbind();
   }
 
   // A new run of the app: a fresh runtime, and no component class has checked for updates yet.
@@ -69,6 +67,7 @@ class PromoFixture : public ::testing::Test {
     Http::Bind(*rt, &http);
     Config::Bind(*rt, &config);
     Device::Bind(*rt, &device);
+    Storage::Bind(*rt, dir.path());
     rt->AddUpdateHook([this] { http.Poll(); });
     SelfCrossPromotionHandler::_updatesChecked = false;
     NativeAdsHandler::_updatesChecked = false;
