@@ -3,6 +3,7 @@
 #include "platform/config.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "platform/ui/navigation.h"
 #include "platform/ui/ui.h"
 
 #include <algorithm>
@@ -209,6 +210,11 @@ AdOverlayView* BuildOverlay(Runtime& rt, const AdNetwork& net, AdFormat format) 
   AddText(rt, close, "Label", {0.5f, 0.5f}, {200.0f, 96.0f}, {0.0f, 0.0f}, 36, kWhite, "CLOSE");
   close->SetActive(false);
   view->close_button = close;
+  // The back key closes the ad once CLOSE is out, and until then goes nowhere: the screen
+  // under the ad never hears it.
+  auto* back = root->AddComponent<ui::BackKeyTarget>();
+  back->button = close;
+  back->modal = true;
   view->Advance(0.0);
   return view;
 }

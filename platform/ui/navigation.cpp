@@ -28,10 +28,23 @@ bool Reachable(Runtime& rt, GameObject& button) {
 void SetKeyNavigation(Runtime& rt, bool on) { rt.ModuleState<NavigationState>().keys = on; }
 bool KeyNavigation(Runtime& rt) { return rt.ModuleState<NavigationState>().keys; }
 
-void BackKeyTarget::Describe(ClassBuilder<BackKeyTarget>& c) { c.Field("button", &BackKeyTarget::button); }
+void BackKeyTarget::Describe(ClassBuilder<BackKeyTarget>& c) {
+  c.Field("button", &BackKeyTarget::button);
+  c.Field("modal", &BackKeyTarget::modal);
+}
 
 bool RouteBackToDialog(Runtime& rt) {
-  for (BackKeyTarget* d : rt.FindObjectsOfType<BackKeyTarget>()) {
+  const std::vector<BackKeyTarget*> targets = rt.FindObjectsOfType<BackKeyTarget>();
+  for (BackKeyTarget* d : targets) {
+    if (!d->modal || !d->IsActiveAndEnabled()) continue;
+    if (d->button && !d->button->IsDestroyed() && Reachable(rt, *d->button)) {
+      const TapResult r = Tap(rt, *d->button);
+      if (!r.ok) Log::Debug("UI: back key on \"{}\" refused: {}", d->game_object().Path(), r.message);
+    }
+    return true;  // nothing beneath hears it
+  }
+  for (BackKeyTarget* d : targets) {
+    if (d->modal) continue;
     if (!d->IsActiveAndEnabled() || !d->button || d->button->IsDestroyed()) continue;
     if (!Reachable(rt, *d->button)) continue;  // a dialog above covers it
     const TapResult r = Tap(rt, *d->button);

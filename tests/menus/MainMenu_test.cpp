@@ -5,7 +5,11 @@
 
 #include "menus/loginScript.h"
 #include "menus/user_Pref.h"
+#include "platform/ads/ad_network.h"
 #include "platform/audio/mixer.h"
+#include "platform/render/font.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/input.h"
 #include "platform/ui/input_field.h"
 #include "tests/menus/menu_fixture.h"
@@ -113,6 +117,32 @@ TEST_F(MainMenuTest, TheBackKeyTogglesTheExitDialogAndYesQuits) {
   EXPECT_TRUE(device.QuitRequested());
 }
 
+// A full-screen ad over the menu keeps the back key to itself: before CLOSE is out the key does
+// nothing at all (no exit dialog opens under the ad), then it closes the ad, and only the next
+// press reaches the menu.
+TEST_F(MainMenuTest, TheBackKeyOverAnAdIsTheAdsAlone) {
+  device.SetPlatform(PlatformKind::kAndroid);  // ads run on phones only
+  Open("Menu");
+  ads::AdNetwork& net = ads::AdPlatform::Network(*rt, 0);
+  if (!net.initialized()) {
+    ASSERT_TRUE(net.Initialize("k"));
+  }
+  net.Load(ads::AdFormat::kInterstitial);
+  for (int i = 0; i < 600 && !net.IsReady(ads::AdFormat::kInterstitial); ++i) RunFrames(*rt, 1);
+  ASSERT_TRUE(net.Show(ads::AdFormat::kInterstitial));
+  ASSERT_FALSE(ads::AdPlatform::Showing()->can_close);
+  Back();
+  EXPECT_TRUE(ads::AdPlatform::Showing());
+  EXPECT_FALSE(Shown("Canvas/ExitDialog"));
+  EXPECT_FALSE(Menu()->isExit);
+  for (int i = 0; i < 600 && !ads::AdPlatform::Showing()->can_close; ++i) RunFrames(*rt, 1);
+  Back();
+  EXPECT_FALSE(ads::AdPlatform::Showing());
+  EXPECT_FALSE(Shown("Canvas/ExitDialog"));
+  Back();
+  EXPECT_TRUE(Shown("Canvas/ExitDialog"));
+}
+
 TEST_F(MainMenuTest, ThePrivacyPanelOpensLinksAndStoresTheConfirmation) {
   Open("Menu");
   store.DeleteKey("Privacy");
@@ -166,6 +196,36 @@ TEST_F(MainMenuTest, PickingAvatarThreeTypingANameAndOkStoresTheProfileAndUpdate
   EXPECT_EQ(ImageAt("Canvas/Profile/Avatar")->sprite, "avatar_3");
   Tap("Canvas/Profile");
   EXPECT_EQ(Screen<loginScript>()->avatarCount, 0) << "the dialog starts at avatar 0 again";
+}
+
+// The welcome card stands beside the badge, so a name wider than the badge's name box is cut
+// short with "…" there; the dialog and the save keep it whole.
+TEST_F(MainMenuTest, ANameWiderThanTheBadgeIsCutShortOnItAndStoredWhole) {
+  const std::string wide(16, 'W');  // the widest name the dialog takes
+  Open("Menu");
+  Tap("Canvas/Profile");
+  EXPECT_TRUE(Tap(std::string(kDialog) + "/NameField").ok);
+  Type(wide);
+  EXPECT_TRUE(Tap(std::string(kDialog) + "/OK").ok);
+  EXPECT_EQ(store.GetString("playerName"), wide);
+  for (const std::string& stored : {wide, std::string("Émilie-Wïlhelmina Wynnewood"), std::string("Ana")}) {
+    store.SetString("playerName", stored);
+    Open("Menu");
+    const auto* name = Obj("Canvas/Profile/Name")->GetComponent<ui::Text>();
+    const auto* box = Obj("Canvas/Profile/Name")->GetComponent<ui::RectTransform>();
+    auto font = Font::Get(name->font);
+    ASSERT_NE(font, nullptr);
+    const std::string shown = name->text;
+    EXPECT_LE(font->Measure(shown, static_cast<float>(name->fontSize)), box->sizeDelta.x) << shown;
+    if (stored == "Ana") {
+      EXPECT_EQ(shown, stored);
+    } else {
+      ASSERT_GE(shown.size(), 3u);
+      EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026") << shown;
+      EXPECT_EQ(stored.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << "a start of the name: " << shown;
+    }
+    EXPECT_EQ(store.GetString("playerName"), stored);
+  }
 }
 
 TEST_F(MainMenuTest, AnEmptyNameIsNeverStored) {

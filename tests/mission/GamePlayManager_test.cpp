@@ -8,6 +8,8 @@
 #include "platform/animation.h"
 #include "platform/audio/audio_source.h"
 #include "platform/physics.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/tree.h"
 #include "tests/mission/driving_game_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,23 @@ namespace {
 using testing::DrivingGame;
 
 bool Ended(levelscript* ls) { return ls && ls->stationend; }
+
+// What of the HUD is drawn under `path` in each screen shape: its paths, none when it is clear.
+std::string HudUnder(DrivingGame& g, const std::string& path) {
+  std::string out;
+  for (const auto& [w, h] : {std::pair{1280, 720}, {1560, 720}, {960, 720}}) {
+    ui::Screen::SetSize(g.rt(), w, h);
+    const auto over = ui::ScreenRect(*g.Find(path));
+    if (!over) return "no rectangle for " + path;
+    for (const ui::DrawItem& item : ui::BuildDrawList(g.rt())) {
+      if (item.object->Path().rfind("Canvas/HUD/", 0) != 0 || item.color.a < 0.01f) continue;
+      const ui::Rect both = item.rect.Intersect(*over);
+      if (both.width > 1 && both.height > 1) out += " " + item.object->Path() + " at " + std::to_string(w);
+    }
+  }
+  ui::Screen::SetSize(g.rt(), 1280, 720);
+  return out;
+}
 
 TEST(GamePlayManagerTest, WakesTheChosenLevelAndPlacesTheChosenVehicleAtItsStart) {
   DrivingGame g(3, 2);
@@ -72,6 +91,7 @@ TEST(GamePlayManagerTest, TheCutscenesOwnTheScreenUntilTheStationCutsceneHandsOv
   EXPECT_FALSE(g.Shown("Levels/Level2/StationCutScene"));
   g.Seconds(1.1);  // +2 s: the overlay
   EXPECT_TRUE(g.Shown("Canvas/StationOverlay"));
+  EXPECT_EQ(HudUnder(g, "Canvas/StationOverlay"), "") << "the get-ready line covers the HUD";
   EXPECT_FALSE(siren->IsPlaying());
   g.Seconds(1.0);  // +3 s: the station cutscene, and the siren with it
   EXPECT_TRUE(g.Shown("Levels/Level2/StationCutScene"));

@@ -52,6 +52,35 @@ TEST(DrivingKeys, WhileDrivingTheKeysSteerAndBackPausesAndResumes) {
   EXPECT_FALSE(g.Shown("Canvas/PauseMenu"));
 }
 
+// The pause placement's ad covers the pause menu: the back key is the ad's while it shows. Before
+// CLOSE is out it does nothing (the mission stays paused under the ad); then it closes the ad,
+// and only the next press resumes.
+TEST(DrivingKeys, TheBackKeyBelongsToTheAdOverThePauseMenu) {
+  DrivingGame g(1, 1);
+  ASSERT_TRUE(g.started());
+  ASSERT_TRUE(g.RunUntil(HandedOver, 40));
+  g.Frames(1);
+  UIManager* hud = UIManager::instance;
+  Input::PressBack();
+  g.Frames(2);
+  ASSERT_TRUE(ads::AdPlatform::Showing());
+  ASSERT_FALSE(ads::AdPlatform::Showing()->can_close);
+  Input::PressBack();
+  g.Frames(2);
+  EXPECT_TRUE(ads::AdPlatform::Showing()) << "an ad that cannot be closed yet stays";
+  EXPECT_TRUE(hud->isPause);
+  EXPECT_TRUE(g.Shown("Canvas/PauseMenu"));
+  ASSERT_TRUE(g.RunUntil([] { return ads::AdPlatform::Showing()->can_close; }, 10));
+  Input::PressBack();
+  g.Frames(2);
+  EXPECT_FALSE(ads::AdPlatform::Showing());
+  EXPECT_TRUE(hud->isPause) << "closing the ad is all that press did";
+  EXPECT_TRUE(g.Shown("Canvas/PauseMenu"));
+  Input::PressBack();
+  g.Frames(2);
+  EXPECT_FALSE(hud->isPause);
+}
+
 TEST(DrivingKeys, TheSpeedometerReadsTheVehiclesSpeed) {
   DrivingGame g(1, 1);
   ASSERT_TRUE(g.started());
