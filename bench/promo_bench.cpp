@@ -92,7 +92,6 @@ void BM_PromoListFromCache(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) std::ofstream(Utils::GetImagePath(i), std::ios::binary) << promo_tool::PaintIcon(i, i % 3 == 2);
   ConfigStore config;
   config.Override("promo.descriptors.video", "");  // no video in this measure
-  Config::Bind(&config);
   Assets::SetRoot(MD_CONTENT_DIR);
   AudioClips::SetRoot(MD_CONTENT_DIR);
   LayoutSceneSource source(MD_CONTENT_DIR);
@@ -103,6 +102,7 @@ void BM_PromoListFromCache(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = ProcessCpuMs();
     Runtime rt;
+    Config::Bind(rt, &config);
     rt.SetSceneSource(&source);
     if (!rt.LoadSceneNow("Menu")) {
       state.SkipWithError("the Menu scene does not load");
@@ -162,7 +162,6 @@ void BM_PromoListFromCache(benchmark::State& state) {
     state.counters["next_frame_cpu_ms"] = median(next_cpu_ms);
     state.counters["frames"] = median(frames);
   }
-  Config::Bind(nullptr);
   Storage::Unbind();
   std::filesystem::remove_all(dir);
 }

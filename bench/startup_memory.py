@@ -41,7 +41,7 @@ MISSION_SCRIPT = {"steps": [{"autopilot": True}, {"wait": 20}]}
 MESA = ("libLLVM", "swrast_dri", "libgallium", "libglapi", "libGLX_mesa", "libEGL_mesa", "libdrm", "libgbm")
 
 
-def run(binary, work, args, seconds=None, smaps=None):
+def run(binary, work, args, seconds=None, smaps=None, content=None):
     """Runs the game once; returns (peak KiB, log text, the wall clock's time of the start)."""
     data = tempfile.mkdtemp(dir=work)
     prefs = os.path.join(work, "prefs.json")
@@ -50,7 +50,8 @@ def run(binary, work, args, seconds=None, smaps=None):
     if "--seed-prefs" not in args:
         cmd += ["--seed-prefs", prefs]
     env = dict(os.environ)
-    env.setdefault("MISSIONDRIVE_CONTENT_DIR", os.path.join(ROOT, "content"))  # both builds on the same content
+    # Both builds on the same content, unless the reference needs its own (--ref-content).
+    env["MISSIONDRIVE_CONTENT_DIR"] = content or env.get("MISSIONDRIVE_CONTENT_DIR", os.path.join(ROOT, "content"))
     spawned = time.time()
     p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     # Reaped by wait4 alone: its usage carries the child's peak resident set.
@@ -147,6 +148,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("binary", nargs="?", default=os.path.join(ROOT, "build/release/app/missiondrive"))
     ap.add_argument("--ref", help="a reference build of the game, run in turn with BINARY")
+    ap.add_argument("--ref-content", help="the reference's own content folder, where its build reads "
+                    "layouts this checkout's content no longer matches (default: this checkout's)")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--skip-mission", action="store_true")
     ap.add_argument("--xvfb", action="store_true",
@@ -158,6 +161,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         sys.exit("startup_memory.py: needs a display (DISPLAY, or --xvfb)")
     binaries = [("this build", o.binary)] + ([("reference", o.ref)] if o.ref else [])
+    contents = {"reference": o.ref_content}
     work = tempfile.mkdtemp(prefix="md-startup-")
     json.dump({"int": {"PrivacyPanel": 1}}, open(os.path.join(work, "prefs.json"), "w"))
     mission_prefs = os.path.join(work, "mission.prefs")
@@ -168,23 +172,26 @@ def main():
 
     results = {label: {"start": [], "menu": [], "mission": [], "stages": [], "menu_headless": [],
                        "mission_headless": []} for label, _ in binaries}
-    for _, binary in binaries:  # Mesa's shader cache warm for both
-        run(binary, work, ["--screenshot", os.path.join(work, "warm.png"), "--after", "0.5"])
+    for label, binary in binaries:  # Mesa's shader cache warm for both
+        run(binary, work, ["--screenshot", os.path.join(work, "warm.png"), "--after", "0.5"],
+            content=contents.get(label))
     smaps = {label: os.path.join(work, f"smaps-{k}") for k, (label, _) in enumerate(binaries)}
     for r in range(o.rounds):
         order = binaries if r % 2 == 0 else binaries[::-1]
         for label, binary in order:
-            _, text, spawned = run(binary, work, ["--screenshot", os.path.join(work, "start.png"), "--after", "0.5"])
+            c = contents.get(label)
+            _, text, spawned = run(binary, work, ["--screenshot", os.path.join(work, "start.png"), "--after", "0.5"],
+                                   content=c)
             results[label]["start"].append(first_frame(text, spawned))
             results[label]["stages"].append(stages(text))
-            peak, _, _ = run(binary, work, [], seconds=6.0, smaps=smaps[label])
+            peak, _, _ = run(binary, work, [], seconds=6.0, smaps=smaps[label], content=c)
             results[label]["menu"].append(peak)
-            peak, _, _ = run(binary, work, ["--headless", "--frames", "400"])
+            peak, _, _ = run(binary, work, ["--headless", "--frames", "400"], content=c)
             results[label]["menu_headless"].append(peak)
             if not o.skip_mission:
-                peak, _, _ = run(binary, work, mission_args)
+                peak, _, _ = run(binary, work, mission_args, content=c)
                 results[label]["mission"].append(peak)
-                peak, _, _ = run(binary, work, ["--headless"] + mission_args)
+                peak, _, _ = run(binary, work, ["--headless"] + mission_args, content=c)
                 results[label]["mission_headless"].append(peak)
 
     load = open("/proc/loadavg").read().split()[:3]

@@ -28,7 +28,7 @@ void loginScript::OnCreate() {
   const int login = keys::kLogin.Get();
   if (loginDialogue) loginDialogue->SetActive(true);
   if (login != 0) {
-    if (displayField) displayField->text = keys::kPlayerName.Get();
+    user_Pref::ShowName(displayField, keys::kPlayerName.Get());
     user_Pref::ShowAvatar(displayAvatar, avatarAll, keys::kUserAvatar.Get());
   }
   Highlight(0);
@@ -68,7 +68,7 @@ void loginScript::storeName() {
     return;
   }
   userName = name;
-  if (displayField) displayField->text = userName;
+  user_Pref::ShowName(displayField, userName);
   PrefTransaction profile;
   keys::kPlayerName.Set(userName);
   okAvatarDialogue();

@@ -2,7 +2,11 @@
 
 #include "core/keys.h"
 #include "platform/log.h"
+#include "platform/render/font.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+
+#include <string_view>
 
 namespace md {
 
@@ -26,8 +30,29 @@ void user_Pref::ShowAvatar(ui::Image* display, const std::vector<GameObject*>& a
   display->color = picture->color;
 }
 
+void user_Pref::ShowName(ui::Text* display, const std::string& name) {
+  if (!display) return;
+  display->text = name;
+  // The box's width is its sizeDelta when its anchors meet in one point, as on the badge.
+  const auto* rect = display->game_object().GetComponent<ui::RectTransform>();
+  auto font = Font::Get(display->font);
+  if (!rect || !font || rect->anchorMin != rect->anchorMax) return;
+  const float width = rect->sizeDelta.x, px = static_cast<float>(display->fontSize);
+  if (font->Measure(name, px) <= width) return;
+  static constexpr std::string_view kEllipsis = "\u2026";
+  std::string cut = name;
+  while (!cut.empty()) {
+    size_t end = cut.size() - 1;  // the last character's first byte
+    while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0u) == 0x80u) --end;
+    cut.erase(end);
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    if (font->Measure(cut + std::string(kEllipsis), px) <= width) break;
+  }
+  display->text = cut + std::string(kEllipsis);
+}
+
 void user_Pref::OnStart() {
-  if (displayField) displayField->text = keys::kPlayerNameOnBadge.Get();
+  ShowName(displayField, keys::kPlayerNameOnBadge.Get());
   ShowAvatar(displayAvatar, avatarAll, keys::kUserAvatarOnBadge.Get());
 }
 

@@ -91,7 +91,32 @@ void GameObject::SetActive(bool active) {
   if (was && !now) DeactivateTree();
 }
 
+void GameObject::SetDeferredContents(std::unique_ptr<DeferredContents> contents) {
+  deferred_ = std::move(contents);
+}
+
+bool GameObject::BuildDeferredContents() {
+  if (!deferred_) return true;
+  // Its paths name objects of the scene, so it builds only once it is part of one.
+  if (!in_world_ || destroy_requested_) return false;
+  // Taken first: built once, even when it fails, and never again from inside its own build.
+  std::unique_ptr<DeferredContents> contents = std::move(deferred_);
+  // Dormant while it is built, so nothing under it comes alive half-made; the caller brings the
+  // whole tree to life afterwards.
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{active_self_, active_self_};
+  active_self_ = false;
+  return contents->Build(*this);
+}
+
 void GameObject::ActivateTree() {
+  if (deferred_) {
+    BuildDeferredContents();
+    if (!ActiveInHierarchy() || destroy_requested_) return;
+  }
   Runtime& rt = Runtime::Current();
   // Index loops: a hook may add components or children.
   for (size_t i = 0; i < components_.size(); ++i) {
@@ -214,6 +239,7 @@ GameObject* GameObject::FindChild(std::string_view path) const {
   while (!path.empty()) {
     const size_t slash = path.find('/');
     const std::string_view part = path.substr(0, slash);
+    if (at->deferred_ && at->in_world_) const_cast<GameObject*>(at)->BuildDeferredContents();
     const GameObject* next = nullptr;
     for (const auto& child : at->children_) {
       if (child->name_ == part && !child->destroy_requested_) {

@@ -25,6 +25,7 @@
 namespace md {
 
 class Component;
+class GameObject;
 class Runtime;
 struct ClassInfo;
 struct RoutineRecord;
@@ -48,6 +49,16 @@ struct ObjectHandle {
   uint32_t generation = 0;
   explicit operator bool() const { return index != 0; }
   friend bool operator==(ObjectHandle, ObjectHandle) = default;
+};
+
+// What a dormant object builds the first time it is woken or looked into: a level's contents
+// cost nothing until the mission plays that level.
+class DeferredContents {
+ public:
+  virtual ~DeferredContents() = default;
+  // Adds the components and children to `into`, which is in the world and dormant meanwhile.
+  // False (with the errors logged and nothing added) when they cannot be built.
+  virtual bool Build(GameObject& into) = 0;
 };
 
 struct Transform {
@@ -94,8 +105,17 @@ class GameObject {
   size_t SiblingIndex() const;
   void SetSiblingIndex(size_t index);
 
-  // Finds a descendant by a "/"-joined path of names relative to this object.
+  // Finds a descendant by a "/"-joined path of names relative to this object. A path that goes
+  // into an object with deferred contents builds them first (only in the world).
   GameObject* FindChild(std::string_view path) const;
+
+  // Deferred contents: built the first time the object becomes active in hierarchy, or when a
+  // path lookup goes into it, or by BuildDeferredContents. Until then it has only what the
+  // layout gave the object itself.
+  void SetDeferredContents(std::unique_ptr<DeferredContents> contents);
+  bool HasDeferredContents() const { return deferred_ != nullptr; }
+  // Builds them now (nothing when there are none); false when they failed.
+  bool BuildDeferredContents();
   // Path of names from the scene root, joined by "/".
   std::string Path() const;
 
@@ -153,6 +173,7 @@ class GameObject {
   Transform transform_;
   std::vector<std::unique_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::unique_ptr<DeferredContents> deferred_;
 };
 
 // A reference to an object that may be destroyed before its holder (a camera's target, the

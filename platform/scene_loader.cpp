@@ -164,6 +164,8 @@ struct LayoutSceneSource::Impl {
   std::map<std::string, std::unique_ptr<TemplateSet>, std::less<>> locals;  // by scene file
   // Templates replaced by a changed file: a live component may still point at one.
   std::vector<std::unique_ptr<LayoutTemplate>> retired;
+  // Validation builds deferred instances at once, so their references to the scene are checked.
+  bool build_deferred = false;
   // Templates being built right now, innermost last: a template inside itself never ends.
   std::vector<const LayoutTemplate*> building;
 
@@ -175,7 +177,8 @@ struct LayoutSceneSource::Impl {
   std::map<std::string, std::optional<Json>, std::less<>> tables;  // by name; empty: unreadable
   std::map<std::string, std::string, std::less<>> table_errors;
   // A template as a layout sees it: the file's own first, then shared. Checked on first use.
-  LayoutTemplate* Lookup(const TemplateSet* locals, std::string_view name);
+  // `check` false: only whether it exists (a deferred instance checks when it is woken).
+  LayoutTemplate* Lookup(const TemplateSet* locals, std::string_view name, bool check = true);
   LayoutTemplate* Shared(std::string_view name);
   void Check(const LayoutTemplate& t);
   TemplateSet* RegisterLocals(const std::string& file, const std::string& label, Json* templates,
@@ -199,6 +202,7 @@ class LayoutTemplate final : public Template {
   const std::string& name() const override { return name_; }
   const std::string& label() const { return label_; }
   const Json& json() const { return json_; }
+  const TemplateSet* locals() const { return locals_; }
   size_t object_count() const { return object_count_; }
 
   std::unique_ptr<GameObject> Build() const override;
@@ -206,6 +210,10 @@ class LayoutTemplate final : public Template {
   // scene build that instances it (see Builder); `checking`: a check of the template alone.
   std::unique_ptr<GameObject> BuildTree(Errors& errors, Builder* scene = nullptr,
                                         bool checking = false) const;
+  // Builds the tree with `into` standing for its root: the root's components go on it and its
+  // children under it; `into` keeps its own name, tag, active flag and transform. False when
+  // something failed (what was added stays, for the caller to remove).
+  bool BuildInto(Errors& errors, Builder* scene, GameObject& into) const;
 
   // Filled by the first check; a broken template never builds.
   mutable State state = State::kUnchecked;
@@ -218,6 +226,9 @@ class LayoutTemplate final : public Template {
   Json json_;
   const TemplateSet* locals_;
   size_t object_count_;
+
+  std::unique_ptr<GameObject> Build(Errors& errors, Builder* scene, bool checking,
+                                    GameObject* into) const;
 };
 }  // namespace layout_detail
 
@@ -245,6 +256,12 @@ class Builder final : public FieldContext {
         checking_(checking) {}
 
   void QueueRoot(const Json& node) { work_.push_back({&node, nullptr, -1, 0}); }
+  // The root builds into `into`, an object already in `live`'s scene (see BuildInto). For a
+  // scene builder, `live` also answers paths from the scene's roots, once they are built.
+  void Into(GameObject* into, const Runtime* live) {
+    into_ = into;
+    live_ = live;
+  }
   void QueueList(const Json& list, GameObject* parent, uint32_t depth) {
     for (size_t i = list.size(); i-- > 0;) {
       work_.push_back({&list[i], parent, static_cast<int>(i), depth});
@@ -348,8 +365,12 @@ class Builder final : public FieldContext {
   void ReadComponents(GameObject& obj, const Json& list);
   void ReadFields(Component& c, const ClassInfo& info, const Json& entry);
   void ApplyOverrides(GameObject& root, const Json& list);
-  LayoutTemplate* UseTemplate(std::string_view name);
+  LayoutTemplate* UseTemplate(std::string_view name, bool check = true);
   std::string Describe(const Site& s) const;
+  // The root object of `t` without building it: the name, tag, active flag and transform its
+  // layout gives the root, through any templates the root is itself an instance of.
+  void ApplyRootKeys(const LayoutTemplate& t, GameObject& obj, uint32_t depth);
+  void ApplyPlainKeys(GameObject& obj, const Json& node);
 
   LayoutSceneSource::Impl& owner_;
   const TemplateSet* locals_;
@@ -359,6 +380,8 @@ class Builder final : public FieldContext {
   Builder* scene_;  // the scene build instancing this template (a template builder only)
   bool checking_;
   bool consume_ = false;
+  GameObject* into_ = nullptr;        // the object the root builds into (see Into)
+  const Runtime* live_ = nullptr;     // the live scene whose roots paths start at
   GameObject* root_ = nullptr;  // a template's root, still known once the tree is handed over
   bool late_ = false;           // running a step from the scene's build
   bool wants_scene_ = false;    // the running step named a scene object too early
@@ -374,6 +397,48 @@ class Builder final : public FieldContext {
   std::map<std::string, GameObject*, std::less<>> root_index_;  // first root of each name
   size_t indexed_roots_ = 0;
   std::set<const LayoutTemplate*> reported_;  // broken templates whose errors are already listed
+};
+
+// A deferred template instance: the object stands in the scene with only its own keys, and its
+// template's contents are built into it when it is first woken (a dormant level).
+class DeferredInstance final : public DeferredContents {
+ public:
+  DeferredInstance(LayoutSceneSource::Impl& owner, const TemplateSet* locals, std::string label,
+                   std::string template_name)
+      : owner_(owner),
+        locals_(locals),
+        label_(std::move(label)),
+        node_(Json{{"template", std::move(template_name)}}) {}
+
+  bool Build(GameObject& into) override {
+    Errors errors(owner_.options.max_errors);
+    const size_t children = into.ChildCount(), components = into.components().size();
+    {
+      Builder builder(owner_, locals_, label_, errors, nullptr);
+      builder.Into(&into, into.owner());
+      builder.QueueRoot(node_);
+      builder.BuildSome(SIZE_MAX);
+      while (!builder.ResolveSome(SIZE_MAX)) {
+      }
+    }
+    if (errors.Empty()) return true;
+    Log::Error("{}: \"{}\" could not build its contents:", label_, into.Path());
+    for (const auto& line : errors.Lines()) Log::Error("{}", line);
+    // Nothing half-made stays: what the build added goes (it never came alive).
+    Runtime* rt = into.owner();
+    if (!rt) return false;
+    for (size_t i = into.ChildCount(); i-- > children;) rt->Destroy(into.Child(i));
+    for (size_t i = into.components().size(); i-- > components;) {
+      rt->Destroy(into.components()[i].get());
+    }
+    return false;
+  }
+
+ private:
+  LayoutSceneSource::Impl& owner_;
+  const TemplateSet* locals_;
+  std::string label_;
+  Json node_;
 };
 
 std::string Builder::Describe(const Site& s) const {
@@ -407,31 +472,61 @@ size_t Builder::BuildObject(const Work& w) {
   size_t made = 1;
   const auto template_it = node.find("template");
   const bool instance = template_it != node.end();
+  // The root of a build into an existing object (a deferred instance being woken).
+  const bool into_root = into_ && !w.parent;
+  bool deferred = false;
+  if (const auto d = node.find("deferred"); d != node.end()) {
+    site_ = Site{w.parent, {}, list_key, w.index};
+    if (!instance) Fail("deferred: only a template instance can be deferred");
+    else if (!d->is_boolean()) Fail("deferred: expected true or false, got " + d->dump());
+    else deferred = d->get<bool>() && !into_root && !owner_.build_deferred;
+  }
+  LayoutTemplate* deferred_template = nullptr;
   bool placeholder = false;
   std::string default_name = "GameObject";
   if (instance) {
     // Reported at the instance's place in its list ("objects[2]", "children[0]").
+    site_ = Site{w.parent, {}, list_key, w.index};
+    bool built = false;
     if (!template_it->is_string()) {
       Fail("template: expected a template name, got " + template_it->dump());
     } else {
       default_name = template_it->get<std::string>();
-      if (LayoutTemplate* t = UseTemplate(default_name)) {
-        owned = t->BuildTree(errors_, template_name_ ? scene_ : this, checking_);
-        made = std::max<size_t>(1, t->object_count());
+      // A deferred instance's template is checked when it is woken, not at every load.
+      if (LayoutTemplate* t = UseTemplate(default_name, !deferred && !into_root)) {
+        if (deferred) {
+          deferred_template = t;
+          owned = std::make_unique<GameObject>(default_name);
+          ApplyRootKeys(*t, *owned, w.depth);
+          built = true;
+        } else if (into_root) {
+          built = t->BuildInto(errors_, template_name_ ? scene_ : this, *into_);
+          made = std::max<size_t>(1, t->object_count());
+        } else {
+          owned = t->BuildTree(errors_, template_name_ ? scene_ : this, checking_);
+          made = std::max<size_t>(1, t->object_count());
+          built = owned != nullptr;
+        }
       }
     }
-    placeholder = !owned;  // keep building what the instance adds, to report all errors
+    placeholder = !built;  // keep building what the instance adds, to report all errors
   } else if (template_name_ && !w.parent) {
     default_name = *template_name_;
   }
-  if (!owned) owned = std::make_unique<GameObject>(default_name);
 
-  GameObject* obj = w.parent ? w.parent->AddChild(std::move(owned))
-                             : roots_.emplace_back(std::move(owned)).get();
+  GameObject* obj = nullptr;
+  if (into_root) {
+    obj = into_;
+  } else {
+    if (!owned) owned = std::make_unique<GameObject>(default_name);
+    obj = w.parent ? w.parent->AddChild(std::move(owned)) : roots_.emplace_back(std::move(owned)).get();
+  }
   if (template_name_ && !w.parent) root_ = obj;
 
   site_ = Site{obj, {}, "name"};
-  if (auto name = node.find("name"); name != node.end()) {
+  if (into_root) {
+    // The object keeps its own name.
+  } else if (auto name = node.find("name"); name != node.end()) {
     if (!name->is_string()) {
       Fail(std::string("expected a string, got ") + name->type_name());
     } else if (const auto& text = name->get_ref<const std::string&>();
@@ -448,10 +543,13 @@ size_t Builder::BuildObject(const Work& w) {
   const Json* overrides = nullptr;
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string& key = it.key();
-    if (key == "name" || key == "template") continue;
+    if (key == "name" || key == "template" || key == "deferred") continue;
     site_ = Site{obj, {}, key};
     if (ReadObjectKey(*obj, key, *it)) continue;
-    if (key == "components") {
+    if (deferred && (key == "components" || key == "children" || key == "overrides")) {
+      Fail("a deferred instance gets its contents from its template when it is first woken; "
+           "put components, children and overrides in the template");
+    } else if (key == "components") {
       ReadComponents(*obj, *it);
     } else if (key == "children") {
       if (it->is_array()) QueueList(*it, obj, w.depth + 1);
@@ -469,6 +567,10 @@ size_t Builder::BuildObject(const Work& w) {
     site_ = Site{obj, {}, "overrides"};
     ApplyOverrides(*obj, *overrides);
   }
+  if (deferred_template) {
+    obj->SetDeferredContents(std::make_unique<DeferredInstance>(owner_, locals_, label_,
+                                                                deferred_template->name()));
+  }
   if (consume_) {
     // The scene build owns its document: free what this object used now, so the memory goes in
     // slices instead of one long step at the end. "children" stays: queued work points into it.
@@ -482,6 +584,11 @@ size_t Builder::BuildObject(const Work& w) {
 }
 
 bool Builder::ReadObjectKey(GameObject& obj, std::string_view key, const Json& value) {
+  if (into_ && &obj == into_) {
+    // Built into an object that already has them (from its own layout, when it was placed).
+    return key == "tag" || key == "active" || key == "position" || key == "rotation" ||
+           key == "scale";
+  }
   if (key == "tag") {
     if (value.is_string()) obj.SetTag(value.get<std::string>());
     else Fail(std::string("expected a string, got ") + value.type_name());
@@ -506,6 +613,55 @@ bool Builder::ReadObjectKey(GameObject& obj, std::string_view key, const Json& v
     return true;
   }
   return false;
+}
+
+void Builder::ApplyPlainKeys(GameObject& obj, const Json& node) {
+  // Only what is sound: a broken key is the template's own error, reported by its check.
+  if (auto name = node.find("name"); name != node.end() && name->is_string()) {
+    const auto& text = name->get_ref<const std::string&>();
+    if (!text.empty() && text.find('/') == std::string::npos) obj.SetName(text);
+  }
+  if (auto tag = node.find("tag"); tag != node.end() && tag->is_string()) {
+    obj.SetTag(tag->get<std::string>());
+  }
+  if (auto active = node.find("active"); active != node.end() && active->is_boolean()) {
+    obj.SetActive(active->get<bool>());
+  }
+  if (auto p = node.find("position"); p != node.end()) {
+    if (auto v = ReadVec3(*p)) obj.transform().local_position = *v;
+  }
+  if (auto r = node.find("rotation"); r != node.end()) {
+    if (auto v = ReadVec3(*r)) obj.transform().local_rotation = EulerDegrees(*v);
+  }
+  if (auto sc = node.find("scale"); sc != node.end()) {
+    if (auto v = ReadVec3(*sc)) obj.transform().local_scale = *v;
+  }
+}
+
+void Builder::ApplyRootKeys(const LayoutTemplate& t, GameObject& obj, uint32_t depth) {
+  const Json& root = t.json();
+  if (!root.is_object() || depth >= kMaxDepth) return;
+  // Named as a build names it: after the innermost template, unless a layout on the way says.
+  if (auto inner = root.find("template"); inner != root.end()) {
+    LayoutTemplate* it = inner->is_string()
+                             ? owner_.Lookup(t.locals(), inner->get_ref<const std::string&>(), false)
+                             : nullptr;
+    if (it && it != &t) ApplyRootKeys(*it, obj, depth + 1);
+  } else {
+    obj.SetName(t.name());
+  }
+  ApplyPlainKeys(obj, root);
+  // An instance root's overrides of the root itself.
+  if (auto list = root.find("overrides"); list != root.end() && list->is_array()) {
+    for (const Json& entry : *list) {
+      if (!entry.is_object() || entry.contains("type")) continue;
+      const auto path = entry.find("path");
+      if (path != entry.end() && !(path->is_string() && (*path == "" || *path == "."))) continue;
+      Json keys = entry;
+      keys.erase("name");  // an override has no name key
+      ApplyPlainKeys(obj, keys);
+    }
+  }
 }
 
 void Builder::ReadComponents(GameObject& obj, const Json& list) {
@@ -643,15 +799,23 @@ GameObject* Builder::ResolvePath(std::string_view path) {
   } else {
     if (rest.starts_with('/')) rest.remove_prefix(1);  // written as a template would
     if (rest.empty()) return not_found("the path is empty");
-    for (; indexed_roots_ < roots_.size(); ++indexed_roots_) {
-      GameObject* r = roots_[indexed_roots_].get();
-      root_index_.emplace(r->name(), r);
-    }
     const size_t slash = rest.find('/');
     const std::string_view first = rest.substr(0, slash);
-    const auto it = root_index_.find(first);
-    if (it == root_index_.end()) return not_found("no root object \"" + std::string(first) + "\"");
-    at = it->second;
+    if (live_) {
+      for (const auto& r : live_->roots()) {
+        if (r->name() == first && !r->IsDestroyed()) {
+          at = r.get();
+          break;
+        }
+      }
+    } else {
+      for (; indexed_roots_ < roots_.size(); ++indexed_roots_) {
+        GameObject* r = roots_[indexed_roots_].get();
+        root_index_.emplace(r->name(), r);
+      }
+      if (const auto it = root_index_.find(first); it != root_index_.end()) at = it->second;
+    }
+    if (!at) return not_found("no root object \"" + std::string(first) + "\"");
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
   }
   while (!rest.empty()) {
@@ -659,7 +823,10 @@ GameObject* Builder::ResolvePath(std::string_view path) {
     const std::string_view part = rest.substr(0, slash);
     GameObject* next = part.empty() ? nullptr : at->FindChild(part);
     if (!next) {
-      return not_found("\"" + at->Path() + "\" has no child \"" + std::string(part) + "\"");
+      return not_found("\"" + at->Path() + "\" has no child \"" + std::string(part) + "\"" +
+                       (at->HasDeferredContents()
+                            ? " (it is deferred: its contents are built when it is first woken)"
+                            : ""));
     }
     at = next;
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
@@ -667,8 +834,8 @@ GameObject* Builder::ResolvePath(std::string_view path) {
   return at;
 }
 
-LayoutTemplate* Builder::UseTemplate(std::string_view name) {
-  LayoutTemplate* t = owner_.Lookup(locals_, name);
+LayoutTemplate* Builder::UseTemplate(std::string_view name, bool check) {
+  LayoutTemplate* t = owner_.Lookup(locals_, name, check);
   if (!t) {
     Fail("unknown template \"" + std::string(name) + "\"");
     return nullptr;
@@ -685,6 +852,17 @@ LayoutTemplate* Builder::UseTemplate(std::string_view name) {
 
 std::unique_ptr<GameObject> LayoutTemplate::BuildTree(Errors& errors, Builder* scene,
                                                       bool checking) const {
+  return Build(errors, scene, checking, nullptr);
+}
+
+bool LayoutTemplate::BuildInto(Errors& errors, Builder* scene, GameObject& into) const {
+  const size_t before = errors.Count();
+  Build(errors, scene, false, &into);
+  return errors.Count() == before;
+}
+
+std::unique_ptr<GameObject> LayoutTemplate::Build(Errors& errors, Builder* scene, bool checking,
+                                                  GameObject* into) const {
   auto& stack = owner_.building;
   if (auto self = std::find(stack.begin(), stack.end(), this); self != stack.end()) {
     std::string chain;
@@ -700,6 +878,7 @@ std::unique_ptr<GameObject> LayoutTemplate::BuildTree(Errors& errors, Builder* s
 
   const size_t before = errors.Count();
   auto builder = std::make_unique<Builder>(owner_, locals_, label_, errors, &name_, scene, checking);
+  builder->Into(into, nullptr);
   builder->QueueRoot(json_);
   builder->BuildSome(SIZE_MAX);
   builder->ResolveSome(SIZE_MAX);
@@ -1009,13 +1188,14 @@ LayoutTemplate* LayoutSceneSource::Impl::Shared(std::string_view name) {
   return shared.emplace(std::string(name), std::move(t)).first->second.get();
 }
 
-LayoutTemplate* LayoutSceneSource::Impl::Lookup(const TemplateSet* set, std::string_view name) {
+LayoutTemplate* LayoutSceneSource::Impl::Lookup(const TemplateSet* set, std::string_view name,
+                                                bool check) {
   LayoutTemplate* t = nullptr;
   if (set) {
     if (auto it = set->templates.find(name); it != set->templates.end()) t = it->second.get();
   }
   if (!t) t = Shared(name);
-  if (t) Check(*t);
+  if (t && check) Check(*t);
   return t;
 }
 
@@ -1121,9 +1301,11 @@ std::vector<std::string> LayoutSceneSource::ValidateAll() {
   };
   add(impl_->build_errors);
   for (const auto& scene : impl_->scenes) {
+    impl_->build_deferred = true;
     LayoutSceneBuild build(*impl_, scene.file);
     while (!build.Step()) {
     }
+    impl_->build_deferred = false;
     add(build.ErrorLines());
     if (auto set = impl_->locals.find(scene.file); set != impl_->locals.end()) {
       for (const auto& [name, t] : set->second->templates) {

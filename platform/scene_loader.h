@@ -32,6 +32,15 @@
 //   "type" it sets fields (and "enabled") of the first component of that class there; without, it
 //   sets "tag", "active", "position", "rotation" or "scale" of that object.
 //
+// A deferred instance (the mission's dormant levels):
+//   {"template": "Level7", "deferred": true, "name": ..., "active": ..., "position": [...], ...}
+//   The load makes only the object itself: the name, tag, active flag and transform its template
+//   gives its root (through any templates that root is an instance of), then the instance's own.
+//   The root's components and the children are built into that object the first time it is
+//   woken or a path goes into it (GameObject::SetDeferredContents), with its references to the
+//   scene resolved against the live scene. Such an instance takes no components, children or
+//   overrides of its own. Validation builds it at once, like any other instance.
+//
 // A field value may come from a table of content/tables/ (a list of rows, each an object of
 // columns, in <name>.json; or a folder <name>/ of files, one row each in file-name order):
 //   {"table": "levels", "column": "time"}             the whole column, as a list
@@ -94,8 +103,8 @@ class LayoutSceneSource final : public SceneSource {
   // Templates live as long as the source, so components may keep pointers to them.
   const Template* FindTemplate(std::string_view name, std::string* error = nullptr);
 
-  // Builds every scene of the list, every scene's own templates and every shared template, and
-  // returns every error found (empty: the content is sound).
+  // Builds every scene of the list (deferred instances too), every scene's own templates and
+  // every shared template, and returns every error found (empty: the content is sound).
   std::vector<std::string> ValidateAll();
 
   struct Impl;

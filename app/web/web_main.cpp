@@ -186,7 +186,7 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_locate(const char* path) {
 }
 
 // What the page and its driver watch: the scene, frames so far, the first frame's time, the
-// mean time spent in a frame since the previous call, the game's clock (seconds of game time
+// mean time spent in a frame since the previous call, the mixer's voices, the game's clock (seconds of game time
 // since the page started: what time-driven looks such as the turning sky follow), downloads in
 // flight and where the player's vehicle is.
 EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
@@ -201,6 +201,11 @@ EMSCRIPTEN_KEEPALIVE const char* md_web_state() {
     j["drawable"] = {app.dw, app.dh};
     j["game_time"] = app.game.runtime().time().time;
     j["audio"] = app.audio != nullptr;
+    // What the mixer plays now: each voice's clip and whether it is paused.
+    j["voices"] = nlohmann::json::array();
+    for (const md::AudioMixer::VoiceInfo& v : md::Audio::Mixer().Voices()) {
+      j["voices"].push_back({{"clip", v.clip}, {"paused", v.paused}});
+    }
     // Downloads still running: the promotion components' and any other request's.
     int busy = 0;
     for (auto* c : app.game.runtime().FindObjectsOfType<md::promo::PromoComponent>(true)) busy += c->Busy() ? 1 : 0;

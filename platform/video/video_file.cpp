@@ -201,6 +201,8 @@ bool VideoFile::Rewind() {
   return true;
 }
 
+bool VideoFile::SoundPending() const { return false; }
+
 std::shared_ptr<AudioClip> VideoFile::DecodeSound(int rate, double max_seconds) {
   const ffmpeg::Api* ff = impl_->ff;
   // A second reader of the same file, so the pictures' position is left alone.

@@ -38,8 +38,12 @@ class VideoFile {
   const std::string& error() const;
 
   // The whole sound track as interleaved stereo at `rate` (nullptr when the file has none or it
-  // does not decode). Tracks longer than `max_seconds` are cut there.
+  // does not decode, or not yet). Tracks longer than `max_seconds` are cut there. A clip may
+  // come at another rate (the mixer resamples it).
   std::shared_ptr<AudioClip> DecodeSound(int rate, double max_seconds = 120.0);
+  // True while the sound track is still being decoded elsewhere (the browser decodes it while
+  // the game runs on): DecodeSound has nothing yet, and asking again later may give the clip.
+  bool SoundPending() const;
 
  private:
   struct Impl;

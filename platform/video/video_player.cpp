@@ -55,6 +55,7 @@ bool VideoPlayer::Prepare() {
   if (file_ && prepared_url_ == url) return true;
   StopSound();
   sound_.reset();
+  awaiting_sound_ = false;
   file_.reset();
   std::string why;
   file_ = VideoFile::Open(url, &why);
@@ -137,12 +138,23 @@ void VideoPlayer::StartSound() {
   }
   if (mute) return;  // a muted player never decodes its sound
   if (!sound_) sound_ = file_->DecodeSound(Audio::Mixer().sample_rate());
+  awaiting_sound_ = !sound_ && file_->SoundPending();
   if (!sound_) return;
+  // A track that arrived after the pictures had started (decoded elsewhere, see SoundPending)
+  // starts where the pictures are.
+  std::shared_ptr<AudioClip> clip = sound_;
+  const auto skip = static_cast<size_t>(std::max(0.0, time_) * sound_->frequency());
+  if (skip > 0) {
+    if (skip >= sound_->frames()) return;
+    const auto from = sound_->samples().begin() + static_cast<std::ptrdiff_t>(skip * sound_->channels());
+    const auto to = sound_->samples().begin() + static_cast<std::ptrdiff_t>(sound_->frames() * sound_->channels());
+    clip = std::make_shared<AudioClip>(sound_->name(), sound_->channels(), sound_->frequency(), std::vector<float>(from, to));
+  }
   Audio::EnsureFrameClock();
   VoiceParams params;
   params.volume = std::clamp(volume, 0.0f, 1.0f);
   params.over_hold = playsOverHold;
-  voice_ = Audio::Mixer().Play(sound_, params);
+  voice_ = Audio::Mixer().Play(clip, params);
 }
 
 void VideoPlayer::StopSound() {
@@ -154,6 +166,7 @@ void VideoPlayer::OnUpdate() {
   if (!playing_ || !file_) return;
   const TimeState& t = Runtime::Current().time();
   time_ += playsOverHold ? t.unscaled_delta : t.delta;
+  if (awaiting_sound_) StartSound();
   Advance();
   if (!at_end_ || have_next_) return;
   if (!file_->error().empty()) {

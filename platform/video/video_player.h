@@ -8,7 +8,8 @@
 //
 // Playback time runs on the frame's scaled delta (unscaled with playsOverHold). Each frame decodes only the pictures that
 // became due (converting only the last of them), so a long hitch costs a few decodes, never the
-// whole file; the sound track of the short promotion clips is decoded once, when playback starts.
+// whole file; the sound track of the short promotion clips is decoded once, when playback starts
+// (where it is decoded elsewhere and comes later, it starts where the pictures are then).
 
 #include "platform/object.h"
 #include "platform/registry.h"
@@ -77,6 +78,7 @@ class VideoPlayer : public Component {
   std::string texture_name_;
   Image picture_;
   std::shared_ptr<AudioClip> sound_;
+  bool awaiting_sound_ = false;  // the track is still being decoded (VideoFile::SoundPending)
   uint64_t voice_ = 0;
   bool playing_ = false;
   double time_ = 0.0;

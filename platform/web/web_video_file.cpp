@@ -8,14 +8,19 @@
 // the player's own time, and the element is moved there whenever it has drifted by more than
 // a quarter second (a script's fast frames, a paused game). Until the element has its first
 // picture, a due picture is black; while it seeks, the previous one stays. A codec the browser does not play fails at Open with the
-// reason, so the promotion falls back as it does for a broken file. The sound track stays
-// silent: the element is muted and no clip is decoded (the page decodes sound only
-// asynchronously).
+// reason, so the promotion falls back as it does for a broken file.
+//
+// The sound track goes through the game's mixer, as on the desktop (its volume, its pause and
+// the hold of a full-screen promotion apply): the element stays muted, and the page's audio
+// decoder turns the track into samples while the game runs on, starting when the file opens.
+// Until they are there SoundPending() holds and the player asks again; a file without sound, or
+// with a codec the page cannot decode, plays silently.
 #include "platform/video/mp4_info.h"
 #include "platform/video/video_file.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -35,7 +40,18 @@ EM_JS(int, md_video_open, (const uint8_t* data, int size, const char* codecs), {
   v.loop = false;
   v.src = url;
   const canvas = document.createElement("canvas");
-  Module.mdVideos.all[id] = { v: v, url: url, canvas: canvas, g: null, failed: "" };
+  const e = { v: v, url: url, canvas: canvas, g: null, failed: "", sound: null, soundState: 0 };
+  Module.mdVideos.all[id] = e;
+  // The sound track, decoded by the page on its own time (soundState: 0 under way, 1 decoded,
+  // 2 none). The decoder takes the bytes over, so it gets a copy of its own.
+  try {
+    const decoder = new OfflineAudioContext(2, 1, 48000);
+    decoder.decodeAudioData(HEAPU8.slice(data, data + size).buffer).then(
+      function (buffer) { e.sound = buffer; e.soundState = buffer.length > 0 ? 1 : 2; },
+      function () { e.soundState = 2; });
+  } catch (err) {
+    e.soundState = 2;
+  }
   v.addEventListener("error", function () {
     const e = Module.mdVideos.all[id];
     if (e) e.failed = (v.error && v.error.message) || "the browser cannot decode the video";
@@ -78,6 +94,32 @@ EM_JS(void, md_video_error, (int id, char* out, int capacity), {
   stringToUTF8(e ? e.failed : "no such video", out, capacity);
 });
 
+// 0: the sound track is still being decoded, 1: decoded (its frames, channels and rate in the
+// out parameters), 2: no sound (none in the file, not decodable, or already taken).
+EM_JS(int, md_video_sound, (int id, int* frames, int* channels, int* rate), {
+  const e = Module.mdVideos && Module.mdVideos.all[id];
+  if (!e) return 2;
+  if (e.soundState !== 1) return e.soundState;
+  HEAP32[frames >> 2] = e.sound.length;
+  HEAP32[channels >> 2] = Math.min(2, e.sound.numberOfChannels);
+  HEAP32[rate >> 2] = e.sound.sampleRate;
+  return 1;
+});
+
+// Copies the first `frames` frames of the decoded track, `channels` interleaved, to `out` and
+// lets the page's copy go.
+EM_JS(void, md_video_take_sound, (int id, float* out, int frames, int channels), {
+  const e = Module.mdVideos && Module.mdVideos.all[id];
+  if (!e || e.soundState !== 1) return;
+  const base = out >> 2;
+  for (let c = 0; c < channels; c++) {
+    const data = e.sound.getChannelData(c);
+    for (let i = 0; i < frames; i++) HEAPF32[base + i * channels + c] = data[i];
+  }
+  e.sound = null;
+  e.soundState = 2;
+});
+
 EM_JS(void, md_video_close, (int id), {
   const e = Module.mdVideos && Module.mdVideos.all[id];
   if (!e) return;
@@ -92,6 +134,7 @@ namespace md {
 
 struct VideoFile::Impl {
   int id = 0;
+  std::string name;  // the file's name, for its sound clip
   Mp4VideoInfo info;
   int64_t next = 0;  // the picture NextFrame gives next
   std::string error;
@@ -110,6 +153,7 @@ std::unique_ptr<VideoFile> VideoFile::Open(const std::filesystem::path& path, st
   if (!in) return fail("cannot open the file");
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto impl = std::make_unique<Impl>();
+  impl->name = path.filename().string();
   if (!ReadMp4VideoInfo(bytes, impl->info, &why)) return fail(why);
   if (impl->info.frame_count <= 0 || impl->info.frame_rate <= 0.0) return fail("the video has no pictures");
   constexpr int kMaxSide = 4096;
@@ -132,7 +176,22 @@ double VideoFile::duration() const { return impl_->info.duration; }
 bool VideoFile::NextFrame(Image& out, double* pts) { return Decode(&out, pts); }
 bool VideoFile::SkipFrame(double* pts) { return Decode(nullptr, pts); }
 const std::string& VideoFile::error() const { return impl_->error; }
-std::shared_ptr<AudioClip> VideoFile::DecodeSound(int, double) { return nullptr; }
+bool VideoFile::SoundPending() const {
+  int frames = 0, channels = 0, rate = 0;
+  return md_video_sound(impl_->id, &frames, &channels, &rate) == 0;
+}
+
+std::shared_ptr<AudioClip> VideoFile::DecodeSound(int, double max_seconds) {
+  int frames = 0, channels = 0, rate = 0;
+  if (md_video_sound(impl_->id, &frames, &channels, &rate) != 1 || frames <= 0 || channels < 1 || rate <= 0) {
+    return nullptr;
+  }
+  frames = static_cast<int>(std::min<double>(frames, std::max(0.0, max_seconds) * rate));
+  std::vector<float> samples(static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  md_video_take_sound(impl_->id, samples.data(), frames, channels);
+  if (samples.empty()) return nullptr;
+  return std::make_shared<AudioClip>(impl_->name, channels, rate, std::move(samples));
+}
 
 bool VideoFile::Rewind() {
   impl_->next = 0;

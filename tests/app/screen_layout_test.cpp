@@ -1,6 +1,7 @@
 // Every screen of the game in the three screen shapes a phone comes in (16:9, 19.5:9, 4:3), with
 // each of its dialogs and pages open in turn: the controls a finger can reach do not overlap one
-// another, nothing a player reads or taps lies off the screen, and every text fits its box.
+// another, nothing a player reads or taps lies off the screen, every text fits its box, and no
+// panel drawn later hides a text that is not under a dialog.
 
 #include "app/game.h"
 #include "effects/UiTextAnimatorScript.h"
@@ -41,6 +42,7 @@ struct ScreenState {
 
 // Pages and panels that no back key closes, so they are not found as dialogs.
 const std::map<std::string, std::vector<ScreenState>> kPages = {
+    {"Menu", {{"welcome", {"Canvas/Welcome"}, {}}}},  // the first start's card beside the badge
     {"Game Play",
      {{"driving", {"Canvas/HUD", "Canvas/Controls", "Canvas/Minimap"}, {"Canvas/Opening"}},
       {"flying the copter", {"Canvas/HUD", "Canvas/Controls/CopterHand", "Canvas/Minimap"},
@@ -96,16 +98,50 @@ bool Fits(const ui::Text& text, const std::string& words, const ui::Rect& box, f
   return true;
 }
 
-// The rectangle a text's letters cover inside its box, as its alignment places them.
-ui::Rect InkRect(const ui::Text& text, const std::string& words, const ui::DrawItem& item) {
+// The part of its rectangle a text's letters take, placed by its alignment.
+ui::Rect Ink(const ui::Text& text, const std::string& words, const ui::Rect& box, float px) {
   auto font = Font::Get(text.font);
-  if (!font) return item.rect;
-  const float px = static_cast<float>(text.fontSize) * item.scale;
-  const TextLayout l = font->Layout(words, px, Vec2(0.0f), Vec2(item.rect.width, item.rect.height), 0, 0, text.wrap);
-  const float w = std::min(l.size.x, item.rect.width), h = std::min(l.size.y, item.rect.height);
-  const int anchor = static_cast<int>(text.alignment);  // rows upper, middle, lower; columns left, centre, right
-  const float across = 0.5f * static_cast<float>(anchor % 3), down = 0.5f * static_cast<float>(anchor / 3);
-  return {item.rect.x + (item.rect.width - w) * across, item.rect.y + (item.rect.height - h) * down, w, h};
+  if (!font) return box;
+  const TextLayout l = font->Layout(words, px, Vec2(0.0f), Vec2(box.width, box.height), 0, 0, text.wrap);
+  const float w = std::min(l.size.x, box.width), h = std::min(l.size.y, box.height);
+  const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+  return {box.x + (box.width - w) * 0.5f * static_cast<float>(column), box.y + (box.height - h) * 0.5f * static_cast<float>(row),
+          w, h};
+}
+
+// A text that an opaque picture or panel drawn after it hides in part (a card over the end of a
+// long name), where no dialog's full-screen backdrop covers both (a dialog means to cover the
+// screen under it).
+std::string Covered(const std::vector<ui::DrawItem>& items, const ui::Rect& screen, const std::string& where) {
+  std::string out;
+  size_t first = 0;  // the first item above the topmost full-screen backdrop
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ui::Rect& r = items[i].rect;
+    if (items[i].graphic->raycastTarget && r.x <= screen.x + 1.0f && r.y <= screen.y + 1.0f &&
+        r.x_max() + 1.0f >= screen.x_max() && r.y_max() + 1.0f >= screen.y_max())
+      first = i + 1;
+  }
+  for (size_t i = first; i < items.size(); ++i) {
+    const auto* text = dynamic_cast<const ui::Text*>(items[i].graphic);
+    if (!text || text->text.empty() || items[i].color.a <= 0.01f) continue;
+    const ui::Rect ink = Intersect(Ink(*text, Words(*items[i].object, *text), items[i].rect,
+                                       static_cast<float>(text->fontSize) * items[i].scale),
+                                   items[i].clip);
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      const ui::DrawItem& above = items[j];
+      if (dynamic_cast<const ui::Text*>(above.graphic) || above.color.a < 0.99f) continue;
+      if (IsAncestor(items[i].object, above.object)) continue;
+      const ui::Rect both = Intersect(ink, Intersect(above.rect, above.clip));
+      // All of it hidden is a face drawn over another (a switch's "on" face); part of it is not.
+      const bool whole = both.width + 1.0f >= ink.width && both.height + 1.0f >= ink.height;
+      if (both.width > 1.0f && both.height > 1.0f && !whole) {
+        out += "\n  " + where + ": \"" + text->text + "\" " + items[i].object->Path() + " " + Str(ink) +
+               " is covered by " + above.object->Path() + " " + Str(above.rect);
+        break;
+      }
+    }
+  }
+  return out;
 }
 
 // What is wrong with the screen as it stands now.
@@ -121,6 +157,7 @@ std::string Problems(Runtime& rt, const std::string& where) {
   std::vector<size_t> text_at;  // their places in the drawing order
   std::set<const GameObject*> looked_at;
   const std::vector<ui::DrawItem> items = ui::BuildDrawList(rt);
+  out += Covered(items, screen, where);
   for (size_t at = 0; at < items.size(); ++at) {
     const ui::DrawItem& item = items[at];
     GameObject* o = const_cast<GameObject*>(item.object);
@@ -135,7 +172,8 @@ std::string Problems(Runtime& rt, const std::string& where) {
         out += "\n  " + where + ": text " + o->Path() + " " + Str(seen) + " runs off the screen";
     }
     if (text && !words.empty() && item.color.a > 0.01f && !scrolled_out) {
-      texts.push_back({o, Intersect(InkRect(*text, words, item), item.clip)});
+      const ui::Rect ink = Ink(*text, words, item.rect, static_cast<float>(text->fontSize) * item.scale);
+      texts.push_back({o, Intersect(ink, item.clip)});
       text_at.push_back(at);
     }
     const auto* selectable = o->GetComponent<ui::Selectable>();

@@ -51,12 +51,12 @@ class LoadingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Prefs::Bind(&prefs);
-    Device::Bind(&device);
+    Device::Bind(rt, &device);
     rt.SetSceneSource(&source);
   }
   void TearDown() override {
     Prefs::Bind(nullptr);
-    Device::Bind(nullptr);
+    Device::Bind(rt, nullptr);
   }
 
   // The title screen, with "Vehicle Selection" built in `steps` frames.

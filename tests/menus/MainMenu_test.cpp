@@ -7,6 +7,9 @@
 #include "menus/user_Pref.h"
 #include "platform/ads/ad_network.h"
 #include "platform/audio/mixer.h"
+#include "platform/render/font.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
 #include "platform/input.h"
 #include "platform/ui/input_field.h"
 #include "tests/menus/menu_fixture.h"
@@ -193,6 +196,36 @@ TEST_F(MainMenuTest, PickingAvatarThreeTypingANameAndOkStoresTheProfileAndUpdate
   EXPECT_EQ(ImageAt("Canvas/Profile/Avatar")->sprite, "avatar_3");
   Tap("Canvas/Profile");
   EXPECT_EQ(Screen<loginScript>()->avatarCount, 0) << "the dialog starts at avatar 0 again";
+}
+
+// The welcome card stands beside the badge, so a name wider than the badge's name box is cut
+// short with "…" there; the dialog and the save keep it whole.
+TEST_F(MainMenuTest, ANameWiderThanTheBadgeIsCutShortOnItAndStoredWhole) {
+  const std::string wide(16, 'W');  // the widest name the dialog takes
+  Open("Menu");
+  Tap("Canvas/Profile");
+  EXPECT_TRUE(Tap(std::string(kDialog) + "/NameField").ok);
+  Type(wide);
+  EXPECT_TRUE(Tap(std::string(kDialog) + "/OK").ok);
+  EXPECT_EQ(store.GetString("playerName"), wide);
+  for (const std::string& stored : {wide, std::string("Émilie-Wïlhelmina Wynnewood"), std::string("Ana")}) {
+    store.SetString("playerName", stored);
+    Open("Menu");
+    const auto* name = Obj("Canvas/Profile/Name")->GetComponent<ui::Text>();
+    const auto* box = Obj("Canvas/Profile/Name")->GetComponent<ui::RectTransform>();
+    auto font = Font::Get(name->font);
+    ASSERT_NE(font, nullptr);
+    const std::string shown = name->text;
+    EXPECT_LE(font->Measure(shown, static_cast<float>(name->fontSize)), box->sizeDelta.x) << shown;
+    if (stored == "Ana") {
+      EXPECT_EQ(shown, stored);
+    } else {
+      ASSERT_GE(shown.size(), 3u);
+      EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026") << shown;
+      EXPECT_EQ(stored.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << "a start of the name: " << shown;
+    }
+    EXPECT_EQ(store.GetString("playerName"), stored);
+  }
 }
 
 TEST_F(MainMenuTest, AnEmptyNameIsNeverStored) {

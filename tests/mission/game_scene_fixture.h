@@ -57,11 +57,11 @@ class GameSceneTest : public ::testing::Test {
   void SetUp() override {
     Prefs::Bind(&store);
     config.Load(std::filesystem::path(MD_CONTENT_DIR) / "config");
-    Config::Bind(&config);
-    Device::Bind(&device);
     remote.SetInt("AdsAmount", 1);  // banners on, as the live remote settings have them
     RemoteSettings::Bind(&remote);
     rt = std::make_unique<Runtime>();
+    Config::Bind(*rt, &config);
+    Device::Bind(*rt, &device);
     source = std::make_unique<LayoutSceneSource>(MD_CONTENT_DIR);
     rt->SetSceneSource(source.get());
   }
@@ -70,8 +70,6 @@ class GameSceneTest : public ::testing::Test {
     rt.reset();
     source.reset();
     RemoteSettings::Bind(nullptr);
-    Device::Bind(nullptr);
-    Config::Bind(nullptr);
     Prefs::Bind(nullptr);
   }
 

@@ -289,7 +289,17 @@ INSTANTIATE_TEST_SUITE_P(
                     return deep.c_str();
                   }(),
                   {},
-                  {"nested more than 256 levels"}}),
+                  {"nested more than 256 levels"}},
+        // A deferred instance's contents come from its template only, checked when it is woken.
+        BadLayout{"DeferredInstanceWithContents",
+                  R"({"objects": [{"template": "Panel", "deferred": true, "children": [{"name": "B"}]}]})",
+                  {{"Panel", R"({"children": [{"name": "A"}]})"}},
+                  {"object \"Panel\", children", "put components, children and overrides in the template"}},
+        BadLayout{"DeferredPlainObject", R"({"objects": [{"name": "A", "deferred": true}]})", {},
+                  {"only a template instance can be deferred"}},
+        BadLayout{"DeferredUnknownTemplate",
+                  R"({"objects": [{"template": "Nope", "deferred": true}]})", {},
+                  {"unknown template \"Nope\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An operation of several arguments is described with each argument's kind and takes them in
@@ -636,6 +646,104 @@ TEST_F(GoodLayout, BackgroundLoadSpreadsOverFramesAndWaitsForRelease) {
   ASSERT_NE(rt.Find("Root/C15"), nullptr);
   EXPECT_EQ(rt.Find("Root")->ChildCount(), 15u);
   EXPECT_EQ(LoaderProbe::created, created + 1);
+}
+
+// --- deferred instances ---------------------------------------------------------------------------
+
+// Two dormant levels of the game's shape: one straight from a template, one through a template
+// that is itself an instance with overrides. Each has references to its own root, its children,
+// its root's component and the scene.
+class DeferredLevels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoaderProbe::created = 0;
+    fs::create_directories(content.dir() / "levels");
+    content.Write("scenes/build.json", R"({"scenes": [{"name": "S", "file": "s.json"}]})");
+    content.Write("templates/Panel.json", R"({"components": [{"type": "LoaderProbe",
+        "target": "/Canvas/Fade", "partner": "/Finish"}]})");
+    content.Write("levels/Base.json", R"({"tag": "Level", "active": false,
+        "components": [{"type": "LoaderTarget"},
+                       {"type": "LoaderProbe", "target": ".", "partner": ".", "waypoints": ["Start", "/Finish"]}],
+        "children": [{"name": "Start"}, {"template": "Panel", "name": "Inner"}]})");
+    content.Write("levels/Level2.json", R"({"template": "Base", "name": "Level2", "position": [5, 0, 0],
+        "overrides": [{"path": "Start", "position": [1, 2, 3]}, {"path": "", "tag": "Hard"}]})");
+    content.Write("levels/Broken.json", R"({"active": false, "children": [{"name": "A"},
+        {"name": "B", "components": [{"type": "LoaderProbe", "target": "/Nowhere"}]}]})");
+    content.Write("scenes/s.json", R"({"objects": [{"name": "Canvas", "children": [{"name": "Fade"}]},
+        {"name": "Levels", "children": [{"template": "Base", "name": "Level1", "deferred": true},
+                                        {"template": "Level2", "deferred": true},
+                                        {"template": "Broken", "deferred": true}]},
+        {"name": "Finish", "components": [{"type": "LoaderTarget"}]}]})");
+    source = std::make_unique<LayoutSceneSource>(content.dir());
+    rt.SetSceneSource(source.get());
+    ASSERT_TRUE(rt.LoadSceneNow("S"));
+  }
+
+  TempContent content;
+  std::unique_ptr<LayoutSceneSource> source;  // reads the content written above
+  Runtime rt;
+};
+
+TEST_F(DeferredLevels, StandDormantWithTheirOwnKeysOnly) {
+  GameObject* one = rt.Find("Levels/Level1");
+  GameObject* two = rt.Find("Levels/Level2");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  for (GameObject* level : {one, two}) {
+    EXPECT_TRUE(level->HasDeferredContents()) << level->name();
+    EXPECT_FALSE(level->active_self());
+    EXPECT_EQ(level->ChildCount(), 0u);
+    EXPECT_TRUE(level->components().empty());
+  }
+  EXPECT_EQ(one->tag(), "Level");
+  EXPECT_EQ(two->tag(), "Hard");
+  EXPECT_EQ(two->transform().local_position, Vec3(5, 0, 0));
+  EXPECT_EQ(LoaderProbe::created, 0);
+}
+
+TEST_F(DeferredLevels, WakingBuildsTheContentsAndBringsThemAlive) {
+  GameObject* level = rt.Find("Levels/Level1");
+  level->SetActive(true);
+  EXPECT_FALSE(level->HasDeferredContents());
+  ASSERT_EQ(level->ChildCount(), 2u);
+  auto* probe = level->GetComponent<LoaderProbe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->target, level);  // the object itself, not a copy of its root
+  EXPECT_EQ(probe->partner, level->GetComponent<LoaderTarget>());
+  EXPECT_EQ(probe->waypoints, (std::vector<GameObject*>{level->Child(0), rt.Find("Finish")}));
+  auto* inner = Get<LoaderProbe>(rt, "Levels/Level1/Inner");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->target, rt.Find("Canvas/Fade"));
+  EXPECT_EQ(inner->partner, Get<LoaderTarget>(rt, "Finish"));
+  EXPECT_EQ(LoaderProbe::created, 2);
+  EXPECT_TRUE(inner->IsActiveAndEnabled());
+  // Built once: hiding and showing it again builds nothing more.
+  level->SetActive(false);
+  level->SetActive(true);
+  EXPECT_EQ(level->ChildCount(), 2u);
+  EXPECT_EQ(LoaderProbe::created, 2);
+  EXPECT_TRUE(rt.Find("Levels/Level2")->HasDeferredContents());
+}
+
+TEST_F(DeferredLevels, APathIntoALevelBuildsItDormant) {
+  GameObject* start = rt.Find("Levels/Level2/Start");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->transform().local_position, Vec3(1, 2, 3));
+  EXPECT_EQ(start->Position(), Vec3(6, 2, 3));
+  EXPECT_FALSE(rt.Find("Levels/Level2")->active_self());
+  EXPECT_EQ(LoaderProbe::created, 0);  // nothing woke
+  EXPECT_TRUE(rt.Find("Levels/Level1")->HasDeferredContents());
+}
+
+TEST_F(DeferredLevels, ABrokenLevelSaysWhyAndStaysEmpty) {
+  GameObject* level = rt.Find("Levels/Broken");
+  level->SetActive(true);
+  EXPECT_TRUE(level->active_self());
+  rt.Frame(kStep);
+  EXPECT_EQ(level->ChildCount(), 0u);
+  EXPECT_EQ(rt.Find("Levels/Broken/A"), nullptr);
+  EXPECT_EQ(LoaderProbe::created, 0);
+  EXPECT_THAT(source->ValidateAll(), ::testing::ElementsAre(HasSubstr("Levels/Broken/B\", LoaderProbe.target: object path \"Nowhere\" not found")));
 }
 
 // --- validation -----------------------------------------------------------------------------------

@@ -440,6 +440,7 @@ TEST_F(DailyRewardsTest, RestartBetweenClaimAndCountdownKeepsTheClaim) {
   WorldClockBuilder::Reset();
   Control(R"({"advance_hours": 1})");
   rt = std::make_unique<Runtime>();
+  BindServices();
   rt->SetSceneSource(&source);
   GameObject* services = rt->CreateObject("AdsLoader");
   services->AddComponent<AdsLoader>();

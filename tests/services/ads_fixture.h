@@ -49,16 +49,16 @@ class AdsFixture : public ::testing::Test {
       config.Override("ads.sim.network" + std::to_string(n) + ".close_delay", "1");
       config.Override("ads.sim.network" + std::to_string(n) + ".video_seconds", "3");
     }
-    Config::Bind(&config);
+    Config::Bind(rt, &config);
     device.SetPlatform(PlatformKind::kAndroid);
-    Device::Bind(&device);
+    Device::Bind(rt, &device);
     RemoteSettings::Bind(&remote);
     Log::ClearJournal();
   }
   void TearDown() override {
     RemoteSettings::Bind(nullptr);
-    Device::Bind(nullptr);
-    Config::Bind(nullptr);
+    Device::Bind(rt, nullptr);
+    Config::Bind(rt, nullptr);
     Prefs::Bind(nullptr);
   }
 

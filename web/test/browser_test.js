@@ -461,7 +461,9 @@ async function playPromotionVideo(page, o, base, check, look) {
   await page.tap("PrivacyCanvas/Panel/Accept");
   let r = await page.run([{ ad_fill: 0 }, { until: { scene: "Menu" }, timeout: 10 }, { frames: 5 }]);
   if (!check("the promotion page reaches the menu", r.passed, r.passed ? undefined : r.steps)) return;
-  // Downloads answer between browser frames: wait in real time until none is left.
+  // Downloads answer between browser frames: wait in real time until none is left. The
+  // promotion server encodes each video when it is first asked for it, which takes a loaded
+  // machine half a minute a video.
   const dir = "/data/promotest";
   let last = null;
   const files = await page.waitFor("the promotion downloads", async () => {
@@ -470,7 +472,7 @@ async function playPromotionVideo(page, o, base, check, look) {
     last = { promo_busy: s.promo_busy, http_in_flight: s.http_in_flight, files: names };
     if (s.promo_busy > 0 || s.http_in_flight > 0) return null;
     return names.includes("VideoCrossPromotion.json") && names.some((n) => /^VideoCrossPromo_[0-9]+\.mp4$/.test(n)) ? names : null;
-  }, 90000).catch(() => null);
+  }, 240000).catch(() => null);
   if (!check("the video catalogue downloads", files !== null, files ? undefined : last)) return;
 
   const shownBefore = await page.evaluate("Module.mdVideos ? Module.mdVideos.shown : 0");
@@ -481,6 +483,13 @@ async function playPromotionVideo(page, o, base, check, look) {
   await look("promo_video");
   const shown = (await page.evaluate("Module.mdVideos ? Module.mdVideos.shown : 0")) - shownBefore;
   check("the video's pictures come from the browser's decoder", shown >= 10, { pictures: shown });
+  // Its sound track, decoded by the page, plays in the game's mixer, which the first tap
+  // connected to the browser's audio output.
+  const playing = await page.state();
+  const videoVoice = (s) => (s.voices || []).find((v) => /^VideoCrossPromo_[0-9]+\.mp4$/.test(v.clip));
+  const voice = videoVoice(playing);
+  check("the video's sound plays through the browser's audio", playing.audio && voice && !voice.paused,
+        { audio_output: playing.audio, voices: playing.voices });
   // Its own picture, compared with the menu under it: the video's colours fill the screen.
   const shot = await page.send("Page.captureScreenshot", { format: "png" });
   const middle = await page.evaluate(`(async () => {
@@ -503,6 +512,8 @@ async function playPromotionVideo(page, o, base, check, look) {
                       { until: { text: "CLOSE" }, timeout: 5 }, { tap: "Canvas/FullScreenVideo/Close" },
                       { frames: 5 }, { expect_not: { text: "CLOSE" } }]);
   check("SKIP and CLOSE end the promotion", r.passed, r.passed ? undefined : r.steps);
+  const after = await page.state();
+  check("the video's sound ends with it", !videoVoice(after), { voices: after.voices });
 }
 
 async function main() {
