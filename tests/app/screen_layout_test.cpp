@@ -98,16 +98,15 @@ bool Fits(const ui::Text& text, const std::string& words, const ui::Rect& box, f
   return true;
 }
 
-// The rectangle a text's letters cover inside its box, as its alignment places them.
-ui::Rect InkRect(const ui::Text& text, const std::string& words, const ui::DrawItem& item) {
+// The part of its rectangle a text's letters take, placed by its alignment.
+ui::Rect Ink(const ui::Text& text, const std::string& words, const ui::Rect& box, float px) {
   auto font = Font::Get(text.font);
-  if (!font) return item.rect;
-  const float px = static_cast<float>(text.fontSize) * item.scale;
-  const TextLayout l = font->Layout(words, px, Vec2(0.0f), Vec2(item.rect.width, item.rect.height), 0, 0, text.wrap);
-  const float w = std::min(l.size.x, item.rect.width), h = std::min(l.size.y, item.rect.height);
-  const int anchor = static_cast<int>(text.alignment);  // rows upper, middle, lower; columns left, centre, right
-  const float across = 0.5f * static_cast<float>(anchor % 3), down = 0.5f * static_cast<float>(anchor / 3);
-  return {item.rect.x + (item.rect.width - w) * across, item.rect.y + (item.rect.height - h) * down, w, h};
+  if (!font) return box;
+  const TextLayout l = font->Layout(words, px, Vec2(0.0f), Vec2(box.width, box.height), 0, 0, text.wrap);
+  const float w = std::min(l.size.x, box.width), h = std::min(l.size.y, box.height);
+  const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
+  return {box.x + (box.width - w) * 0.5f * static_cast<float>(column), box.y + (box.height - h) * 0.5f * static_cast<float>(row),
+          w, h};
 }
 
 // A text that an opaque picture or panel drawn after it hides in part (a card over the end of a
@@ -125,7 +124,9 @@ std::string Covered(const std::vector<ui::DrawItem>& items, const ui::Rect& scre
   for (size_t i = first; i < items.size(); ++i) {
     const auto* text = dynamic_cast<const ui::Text*>(items[i].graphic);
     if (!text || text->text.empty() || items[i].color.a <= 0.01f) continue;
-    const ui::Rect ink = Intersect(InkRect(*text, text->text, items[i]), items[i].clip);
+    const ui::Rect ink = Intersect(Ink(*text, Words(*items[i].object, *text), items[i].rect,
+                                       static_cast<float>(text->fontSize) * items[i].scale),
+                                   items[i].clip);
     for (size_t j = i + 1; j < items.size(); ++j) {
       const ui::DrawItem& above = items[j];
       if (dynamic_cast<const ui::Text*>(above.graphic) || above.color.a < 0.99f) continue;
@@ -171,7 +172,8 @@ std::string Problems(Runtime& rt, const std::string& where) {
         out += "\n  " + where + ": text " + o->Path() + " " + Str(seen) + " runs off the screen";
     }
     if (text && !words.empty() && item.color.a > 0.01f && !scrolled_out) {
-      texts.push_back({o, Intersect(InkRect(*text, words, item), item.clip)});
+      const ui::Rect ink = Ink(*text, words, item.rect, static_cast<float>(text->fontSize) * item.scale);
+      texts.push_back({o, Intersect(ink, item.clip)});
       text_at.push_back(at);
     }
     const auto* selectable = o->GetComponent<ui::Selectable>();
