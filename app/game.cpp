@@ -47,13 +47,17 @@ Game::~Game() { Stop(); }
 
 void Game::Stop() {
   runtime_.reset();  // components may still talk to the services while they are destroyed
-  Storage::Unbind();
-  Prefs::Bind(nullptr);
-  Config::Bind(nullptr);
-  Device::Bind(nullptr);
   prefs_.reset();
   instance_lock_.reset();  // the data folder is free for the next game
   services_ = std::make_unique<Services>();
+}
+
+void Game::UseDevice(Device* device) {
+  device_ = device;
+  if (!runtime_) return;
+  Device& next = device ? *device : static_cast<Device&>(services_->device);
+  if (const Device* was = runtime_->Service<Device>()) next.SetPlatform(was->Platform());
+  Device::Bind(*runtime_, &next);
 }
 
 bool Game::Restart(std::optional<std::string> scene) {
@@ -123,10 +127,9 @@ bool Game::ClaimDataFolder() {
       return false;
     }
   }
-  Config::Bind(&services_->config);
 
   data_dir_ = options_.data_dir ? std::filesystem::path(*options_.data_dir)
-                                : DefaultDataDir(services_->device.AppId());
+                                : DefaultDataDir(services_->config.GetString("app.id", kDefaultAppId));
   // One game per data folder: a second copy would keep its own coins and overwrite the first's.
   instance_lock_ = InstanceLock::Acquire(data_dir_);
   if (instance_lock_->status() == InstanceLock::Status::kHeld) {
@@ -154,13 +157,17 @@ bool Game::Start() {
     error_ = why;
     return false;
   }
+  // The runtime first: every service of this game is bound to it, and goes with it.
+  auto runtime = std::make_unique<Runtime>();
+  runtime->on_end = [this](LogJournal& journal) { earlier_runs_log_.TakeOver(journal); };
+  Config::Bind(*runtime, &services_->config);
   Device& device = device_ ? *device_ : static_cast<Device&>(services_->device);
   device.SetPlatform(*platform);
-  Device::Bind(&device);
+  Device::Bind(*runtime, &device);
   WorldClockBuilder::Reset();  // a new run asks the time service again
 
   prefs_ = backends_.open_prefs(data_dir_);
-  Prefs::Bind(prefs_.get());
+  Prefs::Bind(*runtime, prefs_.get());
 
   if (options_.seed_prefs) {
     std::ifstream in(*options_.seed_prefs);
@@ -173,12 +180,11 @@ bool Game::Start() {
   }
 
   services_->player = std::make_unique<PlayerServices>(data_dir_, content, backends_.make_http());
-  services_->player->Start();
+  services_->player->Start(*runtime);
   // Downloads of game code (the promotion catalogue) keep their cache in the data folder.
-  Storage::Bind(data_dir_);
+  Storage::Bind(*runtime, data_dir_);
 
-  runtime_ = std::make_unique<Runtime>();
-  runtime_->on_end = [this](LogJournal& journal) { earlier_runs_log_.TakeOver(journal); };
+  runtime_ = std::move(runtime);
   // A full-screen ad or promotion holds the game's sound with its time; the listener's pause
   // stays the game's own, so a pause menu opened under the ad is still silent when it closes.
   runtime_->on_hold = [](bool held) { Audio::Mixer().SetSuspended(held); };
@@ -186,7 +192,6 @@ bool Game::Start() {
   // caches that hold them are the runtime's and go with it.
   Assets::SetRoot(content);
   AudioClips::SetRoot(content);
-  services_->player->AttachTo(*runtime_);
   // The player's language, else the configuration's; a missing table leaves the English.
   std::string language = Prefs::GetString("Language");
   if (language.empty()) language = Config::GetString("app.language", std::string(Strings::kSourceLanguage));

@@ -46,7 +46,8 @@ class Game {
   // bring the window to the front and say whether there is one (none: the copy is told so).
   void OnShowRequest(std::function<bool()> show) { show_window_ = std::move(show); }
   // The window build's device (before Start); without one the game runs on the headless device.
-  void UseDevice(Device* device) { device_ = device; }
+  // nullptr hands a running game back to the headless device (its window is going away).
+  void UseDevice(Device* device);
   // One frame of `dt` real seconds, with the per-frame input bookkeeping around it.
   void Frame(double dt);
   // Ends the game as quitting the app would: the scene goes, the saved state is closed.

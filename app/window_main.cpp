@@ -263,7 +263,7 @@ int RunWindow(Game& game) {
   sdl::DesktopDevice device(window->raw(), &input);
   game.UseDevice(&device);
   if (!game.Start()) {
-    Device::Bind(nullptr);
+    game.UseDevice(nullptr);
     return ShowFatalError(game.error(), player_run);
   }
   startup.Mark("game");
@@ -358,7 +358,7 @@ int RunWindow(Game& game) {
     const int rc = RunScriptInWindow(game, frame, *renderer, *o.script);
     // The script may have quit the game, or started a new one.
     if (game.running()) game.runtime().on_draw = nullptr;
-    Device::Bind(nullptr);
+    game.UseDevice(nullptr);
     return rc;
   }
 
@@ -413,7 +413,7 @@ int RunWindow(Game& game) {
   }
   audio.reset();
   rt.on_draw = nullptr;
-  Device::Bind(nullptr);
+  game.UseDevice(nullptr);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 
@@ -44,11 +45,13 @@ double ProcessCpuMs() {
 class Mission {
  public:
   // `quality`: the stored graphics quality the mission's settings apply when it starts.
-  explicit Mission(int level, int quality = 1) {
+  // `vehicle`: the one driven (the level's own from the level table with SuitedVehicle).
+  explicit Mission(int level, int quality = 1, int vehicle = 1) {
     dir_ = fs::temp_directory_path() / ("md-bench-drive-" + std::to_string(std::random_device{}()));
     fs::create_directories(dir_);
     std::ofstream(dir_ / "seed.json") << "{\"int\": {\"PrivacyPanel\": 1, \"CurrentLevel\": " << level
-                                      << ", \"UnLockLevel\": " << level << ", \"Vehicle\": 1, \"Quality\": " << quality
+                                      << ", \"UnLockLevel\": " << level << ", \"Vehicle\": " << vehicle
+                                      << ", \"Vehicle" << vehicle << "\": 1, \"Quality\": " << quality
                                       << ", \"Shadow\": 0}}";
     AppOptions o;
     o.headless = true;
@@ -116,14 +119,23 @@ void BM_MissionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MissionFrame)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
+// The vehicle the level table says a level suits (the copter on its own levels).
+int SuitedVehicle(int level) {
+  std::ifstream in(fs::path(MD_CONTENT_DIR) / "tables" / "levels.json");
+  const auto table = nlohmann::json::parse(in, nullptr, false);
+  if (!table.is_array() || level < 1 || level > static_cast<int>(table.size())) return 1;
+  return table[static_cast<size_t>(level - 1)].value("vehicle", 1);
+}
+
 // A whole mission from the scene's load to the results, at 60 frames of game time a second:
-// game seconds played per real second.
+// game seconds played per real second, on each of the twenty levels with the vehicle it suits.
 void BM_WholeMission(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
+  const int vehicle = SuitedVehicle(level);
   double game_seconds = 0, real_seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Mission mission(level);
+    Mission mission(level, 1, vehicle);
     state.ResumeTiming();
     const auto t0 = Clock::now();
     int frames = 0;
@@ -137,8 +149,9 @@ void BM_WholeMission(benchmark::State& state) {
   }
   state.counters["x_real_time"] = game_seconds / std::max(real_seconds, 1e-9);
   state.counters["mission_s"] = game_seconds / static_cast<double>(state.iterations());
+  state.counters["vehicle"] = vehicle;
 }
-BENCHMARK(BM_WholeMission)->Arg(1)->Arg(2)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeMission)->DenseRange(1, 20)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A drawn mission frame: the autopilot's run with traffic, seen from the driving camera, the HUD
 // and the controls over it, 1280 x 720 with shadows off; frame and draw finished. Arguments: the

@@ -4,6 +4,7 @@
 
 #include "core/keys.h"
 #include "platform/log.h"
+#include "platform/runtime.h"
 #include "platform/sqlite/sqlite_prefs.h"
 
 #include <benchmark/benchmark.h>
@@ -78,11 +79,11 @@ struct OpenStore {
     Log::SetConsoleLevel(LogLevel::kWarning);
     store = SqlitePrefStore::Open(dir.path());
     FillLikeAPlayedGame(*store);
-    Prefs::Bind(store.get());
+    Prefs::Bind(rt, store.get());
   }
-  ~OpenStore() { Prefs::Bind(nullptr); }
   BenchDir dir;
   std::unique_ptr<SqlitePrefStore> store;
+  Runtime rt;  // goes first, with its binding
 };
 
 void ReportPercentiles(benchmark::State& state, std::vector<double>& samples_us) {

@@ -87,12 +87,14 @@ void BM_PromoListFromCache(benchmark::State& state) {
   promo_tool::DescriptorOptions d;
   d.count = 50;
   d.base = "http://127.0.0.1:9";
-  Storage::Bind(dir);
-  std::ofstream(Utils::GetSettingsFilePath()) << promo_tool::Descriptor(d);
-  for (int i = 0; i < 50; ++i) std::ofstream(Utils::GetImagePath(i), std::ios::binary) << promo_tool::PaintIcon(i, i % 3 == 2);
+  {
+    Runtime setup;  // the cache's names are the data folder's
+    Storage::Bind(setup, dir);
+    std::ofstream(Utils::GetSettingsFilePath()) << promo_tool::Descriptor(d);
+    for (int i = 0; i < 50; ++i) std::ofstream(Utils::GetImagePath(i), std::ios::binary) << promo_tool::PaintIcon(i, i % 3 == 2);
+  }
   ConfigStore config;
   config.Override("promo.descriptors.video", "");  // no video in this measure
-  Config::Bind(&config);
   Assets::SetRoot(MD_CONTENT_DIR);
   AudioClips::SetRoot(MD_CONTENT_DIR);
   LayoutSceneSource source(MD_CONTENT_DIR);
@@ -103,6 +105,8 @@ void BM_PromoListFromCache(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = ProcessCpuMs();
     Runtime rt;
+    Config::Bind(rt, &config);
+    Storage::Bind(rt, dir);
     rt.SetSceneSource(&source);
     if (!rt.LoadSceneNow("Menu")) {
       state.SkipWithError("the Menu scene does not load");
@@ -162,8 +166,6 @@ void BM_PromoListFromCache(benchmark::State& state) {
     state.counters["next_frame_cpu_ms"] = median(next_cpu_ms);
     state.counters["frames"] = median(frames);
   }
-  Config::Bind(nullptr);
-  Storage::Unbind();
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PromoListFromCache)->Iterations(21)->Unit(benchmark::kMillisecond);

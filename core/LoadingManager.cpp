@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/render/ui_focus.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/selectable.h"
 #include "platform/ui/toast.h"
@@ -66,6 +67,8 @@ void LoadingManager::ShowProgress(float raw_progress) {
     if (LoadButton) {
       LoadButton->interactable = true;
       if (GameObject* first = LoadButton->game_object().Child(0)) first->SetActive(true);
+      // A player on the keyboard or a gamepad came here with confirm: the same key goes on.
+      if (!marks_done_) UiFocus::Focus(Runtime::Current(), LoadButton->game_object());
     }
     if (lod) lod->SetActive(false);
     if (loadingTitle) loadingTitle->text = kReadyTitle;

@@ -1,6 +1,7 @@
 #include "platform/config.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 #include <nlohmann/json.hpp>
 
@@ -265,12 +266,14 @@ std::string ConfigStore::EnvName(std::string_view key) {
   return out;
 }
 
+void Config::Bind(Runtime& runtime, ConfigStore* store) { runtime.BindService(store); }
+
 ConfigStore& Config::Store() {
-  if (!store_) {
-    static ConfigStore empty;
-    return empty;
-  }
-  return *store_;
+  if (ConfigStore* bound = Runtime::CurrentService<ConfigStore>()) return *bound;
+  if (ConfigStore* own = Runtime::CurrentModuleState<ConfigStore>()) return *own;
+  static ConfigStore empty;
+  empty = ConfigStore();
+  return empty;
 }
 
 }  // namespace md

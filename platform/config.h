@@ -26,6 +26,8 @@
 
 namespace md {
 
+class Runtime;
+
 class ConfigStore {
  public:
   // Loads the files of `dir`, then captures the environment layer. False when the folder is
@@ -75,11 +77,12 @@ class ConfigStore {
   mutable std::set<std::string, std::less<>> warned_;  // "key|wanted type", so a bad value warns once
 };
 
-// The game reads the configuration of the running game through this facade. With nothing bound,
-// an empty store answers, so every getter gives its default.
+// The game reads the configuration of the running game through this facade: the store bound to
+// the current runtime. With nothing bound, an empty store of that runtime's own answers (outside
+// any runtime, one that forgets every change), so every getter gives its default.
 class Config {
  public:
-  static void Bind(ConfigStore* store) { store_ = store; }
+  static void Bind(Runtime& runtime, ConfigStore* store);
   static ConfigStore& Store();
 
   static bool Has(std::string_view key) { return Store().Has(key); }
@@ -93,9 +96,6 @@ class Config {
   }
   static bool IsSecret(std::string_view key) { return Store().IsSecret(key); }
   static std::string Redacted(std::string_view key) { return Store().Redacted(key); }
-
- private:
-  static inline ConfigStore* store_ = nullptr;
 };
 
 }  // namespace md

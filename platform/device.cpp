@@ -12,8 +12,6 @@
 namespace md {
 namespace {
 
-Device* bound_device = nullptr;
-
 struct PlatformEntry {
   PlatformKind kind;
   std::string_view name;
@@ -105,7 +103,7 @@ bool CheckUrl(std::string_view url, std::string* error) {
 }
 
 Device& Device::Get() {
-  if (bound_device) return *bound_device;
+  if (Device* bound = Runtime::CurrentService<Device>()) return *bound;
   // No game bound one: the running runtime's own stand-in, so its records (vibrations, opened
   // addresses) go with that runtime; outside any runtime, one that nothing reads.
   if (HeadlessDevice* own = Runtime::CurrentModuleState<HeadlessDevice>()) return *own;
@@ -113,7 +111,7 @@ Device& Device::Get() {
   return fallback;
 }
 
-void Device::Bind(Device* device) { bound_device = device; }
+void Device::Bind(Runtime& runtime, Device* device) { runtime.BindService(device); }
 
 std::string Device::AppId() const {
   return Config::GetString("app.id", kDefaultAppId);

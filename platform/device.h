@@ -1,8 +1,8 @@
 #pragma once
 // Device services: what the game asks of the phone (or the desktop pretending to be one).
 //
-// Game code reaches the device of the running game through `Device::Get()`. When nothing is
-// bound, a headless device answers (see platform/headless/headless_device.h), so a component
+// Game code reaches the device of the running game through `Device::Get()`: the one bound to the
+// current runtime. When nothing is bound, a headless device answers (see platform/headless/headless_device.h), so a component
 // running in a unit test never crashes on a missing device.
 //
 // Opening addresses. `OpenUrl` only ever hands over an address that passed `CheckUrl`: an
@@ -20,6 +20,8 @@
 #include <string_view>
 
 namespace md {
+
+class Runtime;
 
 enum class PlatformKind { kAndroid, kIos, kDesktop };
 
@@ -46,8 +48,8 @@ class Device {
   virtual ~Device() = default;
 
   static Device& Get();
-  // Binds the device of the running game; nullptr returns to the headless default.
-  static void Bind(Device* device);
+  // Binds the device of the game that `runtime` runs; nullptr returns to the headless default.
+  static void Bind(Runtime& runtime, Device* device);
 
   virtual bool InternetReachable() const = 0;
 

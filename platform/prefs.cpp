@@ -98,8 +98,10 @@ void PrefStore::PersistGroup(const std::vector<PendingWrite>& writes) {
   }
 }
 
+void Prefs::Bind(Runtime& runtime, PrefStore* store) { runtime.BindService(store); }
+
 PrefStore& Prefs::Store() {
-  if (store_) return *store_;
+  if (PrefStore* bound = Runtime::CurrentService<PrefStore>()) return *bound;
   // A component running outside a game (a unit test without a store) gets a scratch store
   // rather than a crash: the runtime's, so what one test stores is gone for the next.
   if (MemoryPrefStore* own = Runtime::CurrentModuleState<MemoryPrefStore>()) return *own;

@@ -14,6 +14,8 @@
 
 namespace md {
 
+class Runtime;
+
 using PrefValue = std::variant<int32_t, float, std::string>;
 
 enum class PrefType { kInt, kFloat, kString };
@@ -91,10 +93,11 @@ class MemoryPrefStore final : public PrefStore {
   void Erase(std::string_view) override {}
 };
 
-// The game reaches the store of the running game through this facade.
+// The game reaches the store of the running game through this facade: the store bound to the
+// current runtime.
 class Prefs {
  public:
-  static void Bind(PrefStore* store) { store_ = store; }
+  static void Bind(Runtime& runtime, PrefStore* store);
   static PrefStore& Store();
 
   static int32_t GetInt(std::string_view key, int32_t def = 0) { return Store().GetInt(key, def); }
@@ -110,9 +113,6 @@ class Prefs {
   static bool HasKey(std::string_view key) { return Store().HasKey(key); }
   static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
   static void Flush() { Store().Flush(); }
-
- private:
-  static inline PrefStore* store_ = nullptr;
 };
 
 // Several writes that land as one: a killed process keeps all of them or none. Every Set/Delete

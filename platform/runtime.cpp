@@ -27,6 +27,9 @@ Runtime::Runtime() : journal_(std::make_unique<LogJournal>()) {
 }
 
 Runtime::~Runtime() {
+  // The scene goes with its own services even when another runtime is the current one.
+  Runtime* const previous = current_;
+  current_ = this;
   // Tear the scene down with full hooks so components release what they hold.
   std::vector<std::unique_ptr<GameObject>> roots = std::move(roots_);
   roots_.clear();
@@ -46,7 +49,7 @@ Runtime::~Runtime() {
   // Module states (tweens, physics) take their update hooks back when they go: let them go now,
   // while the hook list still exists.
   module_state_.clear();
-  if (current_ == this) current_ = nullptr;
+  current_ = previous == this ? nullptr : previous;
   if (on_end) on_end(*journal_);
 }
 
@@ -63,6 +66,7 @@ Runtime* Runtime::CurrentOrNull() { return current_; }
 // --- the frame ------------------------------------------------------------------------------------
 
 void Runtime::Frame(double unscaled_dt) {
+  current_ = this;
   in_frame_ = true;
   if (unscaled_dt < 0) unscaled_dt = 0;
   time_.frame += 1;
@@ -739,6 +743,7 @@ void Runtime::LoadScene(int build_index) {
 }
 
 bool Runtime::LoadSceneNow(std::string_view name) {
+  current_ = this;
   if (!source_) {
     Log::Error("no scene source: cannot load \"{}\"", name);
     return false;

@@ -111,9 +111,12 @@ class Runtime {
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The runtime the game code talks to (set by the constructor, cleared by the destructor).
+  // The runtime the game code talks to: the one made or stepped last (its constructor, Frame
+  // and LoadSceneNow make it current), none once it is destroyed. Several may live in one
+  // process; each reaches only its own state and services.
   static Runtime& Current();
   static Runtime* CurrentOrNull();
+  void MakeCurrent() { current_ = this; }
   // This game's log lines (platform/log.h); it begins with what was logged before it started.
   LogJournal& journal() { return *journal_; }
 
@@ -214,6 +217,27 @@ class Runtime {
     return current_ ? &current_->ModuleState<T>() : nullptr;
   }
 
+  // --- services ----------------------------------------------------------------------------
+  // The services the game lends this runtime (configuration, preferences, the device, ...),
+  // which their facades (`Prefs::Store()`, `Device::Get()`) reach through the current runtime.
+  // A binding is one pointer per service interface; it goes with the runtime, after the scene
+  // and the module states, so their destroy hooks still reach the services. nullptr unbinds.
+  template <typename T>
+  void BindService(T* service) {
+    if (service) services_[typeid(T)] = static_cast<void*>(service);
+    else services_.erase(typeid(T));
+  }
+  template <typename T>
+  T* Service() const {
+    const auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  // The service bound to the current runtime; nullptr when none runs or it has none bound.
+  template <typename T>
+  static T* CurrentService() {
+    return current_ ? current_->Service<T>() : nullptr;
+  }
+
   // --- internals used by objects, components and routines ----------------------------------
   void GiveHandle(GameObject& object);
   void ReleaseHandle(GameObject& object);
@@ -296,6 +320,7 @@ class Runtime {
   // The first members are destroyed last: components may still reach the module states in
   // their hooks, and what the module states log as they go still lands in the journal.
   std::unique_ptr<LogJournal> journal_;
+  std::map<std::type_index, void*> services_;
   std::map<std::type_index, std::shared_ptr<void>> module_state_;
   TimeState time_;
   double fixed_accumulator_ = 0.0;

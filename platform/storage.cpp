@@ -1,19 +1,23 @@
 #include "platform/storage.h"
 
-#include <optional>
+#include "platform/runtime.h"
 
 namespace md {
 namespace {
-std::optional<std::filesystem::path>& Folder() {
-  static std::optional<std::filesystem::path> folder;
-  return folder;
-}
+
+struct StorageFolder {
+  std::filesystem::path folder;
+};
+
 }  // namespace
 
-void Storage::Bind(std::filesystem::path folder) { Folder() = std::move(folder); }
-void Storage::Unbind() { Folder().reset(); }
+void Storage::Bind(Runtime& runtime, std::filesystem::path folder) {
+  runtime.ModuleState<StorageFolder>().folder = std::move(folder);
+}
+
 std::filesystem::path Storage::PersistentDataPath() {
-  return Folder() ? *Folder() : std::filesystem::path(".");
+  const StorageFolder* bound = Runtime::CurrentModuleState<StorageFolder>();
+  return bound && !bound->folder.empty() ? bound->folder : std::filesystem::path(".");
 }
 
 }  // namespace md

@@ -4,8 +4,8 @@
 # replaying its regression inputs once. Exits non-zero when any harness finds a crash; the input
 # is kept under build/fuzz/crashes/ (copy it to tests/fuzz/regressions/<name>/ once fixed).
 # MD_FUZZ_PARALLEL harnesses run side by side (default: one per two cores, at least one).
-# MD_FUZZ_BUILD names a build folder configured already with MD_FUZZ=ON (CI's sanitizer build,
-# which has the tests too) to use instead of build/fuzz.
+# MD_FUZZ_BUILD names a build folder configured already with MD_FUZZ=ON (such as
+# the test command's build/asan) to use instead of build/fuzz. MD_JOBS: fewer compile jobs.
 #
 #   scripts/fuzz.sh                   every harness, 60 s each
 #   scripts/fuzz.sh 3600 image gltf   an hour each for two of them
@@ -30,7 +30,7 @@ if [ ${#names[@]} -eq 0 ]; then
   names=(remote_settings config image gltf prefs_db audio time_answer layout script promo)
 fi
 # Only the harnesses asked for: `script` alone needs the whole game built.
-cmake --build "$build" --target "${names[@]/#/md_fuzz_}" -j "$(nproc)"
+cmake --build "$build" --target "${names[@]/#/md_fuzz_}" -j "${MD_JOBS:-$(nproc)}"
 parallel=${MD_FUZZ_PARALLEL:-$(( $(nproc) / 2 ))}
 [ "$parallel" -ge 1 ] || parallel=1
 mkdir -p "$build/crashes"

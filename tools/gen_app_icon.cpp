@@ -34,7 +34,8 @@ void Paint(Picture& pic) {
   const auto road = [&](vec2 p) { return Polygon(p, {{58, horizon}, {70, horizon}, {118, 128}, {10, 128}}); };
   pic.Fill([&](vec2 p) { return Intersect(Tile(p), road(p)); }, vec4(0.22f, 0.23f, 0.26f, 1.0f));
   // The centre line: dashes that grow towards the viewer.
-  for (const auto& [top, bottom] : {std::pair{70.0f, 78.0f}, std::pair{86.0f, 100.0f}, std::pair{110.0f, 128.0f}}) {
+  for (const auto& dash : {std::pair{70.0f, 78.0f}, std::pair{86.0f, 100.0f}, std::pair{110.0f, 128.0f}}) {
+    const float top = dash.first, bottom = dash.second;
     const float ht = 0.8f + (top - horizon) * 0.07f, hb = 0.8f + (bottom - horizon) * 0.07f;
     pic.Fill([&, top, bottom, ht, hb](vec2 p) {
       return Intersect(Tile(p), Polygon(p, {{64 - ht, top}, {64 + ht, top}, {64 + hb, bottom}, {64 - hb, bottom}}));

@@ -136,5 +136,6 @@ bool UiFocus::Confirm(Runtime& rt) {
 
 bool UiFocus::RingVisible(Runtime& rt) { return rt.ModuleState<FocusState>().ring && ui::KeyNavigation(rt); }
 void UiFocus::PointerUsed(Runtime& rt) { rt.ModuleState<FocusState>().ring = false; }
+void UiFocus::Focus(Runtime& rt, const GameObject& button) { rt.ModuleState<FocusState>().object_id = button.id(); }
 
 }  // namespace md

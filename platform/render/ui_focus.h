@@ -21,6 +21,9 @@ class UiFocus {
   static bool RingVisible(Runtime& rt);
   // The pointer was used: hide the ring (the focus stays for the next key).
   static void PointerUsed(Runtime& rt);
+  // A screen's obvious next step takes the focus (the ring shows or not as it did), so confirm
+  // presses it without a key moving there first.
+  static void Focus(Runtime& rt, const GameObject& button);
 };
 
 }  // namespace md

@@ -1,6 +1,7 @@
 #include "platform/services/analytics.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 #include "platform/services/http.h"
 
 #include <nlohmann/json.hpp>
@@ -131,6 +132,14 @@ void FileAnalytics::Send(double now) {
               r.ok ? "status " + std::to_string(r.status) : r.error, retry_delay_);
     retry_delay_ = std::min(retry_delay_ * 2.0, collector_.max_retry_seconds);
   });
+}
+
+void Analytics::Bind(Runtime& runtime, AnalyticsService* service) { runtime.BindService(service); }
+
+bool Analytics::Initialized() { return Runtime::CurrentService<AnalyticsService>() != nullptr; }
+
+void Analytics::LogEvent(std::string_view name) {
+  if (AnalyticsService* service = Runtime::CurrentService<AnalyticsService>()) service->LogEvent(name);
 }
 
 }  // namespace md

@@ -20,6 +20,8 @@
 
 namespace md {
 
+class Runtime;
+
 class HttpClient;
 
 class AnalyticsService {
@@ -30,14 +32,10 @@ class AnalyticsService {
 
 class Analytics {
  public:
-  static void Bind(AnalyticsService* service) { service_ = service; }
-  static bool Initialized() { return service_ != nullptr; }
-  static void LogEvent(std::string_view name) {
-    if (service_) service_->LogEvent(name);
-  }
-
- private:
-  static inline AnalyticsService* service_ = nullptr;
+  // The service of the game `runtime` runs (the current runtime's is the one used).
+  static void Bind(Runtime& runtime, AnalyticsService* service);
+  static bool Initialized();
+  static void LogEvent(std::string_view name);
 };
 
 struct CollectorOptions {

@@ -288,4 +288,8 @@ void GameServicesClient::ShowScreen(bool boards) {
           ui::TextAnchor::MiddleCenter);
 }
 
+void GameServices::Bind(Runtime& runtime, GameServicesClient* client) { runtime.BindService(client); }
+
+GameServicesClient* GameServices::Client() { return Runtime::CurrentService<GameServicesClient>(); }
+
 }  // namespace md

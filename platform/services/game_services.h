@@ -22,6 +22,8 @@ namespace md {
 
 class Runtime;
 
+class Runtime;
+
 struct GameServicesConfig {
   bool debug_logging = false;
 };
@@ -108,12 +110,10 @@ class GameServicesClient {
 
 class GameServices {
  public:
-  static void Bind(GameServicesClient* client) { client_ = client; }
-  // Null when the game runs without a client.
-  static GameServicesClient* Client() { return client_; }
-
- private:
-  static inline GameServicesClient* client_ = nullptr;
+  // The client of the game `runtime` runs.
+  static void Bind(Runtime& runtime, GameServicesClient* client);
+  // The current runtime's; null when the game runs without a client.
+  static GameServicesClient* Client();
 };
 
 }  // namespace md

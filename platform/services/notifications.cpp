@@ -1,6 +1,7 @@
 #include "platform/services/notifications.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 #include "platform/services/atomic_file.h"
 
 #include <nlohmann/json.hpp>
@@ -155,5 +156,9 @@ int NotificationService::Poll() {
   if (shown) Save();
   return shown;
 }
+
+void Notifications::Bind(Runtime& runtime, NotificationService* service) { runtime.BindService(service); }
+
+NotificationService* Notifications::Service() { return Runtime::CurrentService<NotificationService>(); }
 
 }  // namespace md

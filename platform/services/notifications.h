@@ -16,6 +16,8 @@
 
 namespace md {
 
+class Runtime;
+
 struct NotificationChannel {
   std::string id;
   std::string name;
@@ -76,11 +78,9 @@ class NotificationService {
 
 class Notifications {
  public:
-  static void Bind(NotificationService* service) { service_ = service; }
-  static NotificationService* Service() { return service_; }
-
- private:
-  static inline NotificationService* service_ = nullptr;
+  // The service of the game `runtime` runs; Service() is the current runtime's (or null).
+  static void Bind(Runtime& runtime, NotificationService* service);
+  static NotificationService* Service();
 };
 
 }  // namespace md

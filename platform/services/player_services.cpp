@@ -66,26 +66,28 @@ PlayerServices::PlayerServices(std::filesystem::path data_dir, std::filesystem::
     : data_dir_(std::move(data_dir)), content_dir_(std::move(content_dir)), http_(std::move(http)) {}
 
 PlayerServices::~PlayerServices() {
+  // A runtime that is still there forgets these services (the bindings go with it otherwise).
   if (runtime_ && Runtime::CurrentOrNull() == runtime_) {
     runtime_->RemoveUpdateHook(hook_);
     if (Http::Client() == http_.get()) Http::Bind(*runtime_, nullptr);
+    if (runtime_->Service<RemoteSettingsStore>() == &remote_) RemoteSettings::Bind(*runtime_, nullptr);
+    if (runtime_->Service<AnalyticsService>() == analytics_.get()) Analytics::Bind(*runtime_, nullptr);
+    if (runtime_->Service<GameServicesClient>() == game_services_.get()) GameServices::Bind(*runtime_, nullptr);
+    if (runtime_->Service<NotificationService>() == notifications_.get()) Notifications::Bind(*runtime_, nullptr);
   }
-  RemoteSettings::Bind(nullptr);
-  Analytics::Bind(nullptr);
-  GameServices::Bind(nullptr);
-  Notifications::Bind(nullptr);
   // Services before the client: each cancels what it still has in flight.
   remote_service_.reset();
   analytics_.reset();
 }
 
-void PlayerServices::Start() {
+void PlayerServices::Start(Runtime& rt) {
+  runtime_ = &rt;
   remote_service_ = std::make_unique<RemoteSettingsService>(remote_, data_dir_, http_.get());
   RemoteSettingsOptions ro;
   ro.url = Config::GetString("remote_settings.url");
   ro.inline_document = Config::GetString("remote_settings.document");
   remote_service_->Start(ro);
-  RemoteSettings::Bind(&remote_);
+  RemoteSettings::Bind(rt, &remote_);
   const double wait = ConfigSeconds("remote_settings.wait_seconds", 2.0);
   const double until = SteadySeconds() + wait;
   while (remote_service_->fetching() && SteadySeconds() < until) {
@@ -98,12 +100,12 @@ void PlayerServices::Start() {
   co.batch_size = static_cast<size_t>(std::max(1, Config::GetInt("analytics.batch_size", 20)));
   co.flush_seconds = ConfigSeconds("analytics.flush_seconds", 10.0);
   analytics_ = std::make_unique<FileAnalytics>(data_dir_ / FileAnalytics::kFileName, http_.get(), co);
-  Analytics::Bind(analytics_.get());
+  Analytics::Bind(rt, analytics_.get());
 
   game_services_ = std::make_unique<GameServicesClient>(
       data_dir_ / GameServicesClient::kFileName, content_dir_ / "config" / "game_services.json",
       Config::GetString("game_services.sign_in", "succeed") != "fail");
-  GameServices::Bind(game_services_.get());
+  GameServices::Bind(rt, game_services_.get());
 
   const bool desktop = Config::GetBool("notifications.desktop", false);
   notifications_ = std::make_unique<NotificationService>(
@@ -113,11 +115,8 @@ void PlayerServices::Start() {
         if (desktop) DesktopNotify(n);
       },
       [] { return WallClock::Get().Now().UnixSeconds(); });  // the device's clock, as QA moves it
-  Notifications::Bind(notifications_.get());
-}
+  Notifications::Bind(rt, notifications_.get());
 
-void PlayerServices::AttachTo(Runtime& rt) {
-  runtime_ = &rt;
   hook_ = rt.AddUpdateHook([this] { Poll(); });
   // Components that ask a service themselves (the time service, downloads) use this client.
   Http::Bind(rt, http_.get());

@@ -1,7 +1,7 @@
 #pragma once
 // The outside services of one run, on the device: remote settings, analytics, the game-services
-// client and local notifications, each bound to its facade while this object lives, with their
-// files in the data folder. HTTP (remote settings, the analytics collector) goes through the
+// client and local notifications, each bound to the runtime of that run while this object lives,
+// with their files in the data folder. HTTP (remote settings, the analytics collector) goes through the
 // client handed in; the app gives it the real one.
 //
 // Configuration read at Start (content/config/README.md):
@@ -10,7 +10,8 @@
 //   game_services.sign_in ("succeed" or "fail")
 //   notifications.desktop (also hand due notifications to the desktop's notification tool)
 //
-// Once attached to a runtime, everything is polled once per frame on the main loop.
+// Everything is polled once per frame on the main loop of the runtime it started in. Let it go
+// while that runtime is current, or after the runtime has gone.
 
 #include "platform/services/analytics.h"
 #include "platform/services/game_services.h"
@@ -34,11 +35,10 @@ class PlayerServices {
   PlayerServices(const PlayerServices&) = delete;
   PlayerServices& operator=(const PlayerServices&) = delete;
 
-  // Builds the services from configuration and binds them. Remote settings load from the data
-  // folder or the cache at once; a fetch is awaited up to "remote_settings.wait_seconds" (default
-  // 2) so a first launch can start with fresh values.
-  void Start();
-  void AttachTo(Runtime& rt);
+  // Builds the services from configuration (the runtime's) and binds them to `rt`. Remote
+  // settings load from the data folder or the cache at once; a fetch is awaited up to
+  // "remote_settings.wait_seconds" (default 2) so a first launch can start with fresh values.
+  void Start(Runtime& rt);
   // One round of polling (what the per-frame hook does).
   void Poll();
 

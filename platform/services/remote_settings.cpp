@@ -1,6 +1,7 @@
 #include "platform/services/remote_settings.h"
 
 #include "platform/log.h"
+#include "platform/runtime.h"
 
 #include <charconv>
 #include <limits>
@@ -81,12 +82,13 @@ void RemoteSettingsStore::Remove(std::string_view key) {
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
 }
 
+void RemoteSettings::Bind(Runtime& runtime, RemoteSettingsStore* store) { runtime.BindService(store); }
+
 RemoteSettingsStore& RemoteSettings::Store() {
-  if (!store_) {
-    static RemoteSettingsStore empty;
-    return empty;
-  }
-  return *store_;
+  if (RemoteSettingsStore* bound = Runtime::CurrentService<RemoteSettingsStore>()) return *bound;
+  if (RemoteSettingsStore* own = Runtime::CurrentModuleState<RemoteSettingsStore>()) return *own;
+  static RemoteSettingsStore empty;
+  return empty;
 }
 
 }  // namespace md

@@ -16,6 +16,8 @@
 
 namespace md {
 
+class Runtime;
+
 class RemoteSettingsStore {
  public:
   // Replaces every value with the document's. False with the reason (and nothing changed) when
@@ -43,7 +45,8 @@ class RemoteSettingsStore {
 
 class RemoteSettings {
  public:
-  static void Bind(RemoteSettingsStore* store) { store_ = store; }
+  // The store of the game `runtime` runs. With nothing bound, an empty store answers.
+  static void Bind(Runtime& runtime, RemoteSettingsStore* store);
   static RemoteSettingsStore& Store();
 
   static bool Has(std::string_view key) { return Store().Has(key); }
@@ -51,9 +54,6 @@ class RemoteSettings {
     return Store().GetString(key, def);
   }
   static int GetInt(std::string_view key, int def = 0) { return Store().GetInt(key, def); }
-
- private:
-  static inline RemoteSettingsStore* store_ = nullptr;
 };
 
 }  // namespace md

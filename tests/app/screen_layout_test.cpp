@@ -4,6 +4,7 @@
 // panel drawn later hides a text that is not under a dialog.
 
 #include "app/game.h"
+#include "effects/UiTextAnimatorScript.h"
 #include "platform/render/font.h"
 #include "platform/runtime.h"
 #include "platform/services/game_services.h"
@@ -51,6 +52,15 @@ const std::map<std::string, std::vector<ScreenState>> kPages = {
       {"pause driving help",
        {"Canvas/PauseMenu", "Canvas/PauseMenu/Dialog/SettingsPage", "Canvas/PauseMenu/DrivingHelp"},
        {"Canvas/PauseMenu/Dialog/General"}}}},
+    {"Level Selection", [] {
+       // Each level's name and description beside its reward (the longest lines).
+       std::vector<ScreenState> levels;
+       for (int n = 2; n <= 20; ++n) {
+         const std::string about = "Canvas/Info/Descriptions/Level " + std::to_string(n);
+         levels.push_back({"level " + std::to_string(n), {about}, {"Canvas/Info/Descriptions/Level 1"}});
+       }
+       return levels;
+     }()},
 };
 
 std::string Str(const ui::Rect& r) {
@@ -69,28 +79,35 @@ bool IsAncestor(const GameObject* a, const GameObject* of) {
   return false;
 }
 
-bool Fits(const ui::Text& text, const ui::Rect& box, float px) {
+// The words a text shows once it has settled: a line typed out letter by letter counts whole.
+std::string Words(const GameObject& o, const ui::Text& text) {
+  const auto* typing = o.GetComponent<UiTextAnimatorScript>();
+  return typing && !typing->story.empty() ? typing->story : text.text;
+}
+
+bool Fits(const ui::Text& text, const std::string& words, const ui::Rect& box, float px) {
   auto font = Font::Get(text.font);
   if (!font) return false;
-  if (!text.wrap) return font->Measure(text.text, px) <= box.width + 1.0f;
-  const TextLayout l = font->Layout(text.text, px, Vec2(0.0f), Vec2(box.width, box.height), 0, 0, true);
+  if (!text.wrap) return font->Measure(words, px) <= box.width + 1.0f;
+  const TextLayout l = font->Layout(words, px, Vec2(0.0f), Vec2(box.width, box.height), 0, 0, true);
   if (l.size.y > box.height + 2.0f || l.size.x > box.width + 1.0f) return false;
-  for (size_t a = 0, b; a < text.text.size(); a = b + 1) {  // no word broken in the middle
-    b = std::min(text.text.find(' ', a), text.text.size());
-    if (font->Measure(text.text.substr(a, b - a), px) > box.width + 1.0f) return false;
+  for (size_t a = 0, b; a < words.size(); a = b + 1) {  // no word broken in the middle
+    b = std::min(words.find(' ', a), words.size());
+    if (font->Measure(words.substr(a, b - a), px) > box.width + 1.0f) return false;
   }
   return true;
 }
 
-// The part of its rectangle a text's letters take, placed by its alignment.
-ui::Rect Ink(const ui::Text& text, const ui::Rect& box, float px) {
+// The rectangle a text's letters cover inside its box, as its alignment places them.
+ui::Rect InkRect(const ui::Text& text, const std::string& words, const ui::DrawItem& item) {
   auto font = Font::Get(text.font);
-  if (!font) return box;
-  const TextLayout l = font->Layout(text.text, px, Vec2(0.0f), Vec2(box.width, box.height), 0, 0, text.wrap);
-  const float w = std::min(l.size.x, box.width), h = std::min(l.size.y, box.height);
-  const int column = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
-  return {box.x + (box.width - w) * 0.5f * static_cast<float>(column), box.y + (box.height - h) * 0.5f * static_cast<float>(row),
-          w, h};
+  if (!font) return item.rect;
+  const float px = static_cast<float>(text.fontSize) * item.scale;
+  const TextLayout l = font->Layout(words, px, Vec2(0.0f), Vec2(item.rect.width, item.rect.height), 0, 0, text.wrap);
+  const float w = std::min(l.size.x, item.rect.width), h = std::min(l.size.y, item.rect.height);
+  const int anchor = static_cast<int>(text.alignment);  // rows upper, middle, lower; columns left, centre, right
+  const float across = 0.5f * static_cast<float>(anchor % 3), down = 0.5f * static_cast<float>(anchor / 3);
+  return {item.rect.x + (item.rect.width - w) * across, item.rect.y + (item.rect.height - h) * down, w, h};
 }
 
 // A text that an opaque picture or panel drawn after it hides in part (a card over the end of a
@@ -108,8 +125,7 @@ std::string Covered(const std::vector<ui::DrawItem>& items, const ui::Rect& scre
   for (size_t i = first; i < items.size(); ++i) {
     const auto* text = dynamic_cast<const ui::Text*>(items[i].graphic);
     if (!text || text->text.empty() || items[i].color.a <= 0.01f) continue;
-    const ui::Rect ink = Intersect(
-        Ink(*text, items[i].rect, static_cast<float>(text->fontSize) * items[i].scale), items[i].clip);
+    const ui::Rect ink = Intersect(InkRect(*text, text->text, items[i]), items[i].clip);
     for (size_t j = i + 1; j < items.size(); ++j) {
       const ui::DrawItem& above = items[j];
       if (dynamic_cast<const ui::Text*>(above.graphic) || above.color.a < 0.99f) continue;
@@ -136,19 +152,27 @@ std::string Problems(Runtime& rt, const std::string& where) {
     ui::Rect seen;  // its rectangle inside its clip
   };
   std::vector<Control> controls;
+  std::vector<Control> texts;  // with the rectangle their letters cover
+  std::vector<size_t> text_at;  // their places in the drawing order
   std::set<const GameObject*> looked_at;
   const std::vector<ui::DrawItem> items = ui::BuildDrawList(rt);
   out += Covered(items, screen, where);
-  for (const ui::DrawItem& item : items) {
+  for (size_t at = 0; at < items.size(); ++at) {
+    const ui::DrawItem& item = items[at];
     GameObject* o = const_cast<GameObject*>(item.object);
     const ui::Rect seen = Intersect(item.rect, item.clip);
     const bool scrolled_out = seen.width < 1.0f || seen.height < 1.0f;
     const auto* text = dynamic_cast<const ui::Text*>(item.graphic);
-    if (text && !text->text.empty() && item.color.a > 0.01f && !scrolled_out) {
-      if (!Fits(*text, item.rect, static_cast<float>(text->fontSize) * item.scale))
-        out += "\n  " + where + ": \"" + text->text + "\" does not fit " + o->Path() + " " + Str(item.rect);
+    const std::string words = text ? Words(*o, *text) : std::string();
+    if (text && !words.empty() && item.color.a > 0.01f && !scrolled_out) {
+      if (!Fits(*text, words, item.rect, static_cast<float>(text->fontSize) * item.scale))
+        out += "\n  " + where + ": \"" + words + "\" does not fit " + o->Path() + " " + Str(item.rect);
       if (Intersect(seen, screen).width + 1.0f < seen.width || Intersect(seen, screen).height + 1.0f < seen.height)
         out += "\n  " + where + ": text " + o->Path() + " " + Str(seen) + " runs off the screen";
+    }
+    if (text && !words.empty() && item.color.a > 0.01f && !scrolled_out) {
+      texts.push_back({o, Intersect(InkRect(*text, words, item), item.clip)});
+      text_at.push_back(at);
     }
     const auto* selectable = o->GetComponent<ui::Selectable>();
     const bool control = (selectable && selectable->enabled()) || o->GetComponent<ui::InputField>();
@@ -160,6 +184,23 @@ std::string Problems(Runtime& rt, const std::string& where) {
     bool reached = false;
     for (GameObject* a = ui::HitTest(rt, seen.Center()); a && !reached; a = a->parent()) reached = a == o;
     if (reached) controls.push_back({o, seen});
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    for (size_t j = i + 1; j < texts.size(); ++j) {
+      const ui::Rect both = Intersect(texts[i].seen, texts[j].seen);
+      if (both.width <= 1.0f || both.height <= 1.0f) continue;
+      // An opaque panel drawn between the two hides the lower text there (a dialog over a screen).
+      bool hidden = false;
+      for (size_t k = text_at[i] + 1; k < text_at[j] && !hidden; ++k) {
+        const ui::Rect cover = Intersect(items[k].rect, items[k].clip);
+        hidden = !dynamic_cast<const ui::Text*>(items[k].graphic) && items[k].color.a > 0.99f &&
+                 Intersect(cover, both).width + 0.5f >= both.width && Intersect(cover, both).height + 0.5f >= both.height;
+      }
+      if (!hidden) {
+        out += "\n  " + where + ": text " + texts[i].object->Path() + " " + Str(texts[i].seen) + " runs into " +
+               texts[j].object->Path() + " " + Str(texts[j].seen);
+      }
+    }
   }
   for (size_t i = 0; i < controls.size(); ++i) {
     for (size_t j = i + 1; j < controls.size(); ++j) {

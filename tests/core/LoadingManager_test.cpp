@@ -12,6 +12,7 @@
 #include "platform/headless/headless_device.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/render/ui_focus.h"
 #include "platform/runtime.h"
 #include "platform/scene_loader.h"
 #include "platform/ui/ui.h"
@@ -49,13 +50,13 @@ class ContentWithStandIns final : public SceneSource {
 class LoadingScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Prefs::Bind(&prefs);
-    Device::Bind(&device);
+    Prefs::Bind(rt, &prefs);
+    Device::Bind(rt, &device);
     rt.SetSceneSource(&source);
   }
   void TearDown() override {
-    Prefs::Bind(nullptr);
-    Device::Bind(nullptr);
+    Prefs::Bind(rt, nullptr);
+    Device::Bind(rt, nullptr);
   }
 
   // The title screen, with "Vehicle Selection" built in `steps` frames.
@@ -170,6 +171,23 @@ TEST_P(LoadingMarks, KeepTheirSchedule) {
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, LoadingMarks,
                          ::testing::Values(1.0 / 30, 1.0 / 60, 1.0 / 144, 0.07));
+
+// A player who left by keyboard (confirm on PLAY) goes on with the same key: once ready, the
+// focus is on CONTINUE, and not before.
+TEST_F(LoadingScreenTest, OnceReadyConfirmPressesContinue) {
+  OpenTitleScreen(10);
+  UiFocus::Move(rt, FocusMove::kNext);
+  TapPlay();
+  RunFrames(rt, 5);
+  EXPECT_FALSE(UiFocus::Confirm(rt));
+  EXPECT_EQ(rt.ActiveSceneName(), "Menu");
+  RunFrames(rt, 5);
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(UiFocus::Focused(rt), &manager->LoadButton->game_object());
+  ASSERT_TRUE(UiFocus::Confirm(rt));
+  rt.Frame(kStep);
+  EXPECT_EQ(rt.ActiveSceneName(), "Vehicle Selection");
+}
 
 TEST_F(LoadingScreenTest, UnderAPausedClockTheBarMovesEveryFrame) {
   OpenTitleScreen(20);

@@ -1,4 +1,5 @@
 #include "core/keys.h"
+#include "platform/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@ namespace {
 // Each test gets an empty store behind the Prefs facade.
 class KeysTest : public ::testing::Test {
  protected:
-  void SetUp() override { Prefs::Bind(&store_); }
-  void TearDown() override { Prefs::Bind(nullptr); }
+  void SetUp() override { Prefs::Bind(rt_, &store_); }
   MemoryPrefStore store_;
+  Runtime rt_;
 };
 
 TEST(Keys, BuiltNames) {

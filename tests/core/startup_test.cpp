@@ -29,14 +29,14 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     config.Load(std::filesystem::path(MD_CONTENT_DIR) / "config");
-    Config::Bind(&config);
-    Prefs::Bind(&prefs);
-    Device::Bind(&device);
+    Config::Bind(rt, &config);
+    Prefs::Bind(rt, &prefs);
+    Device::Bind(rt, &device);
   }
   void TearDown() override {
-    Config::Bind(nullptr);
-    Prefs::Bind(nullptr);
-    Device::Bind(nullptr);
+    Config::Bind(rt, nullptr);
+    Prefs::Bind(rt, nullptr);
+    Device::Bind(rt, nullptr);
   }
 
   void StartGame() {
@@ -143,7 +143,7 @@ TEST_P(PolicyAccounts, ConfigurationChoosesTheAccountAndTheLayoutIsTheFallback) 
     own.Override("privacy.urls.account" + n, "https://example.com/policy" + n);
   }
   if (row.configured) own.Override("privacy.account", row.configured);
-  Config::Bind(&own);
+  Config::Bind(rt, &own);
   Log::ClearJournal();
 
   GameObject* panel = rt.CreateObject("Panel");
@@ -163,7 +163,7 @@ TEST_P(PolicyAccounts, ConfigurationChoosesTheAccountAndTheLayoutIsTheFallback) 
 
   work->VisitWeb();
   EXPECT_EQ(device.opened_urls().size(), std::string(row.url).empty() ? 0u : 1u);
-  Config::Bind(nullptr);
+  Config::Bind(rt, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

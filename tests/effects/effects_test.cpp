@@ -22,8 +22,7 @@ namespace {
 
 class EffectsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Prefs::Bind(&store); }
-  void TearDown() override { Prefs::Bind(nullptr); }
+  void SetUp() override { Prefs::Bind(rt, &store); }
 
   GameObject* TextObject(const std::string& text) {
     auto tree = std::make_unique<GameObject>("Label");

@@ -14,11 +14,9 @@ namespace {
 
 class LevelStars : public ::testing::Test {
  protected:
-  void SetUp() override { Prefs::Bind(&store); }
-  void TearDown() override { Prefs::Bind(nullptr); }
-
   // A display reading record 4, with its three stars, started in the runtime.
   levelstars* Display(Runtime& rt) {
+    Prefs::Bind(rt, &store);
     GameObject* root = rt.CreateObject("Stars");
     auto* display = root->AddComponent<levelstars>();
     for (int k = 0; k < 3; ++k) {

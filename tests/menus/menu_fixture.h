@@ -47,14 +47,12 @@ class ShippedScenes final : public SceneSource {
 class MenuSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Prefs::Bind(&store);
-    Device::Bind(&device);
     config.Override("store.app_link_prefix", "market://details?id=");
     config.Override("store.developer_page", "https://example.com/developer");
     config.Override("privacy.account", "account1");
     config.Override("privacy.urls.account1", "https://example.com/privacy.html");
-    Config::Bind(&config);
     rt = std::make_unique<Runtime>();
+    BindServices();
     rt->SetSceneSource(&source);
     // What the start-up scene leaves running for every later scene: the ad services.
     GameObject* services = rt->CreateObject("AdsLoader");
@@ -63,9 +61,13 @@ class MenuSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     rt.reset();
-    Config::Bind(nullptr);
-    Device::Bind(nullptr);
-    Prefs::Bind(nullptr);
+  }
+
+  // The fixture's configuration, device and store, for `rt` (again after a new runtime).
+  void BindServices() {
+    Config::Bind(*rt, &config);
+    Device::Bind(*rt, &device);
+    Prefs::Bind(*rt, &store);
   }
 
   // Loads a scene as a scene change does and lets it start.

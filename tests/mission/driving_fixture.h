@@ -25,12 +25,10 @@ class LayoutScene {
            ("md_driving_" + std::to_string(seed()) + std::to_string(seed()));
     std::filesystem::create_directories(dir_ / "scenes");
     std::filesystem::create_directories(dir_ / "templates");
-    Prefs::Bind(&prefs_);
   }
   ~LayoutScene() {
     rt_.reset();
     source_.reset();
-    Prefs::Bind(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -44,6 +42,7 @@ class LayoutScene {
         << R"({"scenes": [{"name": "Test", "file": "test.json"}]})";
     std::ofstream(dir_ / "scenes" / "test.json") << scene_json;
     rt_ = std::make_unique<Runtime>();
+    Prefs::Bind(*rt_, &prefs_);
     source_ = std::make_unique<LayoutSceneSource>(dir_);
     rt_->SetSceneSource(source_.get());
     return rt_->LoadSceneNow("Test");

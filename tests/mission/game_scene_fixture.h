@@ -55,13 +55,13 @@ class GameSceneTest : public ::testing::Test {
   static constexpr double kFrame = 1.0 / 60.0;
 
   void SetUp() override {
-    Prefs::Bind(&store);
     config.Load(std::filesystem::path(MD_CONTENT_DIR) / "config");
-    Config::Bind(&config);
-    Device::Bind(&device);
     remote.SetInt("AdsAmount", 1);  // banners on, as the live remote settings have them
-    RemoteSettings::Bind(&remote);
     rt = std::make_unique<Runtime>();
+    Config::Bind(*rt, &config);
+    Device::Bind(*rt, &device);
+    Prefs::Bind(*rt, &store);
+    RemoteSettings::Bind(*rt, &remote);
     source = std::make_unique<LayoutSceneSource>(MD_CONTENT_DIR);
     rt->SetSceneSource(source.get());
   }
@@ -69,10 +69,6 @@ class GameSceneTest : public ::testing::Test {
   void TearDown() override {
     rt.reset();
     source.reset();
-    RemoteSettings::Bind(nullptr);
-    Device::Bind(nullptr);
-    Config::Bind(nullptr);
-    Prefs::Bind(nullptr);
   }
 
   // Starts the game as a returning player does (one frame of the start-up scene, which makes the

@@ -31,14 +31,11 @@ bool JournalHas(LogLevel level, std::string_view needle) {
 class DeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Device::Bind(&device);
+    Device::Bind(rt, &device);
     Log::ClearJournal();
   }
-  void TearDown() override {
-    Device::Bind(nullptr);
-    Config::Bind(nullptr);
-  }
   HeadlessDevice device;
+  Runtime rt;
 };
 
 TEST_F(DeviceTest, HeadlessDeviceRecordsEveryRequest) {
@@ -68,7 +65,7 @@ TEST_F(DeviceTest, HeadlessDeviceRecordsEveryRequest) {
   d.SetPlatform(PlatformKind::kDesktop);
   EXPECT_FALSE(d.IsMobile());
 
-  Device::Bind(nullptr);
+  Device::Bind(rt, nullptr);
   EXPECT_NE(&Device::Get(), &device);  // back to the built-in headless device
 }
 
@@ -130,7 +127,6 @@ TEST_F(DeviceTest, OnlyWellFormedWebAndStoreAddressesAreOpened) {
 }
 
 TEST_F(DeviceTest, ALinkThatCannotOpenSaysSoWithAToast) {
-  Runtime rt;
   EXPECT_TRUE(Device::Get().OpenUrl("https://example.com/rate"));
   EXPECT_EQ(ui::Toast::Current(), "");
   EXPECT_FALSE(Device::Get().OpenUrl(""));  // an address the configuration left empty
@@ -143,7 +139,7 @@ TEST_F(DeviceTest, IdentityComesFromConfigurationWithDefaults) {
   ConfigStore config;
   config.Override("app.id", "org.example.other");
   config.Override("app.product_name", "Other Drive");
-  Config::Bind(&config);
+  Config::Bind(rt, &config);
   EXPECT_EQ(Device::Get().AppId(), "org.example.other");
   EXPECT_EQ(Device::Get().ProductName(), "Other Drive");
 }

@@ -6,6 +6,7 @@
 #include "platform/audio/mixer.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/render/assets.h"
 #include "platform/render/graphics.h"
 #include "platform/render/sprites.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace md {
 namespace {
@@ -91,6 +93,35 @@ TEST(RuntimeState, InputWithoutARuntimeIsAtRestAndKeepsNothing) {
   EXPECT_FALSE(Input::GetKey(Key::kSpace));
   Runtime rt;
   EXPECT_FALSE(Input::GetKey(Key::kSpace));
+}
+
+// The last hooks of a runtime torn down while another one runs still reach its own services, and
+// the other one stays the one game code talks to.
+class ReadsPrefsWhenDestroyed : public Component {
+ public:
+  int* seen = nullptr;
+  void OnDestroy() override { *seen = Prefs::GetInt("k"); }
+};
+
+TEST(RuntimeState, EachRuntimeReachesOnlyTheServicesBoundToIt) {
+  MemoryPrefStore first_store, second_store;
+  first_store.SetInt("k", 1);
+  second_store.SetInt("k", 2);
+  auto first = std::make_unique<Runtime>();
+  Prefs::Bind(*first, &first_store);
+  int seen_at_end = 0;
+  first->CreateObject("Reader")->AddComponent<ReadsPrefsWhenDestroyed>()->seen = &seen_at_end;
+  Runtime second;
+  Prefs::Bind(second, &second_store);
+  EXPECT_EQ(Prefs::GetInt("k"), 2);
+  first->Frame(1.0 / 60);
+  EXPECT_EQ(Prefs::GetInt("k"), 1);
+  second.Frame(1.0 / 60);
+  EXPECT_EQ(Prefs::GetInt("k"), 2);
+  first.reset();
+  EXPECT_EQ(seen_at_end, 1);
+  EXPECT_EQ(Runtime::CurrentOrNull(), &second);
+  EXPECT_EQ(Prefs::GetInt("k"), 2);
 }
 
 }  // namespace

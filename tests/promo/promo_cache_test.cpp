@@ -56,15 +56,15 @@ TEST(PromoDescriptor, ParsesTheDocumentAsTheCatalogueWritesIt) {
 }
 
 TEST(PromoDescriptor, StorePageAddressEncodesTheId) {
+  Runtime rt;
   ConfigStore config;
   config.Override("store.web_base", "https://store.example//");
-  Config::Bind(&config);
+  Config::Bind(rt, &config);
   EXPECT_EQ(promo::StorePageUrl("com.orvane.tug"), "https://store.example/store/apps/details?id=com.orvane.tug");
   EXPECT_EQ(promo::StorePageUrl("a b&c=d/é"),
             "https://store.example/store/apps/details?id=a%20b%26c%3Dd%2F%C3%A9");
   config.Override("store.web_base", "");
   EXPECT_EQ(promo::StorePageUrl("x"), "");
-  Config::Bind(nullptr);
 }
 
 class PromoCache : public PromoFixture {

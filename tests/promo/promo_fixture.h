@@ -52,18 +52,12 @@ class PromoFixture : public ::testing::Test {
     config.Override("app.id", kOwnId);
     config.Override("store.web_base", "https://store.example/");
     config.Override("promo.seed", "1");
-    Config::Bind(&config);
-    Device::Bind(&device);
-    Storage::Bind(dir.path());
     NewRun();
     Log::ClearJournal();
   }
 
   void TearDown() override {
     rt.reset();
-    Storage::Unbind();
-    Device::Bind(nullptr);
-    Config::Bind(nullptr);
   }
 
   // A new run of the app: a fresh runtime, and no component class has checked for updates yet.
@@ -71,6 +65,9 @@ class PromoFixture : public ::testing::Test {
     rt.reset();
     rt = std::make_unique<Runtime>();
     Http::Bind(*rt, &http);
+    Config::Bind(*rt, &config);
+    Device::Bind(*rt, &device);
+    Storage::Bind(*rt, dir.path());
     rt->AddUpdateHook([this] { http.Poll(); });
     SelfCrossPromotionHandler::_updatesChecked = false;
     NativeAdsHandler::_updatesChecked = false;

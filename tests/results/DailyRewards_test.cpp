@@ -56,12 +56,11 @@ class DailyRewardsTest : public testing::MenuSceneTest {
     Http::Bind(*rt, &http);
     notifications = std::make_unique<NotificationService>(
         dir / "notifications.json", nullptr, [] { return WallClock::Get().Now().UnixSeconds(); });
-    Notifications::Bind(notifications.get());
+    Notifications::Bind(*rt, notifications.get());
     AttachHttp();
   }
   void TearDown() override {
     MenuSceneTest::TearDown();
-    Notifications::Bind(nullptr);
     WorldClockBuilder::Reset();
   }
 
@@ -251,14 +250,14 @@ TEST_F(DailyRewardsTest, AClaimStoppedAtAnyWriteIsSavedWholeOrNotAtAll) {
     db->SetInt("TotalEarning", 1000);
     db->SetInt("LastReward", 2);
     db->SetString("LastRewardTime", "2026-12-24T09:00:00.0000000+01:00");
-    Prefs::Bind(db.get());
+    Prefs::Bind(*rt, db.get());
     Calendar()->CheckRewards();
     ASSERT_EQ(Calendar()->availableReward, 3);
     int writes = 0;
     db->SetWriteHook([&](std::string_view) { return writes++ < stop_at; });
     Calendar()->ClaimPrize();  // day 3: 300 coins and vehicle 5
     const bool stopped = db->Stopped();
-    Prefs::Bind(&store);
+    Prefs::Bind(*rt, &store);
     db.reset();
     auto again = SqlitePrefStore::Open(data.path());
     const bool claimed = again->GetInt("LastReward") == 3;
@@ -440,6 +439,8 @@ TEST_F(DailyRewardsTest, RestartBetweenClaimAndCountdownKeepsTheClaim) {
   WorldClockBuilder::Reset();
   Control(R"({"advance_hours": 1})");
   rt = std::make_unique<Runtime>();
+  BindServices();
+  Notifications::Bind(*rt, notifications.get());
   rt->SetSceneSource(&source);
   GameObject* services = rt->CreateObject("AdsLoader");
   services->AddComponent<AdsLoader>();

@@ -16,13 +16,13 @@ namespace {
 class RewardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Prefs::Bind(&store);
+    Prefs::Bind(rt, &store);
     GameObject* hub = rt.CreateObject("AdsLoader");
     ads = hub->AddComponent<AdsLoader>();
     dispatcher = hub->AddComponent<OnRewardedComplete>();
     rt.Frame(1.0 / 60);
   }
-  void TearDown() override { Prefs::Bind(nullptr); }
+  void TearDown() override { Prefs::Bind(rt, nullptr); }
 
   MemoryPrefStore store;
   Runtime rt;

@@ -60,7 +60,7 @@ class KillAtEveryWrite : public testing::GameSceneTest {
             },
             value);
       }
-      Prefs::Bind(db.get());
+      Prefs::Bind(*rt, db.get());
       int steps = 0;
       std::string stopped_step;
       stopped_ = false;
@@ -76,7 +76,7 @@ class KillAtEveryWrite : public testing::GameSceneTest {
       auto again = SqlitePrefStore::Open(dir.path());
       SCOPED_TRACE("at " + stopped_step);
       check(Saved{&again->Entries()}, stopped);
-      Prefs::Bind(&store);
+      Prefs::Bind(*rt, &store);
       again.reset();
       db.reset();
       if (!stopped) break;
@@ -129,12 +129,12 @@ TEST_F(KillAtEveryWrite, ClosingAtTheDoubleOfferKeepsTheMissionsCoins) {
       else db->SetString(key, std::get<std::string>(value));
     }
     db->SetString("GameOver", "LevelCompleted");
-    Prefs::Bind(db.get());
+    Prefs::Bind(*rt, db.get());
     Load("Game Over");
     Frames(1);  // the screen registers itself when it starts
     ASSERT_TRUE(RunUntil([&] { return GameOver::instance->DoubleRewardPanel->active_self(); }));
     EXPECT_EQ(ShownBalance(), 1000);  // the count has not shown the new balance yet
-    Prefs::Bind(&store);
+    Prefs::Bind(*rt, &store);
   }  // the window is closed here, at the offer
   auto again = SqlitePrefStore::Open(dir.path());
   EXPECT_EQ(again->GetInt("TotalEarning"), 1625);

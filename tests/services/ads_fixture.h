@@ -36,7 +36,7 @@ class AdsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(kNetwork1Key.size(), 86u);
-    Prefs::Bind(&prefs);
+    Prefs::Bind(rt, &prefs);
     config.Override("ads.ids.Network0AppId", "app0");
     config.Override("ads.ids.Network0BannerId", "banner0");
     config.Override("ads.ids.Network0InterstitialId", "inter0");
@@ -49,17 +49,17 @@ class AdsFixture : public ::testing::Test {
       config.Override("ads.sim.network" + std::to_string(n) + ".close_delay", "1");
       config.Override("ads.sim.network" + std::to_string(n) + ".video_seconds", "3");
     }
-    Config::Bind(&config);
+    Config::Bind(rt, &config);
     device.SetPlatform(PlatformKind::kAndroid);
-    Device::Bind(&device);
-    RemoteSettings::Bind(&remote);
+    Device::Bind(rt, &device);
+    RemoteSettings::Bind(rt, &remote);
     Log::ClearJournal();
   }
   void TearDown() override {
-    RemoteSettings::Bind(nullptr);
-    Device::Bind(nullptr);
-    Config::Bind(nullptr);
-    Prefs::Bind(nullptr);
+    RemoteSettings::Bind(rt, nullptr);
+    Device::Bind(rt, nullptr);
+    Config::Bind(rt, nullptr);
+    Prefs::Bind(rt, nullptr);
   }
 
   // Builds the services object and lets the networks load what they load at start.

@@ -49,10 +49,10 @@ class AnalyticsEvents : public AdsFixture {
   void SetUp() override {
     AdsFixture::SetUp();
     file = std::make_unique<FileAnalytics>(dir / "analytics.jsonl");
-    Analytics::Bind(file.get());
+    Analytics::Bind(rt, file.get());
   }
   void TearDown() override {
-    Analytics::Bind(nullptr);
+    Analytics::Bind(rt, nullptr);
     AdsFixture::TearDown();
   }
   TempDir dir;
@@ -105,6 +105,7 @@ TEST_F(AnalyticsEvents, PausedTimeIsNotPlayTime) {
 TEST_F(AnalyticsEvents, QuitSendsTheQuitEventOnceFromTheLongLivedObject) {
   {
     Runtime local;
+    Analytics::Bind(local, file.get());
     GameObject* o = local.CreateObject("Services");
     auto* ua = o->AddComponent<UAnalytical>();
     local.DontDestroyOnLoad(o);
@@ -120,7 +121,6 @@ TEST_F(AnalyticsEvents, QuitSendsTheQuitEventOnceFromTheLongLivedObject) {
 }
 
 TEST(Analytics, NotInitialisedDropsSilently) {
-  Analytics::Bind(nullptr);
   Runtime rt;
   auto* ua = rt.CreateObject("A")->AddComponent<UAnalytical>();
   ua->OpenGarageEventLog();  // nothing to see, nothing to crash
@@ -217,18 +217,18 @@ class CountingPrefs final : public PrefStore {
 class Leaderboards : public ::testing::Test {
  protected:
   void SetUp() override {
-    Prefs::Bind(&prefs);
+    Prefs::Bind(rt, &prefs);
     const std::string defs = R"({"game_services": {"leaderboards": {"total_coins": {"title": "Total coins"}},
       "achievements": {"first_mission": {"title": "First mission"}, "five": {"title": "Five", "steps": 5},
       "five_missions": {"steps": 5}, "all_missions": {"steps": 20}}}})";
     ASSERT_TRUE(WriteFileAtomically(dir / "defs.json", defs));
     client = std::make_unique<GameServicesClient>(dir / "gs.json", dir / "defs.json");
-    GameServices::Bind(client.get());
+    GameServices::Bind(rt, client.get());
     Log::ClearJournal();
   }
   void TearDown() override {
-    GameServices::Bind(nullptr);
-    Prefs::Bind(nullptr);
+    GameServices::Bind(rt, nullptr);
+    Prefs::Bind(rt, nullptr);
   }
   LeaderBoard* Start() {
     auto* lb = rt.CreateObject("Services")->AddComponent<LeaderBoard>();
@@ -352,10 +352,10 @@ class Reminders : public AdsFixture {
     AdsFixture::SetUp();
     service = std::make_unique<NotificationService>(
         dir / "n.json", [this](const Notification& n) { shown.push_back(n.text); }, [this] { return clock; });
-    Notifications::Bind(service.get());
+    Notifications::Bind(rt, service.get());
   }
   void TearDown() override {
-    Notifications::Bind(nullptr);
+    Notifications::Bind(rt, nullptr);
     AdsFixture::TearDown();
   }
   void Launch(bool send) {
@@ -411,7 +411,7 @@ TEST_F(Reminders, AFirstLaunchCutShortIsCompletedWithoutDoubles) {
   Frames(1);
   service = std::make_unique<NotificationService>(
       dir / "n.json", [this](const Notification& n) { shown.push_back(n.text); }, [this] { return clock; });
-  Notifications::Bind(service.get());
+  Notifications::Bind(rt, service.get());
   Launch(true);
   Seconds(13.0);
   EXPECT_EQ(prefs.GetInt("NotificationsSent"), 1);

@@ -145,8 +145,7 @@ TEST_F(FetchedAtStart, SchedulerReadsTheFetchedSequence) {
   config.Override("remote_settings.url", server.Url("/remote"));
   config.Override("remote_settings.wait_seconds", "5");
   PlayerServices services(dir.path(), dir.path(), std::make_unique<CurlHttpClient>());
-  services.Start();  // binds RemoteSettings to its own store
-  services.AttachTo(rt);
+  services.Start(rt);  // binds RemoteSettings to its own store
   StartHub(0.0);
   EXPECT_EQ(ads->MainMenuSequence, (std::vector<int>{3, 3, 3, 3}));
   EXPECT_EQ(ads->PauseMenuSequence, (std::vector<int>{0, 0, 0, 0}));
