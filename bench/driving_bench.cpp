@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -205,12 +206,81 @@ void BM_RenderMissionFrame(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(ms.size());
   bench::ReportFrames(state, std::move(ms));
 }
-// Level 1 at the three quality levels; every level at Medium for the table (bench/levels.sh).
+// Two quality levels in one run, switched every frame (`a` on the even frames, `b` on the odd),
+// so that whatever else the machine does falls on both alike: a loaded machine moves one run's
+// figures by a third, two neighbouring frames far less. Counters: `a_mean`, `a_p50`, `b_mean`,
+// `b_p50` (ms) and `b_over_a` (the ratio of the medians).
+void BM_RenderQualityPair(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const int qa = static_cast<int>(state.range(1)), qb = static_cast<int>(state.range(2));
+  std::string error;
+  auto context = gl::HeadlessContext::Create(&error);
+  if (!context) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  gl::RendererOptions options;
+  options.offscreen = true;
+  auto renderer = gl::GlRenderer::Create(options, &error);
+  if (!renderer) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Mission mission(level, qa);
+  if (!mission.ok()) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  Runtime& rt = mission.game().runtime();
+  ui::Screen::SetSize(rt, 1280, 720);
+  renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
+  int quality = qa;
+  rt.on_draw = [&] {
+    Graphics::SetQualityLevel(quality);
+    renderer->RenderFrame(1280, 720);
+  };
+  mission.ToTheDrive();
+  // Warm-up at both levels: every shader variant of either is built before the timing.
+  for (int i = 0; i < 30; ++i) {
+    quality = i % 2 ? qb : qa;
+    mission.game().Frame(1.0 / 60);
+  }
+  std::vector<double> ms[2];
+  int frame = 0;
+  for (auto _ : state) {
+    if (!mission.Playing()) break;
+    const int k = frame++ % 2;
+    quality = k ? qb : qa;
+    const auto t0 = Clock::now();
+    mission.game().Frame(1.0 / 60);
+    glFinish();
+    ms[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  rt.on_draw = nullptr;
+  if (ms[0].empty() || ms[1].empty()) return;
+  double p50[2];
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double>& v = ms[k];
+    const std::string name = k ? "b_" : "a_";
+    state.counters[name + "mean"] = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    std::sort(v.begin(), v.end());
+    p50[k] = v[v.size() / 2];
+    state.counters[name + "p50"] = p50[k];
+  }
+  state.counters["b_over_a"] = p50[1] / p50[0];
+}
+// Low against Medium and High against Medium on a day and a night level.
+BENCHMARK(BM_RenderQualityPair)
+    ->ArgNames({"level", "a", "b"})
+    ->ArgsProduct({{1, 7}, {1}, {0, 2}})
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
+
+// Level 1 (day) and 7 (night) at the three quality levels; every level at Medium for the table
+// (bench/levels.sh).
 BENCHMARK(BM_RenderMissionFrame)
     ->ArgNames({"level", "quality"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({1, 2})
+    ->ArgsProduct({{1, 7}, {1, 0, 2}})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 void BM_RenderLevelFrame(benchmark::State& state) { BM_RenderMissionFrame(state); }

@@ -286,6 +286,7 @@ void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj,
   entries.clear();
   const Frustum frustum(view_proj);
   const glm::vec3 eye = camera.game_object().Position();
+  const glm::vec3 forward = camera.game_object().Forward();
   const float draw_distance = std::min(Graphics::CurrentProfile().draw_distance, camera.farClipPlane);
   // Pixels per unit of size at unit distance, for picking levels of detail.
   lod_eye_ = eye;
@@ -298,7 +299,10 @@ void GlRenderer::GatherBatches(const Camera& camera, const glm::mat4& view_proj,
     const glm::vec3 centre = glm::vec3(m * glm::vec4(r->mesh->bounds_center(), 1.0f));
     const float radius = r->mesh->bounds_radius() * MaxScale(m);
     const float dist = glm::length(centre - eye);
-    if (dist - radius > draw_distance || !frustum.Sphere(centre, radius)) {
+    // The draw distance goes by the depth along the view, as the far plane and the fog do: by
+    // the distance from the eye, things at the sides of the screen would appear and vanish
+    // while the fog still shows them clearly.
+    if (glm::dot(centre - eye, forward) - radius > draw_distance || !frustum.Sphere(centre, radius)) {
       ++stats_.culled;
       continue;
     }

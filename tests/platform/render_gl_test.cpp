@@ -103,6 +103,22 @@ TEST_F(GlTest, QualityLevelsChangeWhatIsDrawn) {
   }
 }
 
+// The draw distance is a depth along the view, like the far plane and fog: a box at the side of
+// the screen farther from the eye than the draw distance but nearer in depth is drawn, one
+// straight ahead past it is not.
+TEST_F(GlTest, TheDrawDistanceGoesByDepthAlongTheView) {
+  AddCamera(Vec3(0.0f));
+  const float draw = Graphics::Profile(1).draw_distance;
+  const float side = glm::radians(38.0f), far = draw * 1.12f;  // depth: 0.88 of the draw distance
+  AddMesh("Side", Mesh::Box(), Plain(Color(1, 0, 0, 1), ShaderKind::kUnlit),
+          Vec3(std::sin(side) * far, 0.0f, std::cos(side) * far), Vec3(4.0f));
+  AddMesh("Ahead", Mesh::Box(), Plain(Color(1, 0, 0, 1), ShaderKind::kUnlit), Vec3(0, 0, draw + 10.0f), Vec3(4.0f));
+  Graphics::SetShadows(ShadowMode::kOff);
+  Render(160, 90);
+  EXPECT_EQ(renderer_->stats().instances, 1) << "the box at the side";
+  EXPECT_EQ(renderer_->stats().culled, 1) << "the box straight ahead";
+}
+
 // High quality's edge pass: the stair-stepped edges of a box turned against the sky get
 // in-between shades at High, and flat areas keep their colour.
 TEST_F(GlTest, HighQualitySmoothsEdgesAndKeepsFlatAreas) {
