@@ -128,9 +128,10 @@ bool ReadMp4VideoInfo(const std::vector<uint8_t>& bytes, Mp4VideoInfo& out, std:
     auto mdhd = Child(*mdia, "mdhd");
     auto minf = Child(*mdia, "minf");
     auto stbl = minf ? Child(*minf, "stbl") : std::nullopt;
-    auto stsd = stbl ? Child(*stbl, "stsd") : std::nullopt;
-    auto stts = stbl ? Child(*stbl, "stts") : std::nullopt;
-    if (!mdhd || !stsd || !stts) return fail("the MP4 file's picture track lacks its timing or sample description");
+    if (!mdhd || !stbl) return fail("the MP4 file's picture track lacks its timing or sample description");
+    const auto stsd = Child(*stbl, "stsd");
+    const auto stts = Child(*stbl, "stts");
+    if (!stsd || !stts) return fail("the MP4 file's picture track lacks its timing or sample description");
 
     // mdhd: version 0 has 32-bit times, version 1 64-bit ones.
     uint64_t timescale = 0, length = 0;
