@@ -153,14 +153,10 @@ void BM_WholeMission(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeMission)->DenseRange(1, 20)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A drawn mission frame: the autopilot's run with traffic, seen from the driving camera, the HUD
-// and the controls over it, 1280 x 720 with shadows off; frame and draw finished. Arguments: the
-// level (1-20) and the quality level (0 Low, 1 Medium, 2 High).
-//   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/md_bench --benchmark_filter=RenderMission
-// bench/levels.sh runs every level and prints the table.
-void BM_RenderMissionFrame(benchmark::State& state) {
-  const int level = static_cast<int>(state.range(0));
-  const int quality = static_cast<int>(state.range(1));
+// Plays `drive(mission, renderer)` on a mission drawn offscreen at 1280 x 720 with its HUD; the
+// benchmark is skipped with the reason when the context, the renderer or the game cannot start.
+template <typename Drive>
+void WithDrawnMission(benchmark::State& state, int level, int quality, Drive drive) {
   std::string error;
   auto context = gl::HeadlessContext::Create(&error);
   if (!context) {
@@ -182,29 +178,44 @@ void BM_RenderMissionFrame(benchmark::State& state) {
   Runtime& rt = mission.game().runtime();
   ui::Screen::SetSize(rt, 1280, 720);
   renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
-  rt.on_draw = [&] { renderer->RenderFrame(1280, 720); };
-  mission.ToTheDrive();
-  for (int i = 0; i < 30; ++i) mission.game().Frame(1.0 / 60);
-  std::vector<double> ms;
-  const double cpu_before = ProcessCpuMs();
-  for (auto _ : state) {
-    if (!mission.Playing()) break;
-    const auto t0 = Clock::now();
-    mission.game().Frame(1.0 / 60);
-    glFinish();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
+  drive(mission, *renderer);
   rt.on_draw = nullptr;
-  if (ms.empty()) return;
-  // CPU time of every thread (ours and the software renderer's) per frame: a loaded machine
-  // stretches the wall time far more than this.
-  state.counters["cpu_ms"] = (ProcessCpuMs() - cpu_before) / static_cast<double>(ms.size());
-  state.counters["quality"] = Graphics::QualityLevel();
-  state.counters["draw_calls"] = renderer->stats().draw_calls;
-  state.counters["triangles"] = renderer->stats().triangles;
-  state.counters["instances"] = renderer->stats().instances;
-  state.counters["frames"] = static_cast<double>(ms.size());
-  bench::ReportFrames(state, std::move(ms));
+}
+
+// A drawn mission frame: the autopilot's run with traffic, seen from the driving camera, the HUD
+// and the controls over it, 1280 x 720 with shadows off; frame and draw finished. Arguments: the
+// level (1-20) and the quality level (0 Low, 1 Medium, 2 High).
+//   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/md_bench --benchmark_filter=RenderMission
+// bench/levels.sh runs every level and prints the table.
+void BM_RenderMissionFrame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const int quality = static_cast<int>(state.range(1));
+  WithDrawnMission(state, level, quality, [&state](Mission& mission, gl::GlRenderer& renderer) {
+    Runtime& rt = mission.game().runtime();
+    rt.on_draw = [&] { renderer.RenderFrame(1280, 720); };
+    mission.ToTheDrive();
+    for (int i = 0; i < 30; ++i) mission.game().Frame(1.0 / 60);
+    std::vector<double> ms;
+    const double cpu_before = ProcessCpuMs();
+    for (auto _ : state) {
+      if (!mission.Playing()) break;
+      const auto t0 = Clock::now();
+      mission.game().Frame(1.0 / 60);
+      glFinish();
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    rt.on_draw = nullptr;
+    if (ms.empty()) return;
+    // CPU time of every thread (ours and the software renderer's) per frame: a loaded machine
+    // stretches the wall time far more than this.
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpu_before) / static_cast<double>(ms.size());
+    state.counters["quality"] = Graphics::QualityLevel();
+    state.counters["draw_calls"] = renderer.stats().draw_calls;
+    state.counters["triangles"] = renderer.stats().triangles;
+    state.counters["instances"] = renderer.stats().instances;
+    state.counters["frames"] = static_cast<double>(ms.size());
+    bench::ReportFrames(state, std::move(ms));
+  });
 }
 // Two quality levels in one run, switched every frame (`a` on the even frames, `b` on the odd),
 // so that whatever else the machine does falls on both alike: a loaded machine moves one run's
@@ -213,61 +224,43 @@ void BM_RenderMissionFrame(benchmark::State& state) {
 void BM_RenderQualityPair(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const int qa = static_cast<int>(state.range(1)), qb = static_cast<int>(state.range(2));
-  std::string error;
-  auto context = gl::HeadlessContext::Create(&error);
-  if (!context) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  gl::RendererOptions options;
-  options.offscreen = true;
-  auto renderer = gl::GlRenderer::Create(options, &error);
-  if (!renderer) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  Mission mission(level, qa);
-  if (!mission.ok()) {
-    state.SkipWithError("the game did not start");
-    return;
-  }
-  Runtime& rt = mission.game().runtime();
-  ui::Screen::SetSize(rt, 1280, 720);
-  renderer->build_ui = [&rt](UiBatch& b, int w, int h) { DrawUi(rt, b, w, h); };
-  int quality = qa;
-  rt.on_draw = [&] {
-    Graphics::SetQualityLevel(quality);
-    renderer->RenderFrame(1280, 720);
-  };
-  mission.ToTheDrive();
-  // Warm-up at both levels: every shader variant of either is built before the timing.
-  for (int i = 0; i < 30; ++i) {
-    quality = i % 2 ? qb : qa;
-    mission.game().Frame(1.0 / 60);
-  }
-  std::vector<double> ms[2];
-  int frame = 0;
-  for (auto _ : state) {
-    if (!mission.Playing()) break;
-    const int k = frame++ % 2;
-    quality = k ? qb : qa;
-    const auto t0 = Clock::now();
-    mission.game().Frame(1.0 / 60);
-    glFinish();
-    ms[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  rt.on_draw = nullptr;
-  if (ms[0].empty() || ms[1].empty()) return;
-  double p50[2];
-  for (int k = 0; k < 2; ++k) {
-    std::vector<double>& v = ms[k];
-    const std::string name = k ? "b_" : "a_";
-    state.counters[name + "mean"] = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-    std::sort(v.begin(), v.end());
-    p50[k] = v[v.size() / 2];
-    state.counters[name + "p50"] = p50[k];
-  }
-  state.counters["b_over_a"] = p50[1] / p50[0];
+  WithDrawnMission(state, level, qa, [&state, qa, qb](Mission& mission, gl::GlRenderer& renderer) {
+    Runtime& rt = mission.game().runtime();
+    int quality = qa;
+    rt.on_draw = [&] {
+      Graphics::SetQualityLevel(quality);
+      renderer.RenderFrame(1280, 720);
+    };
+    mission.ToTheDrive();
+    // Warm-up at both levels: every shader variant of either is built before the timing.
+    for (int i = 0; i < 30; ++i) {
+      quality = i % 2 ? qb : qa;
+      mission.game().Frame(1.0 / 60);
+    }
+    std::vector<double> ms[2];
+    int frame = 0;
+    for (auto _ : state) {
+      if (!mission.Playing()) break;
+      const int k = frame++ % 2;
+      quality = k ? qb : qa;
+      const auto t0 = Clock::now();
+      mission.game().Frame(1.0 / 60);
+      glFinish();
+      ms[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    rt.on_draw = nullptr;
+    if (ms[0].empty() || ms[1].empty()) return;
+    double p50[2];
+    for (int k = 0; k < 2; ++k) {
+      std::vector<double>& v = ms[k];
+      const std::string name = k ? "b_" : "a_";
+      state.counters[name + "mean"] = std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+      std::sort(v.begin(), v.end());
+      p50[k] = v[v.size() / 2];
+      state.counters[name + "p50"] = p50[k];
+    }
+    state.counters["b_over_a"] = p50[1] / p50[0];
+  });
 }
 // Low against Medium and High against Medium on a day and a night level.
 BENCHMARK(BM_RenderQualityPair)
